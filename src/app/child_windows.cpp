@@ -1,0 +1,162 @@
+#include "app/child_windows.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace tagwright::app {
+namespace {
+
+platform::ChildWindow* ChildOf(QMdiSubWindow* sub) {
+  return sub ? dynamic_cast<platform::ChildWindow*>(sub->widget()) : nullptr;
+}
+
+}  // namespace
+
+MdiChildWindows::MdiChildWindows(QMdiArea* area, QObject* parent) : QObject(parent), area_(area) {
+  connect(area_, &QMdiArea::subWindowActivated, this, &MdiChildWindows::changed);
+}
+
+void MdiChildWindows::Add(platform::ChildWindow* window) {
+  QMdiSubWindow* sub = area_->addSubWindow(window->Widget());
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  subWindows_.append(sub);
+  connect(sub, &QObject::destroyed, this, &MdiChildWindows::changed);
+  sub->show();
+  area_->setActiveSubWindow(sub);
+  window->Widget()->setFocus();
+  emit changed();
+}
+
+QList<QMdiSubWindow*> MdiChildWindows::Open() const {
+  QList<QMdiSubWindow*> open;
+  subWindows_.removeIf([](const QPointer<QMdiSubWindow>& p) { return p.isNull(); });
+  for (const QPointer<QMdiSubWindow>& sub : subWindows_) {
+    // A window that closed is waiting for deletion: it is no longer open.
+    if (area_->subWindowList().contains(sub.data()) && ChildOf(sub)) open.append(sub);
+  }
+  return open;
+}
+
+QList<platform::ChildWindow*> MdiChildWindows::ChildWindows() const {
+  QList<platform::ChildWindow*> windows;
+  for (QMdiSubWindow* sub : Open()) windows.append(ChildOf(sub));
+  return windows;
+}
+
+platform::ChildWindow* MdiChildWindows::ActiveChild() const {
+  // The current window stays current while a dialog or another top-level window has the focus.
+  QMdiSubWindow* current = area_->currentSubWindow();
+  return Open().contains(current) ? ChildOf(current) : nullptr;
+}
+
+QMdiSubWindow* MdiChildWindows::SubWindowOf(const platform::ChildWindow* window) const {
+  for (QMdiSubWindow* sub : Open())
+    if (ChildOf(sub) == window) return sub;
+  return nullptr;
+}
+
+void MdiChildWindows::Activate(platform::ChildWindow* window) {
+  QMdiSubWindow* sub = SubWindowOf(window);
+  if (sub == nullptr) return;
+  if (sub->isMinimized()) sub->showNormal();
+  area_->setActiveSubWindow(sub);
+  sub->raise();
+}
+
+platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
+                                          const QString& identity) const {
+  for (QMdiSubWindow* sub : Open()) {
+    platform::ChildWindow* window = ChildOf(sub);
+    // Exact comparison: case, separators and spaces all count.
+    if (window->Kind() == kind && window->Identity() == identity) return window;
+  }
+  return nullptr;
+}
+
+platform::ChildWindow* MdiChildWindows::FindEditor(const QString& caption) const {
+  return Find(platform::WindowKind::Editor, caption);
+}
+
+platform::ChildWindow* MdiChildWindows::FindBrowser(const QString& address) const {
+  return Find(platform::WindowKind::Browser, address);
+}
+
+bool MdiChildWindows::Close(platform::ChildWindow* window) {
+  QMdiSubWindow* sub = SubWindowOf(window);
+  if (sub == nullptr) return false;
+  return sub->close();
+}
+
+bool MdiChildWindows::CloseAll() {
+  for (platform::ChildWindow* window : ChildWindows()) {
+    if (!Close(window)) return false;
+  }
+  return true;
+}
+
+void MdiChildWindows::Arrange(platform::ArrangeMode mode) {
+  switch (mode) {
+    case platform::ArrangeMode::Cascade: area_->cascadeSubWindows(); break;
+    case platform::ArrangeMode::TileHorizontal: Tile(true); break;
+    case platform::ArrangeMode::TileVertical: Tile(false); break;
+    case platform::ArrangeMode::ArrangeIcons: ArrangeMinimised(); break;
+  }
+}
+
+void MdiChildWindows::Tile(bool stacked) {
+  QList<QMdiSubWindow*> windows;
+  bool anyMinimised = false;
+  for (QMdiSubWindow* sub : Open()) {
+    if (sub->isMinimized()) {
+      anyMinimised = true;
+      continue;
+    }
+    if (sub->isMaximized()) sub->showNormal();
+    windows.append(sub);
+  }
+  if (windows.isEmpty()) return;
+  QRect space = area_->viewport()->rect();
+  // Leave the bottom row to the minimised windows, as multiple-document hosts do.
+  if (anyMinimised) {
+    int iconHeight = 0;
+    for (QMdiSubWindow* sub : Open())
+      if (sub->isMinimized()) iconHeight = qMax(iconHeight, sub->height());
+    space.setBottom(space.bottom() - iconHeight);
+  }
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    QRect r;
+    if (stacked) {
+      const int top = space.top() + space.height() * i / n;
+      const int bottom = space.top() + space.height() * (i + 1) / n;
+      r = QRect(space.left(), top, space.width(), bottom - top);
+    } else {
+      const int left = space.left() + space.width() * i / n;
+      const int right = space.left() + space.width() * (i + 1) / n;
+      r = QRect(left, space.top(), right - left, space.height());
+    }
+    windows[i]->setGeometry(r);
+  }
+  ArrangeMinimised();
+}
+
+void MdiChildWindows::ArrangeMinimised() {
+  const QRect space = area_->viewport()->rect();
+  int x = space.left();
+  int y = space.bottom() + 1;
+  int rowHeight = 0;
+  for (QMdiSubWindow* sub : Open()) {
+    if (!sub->isMinimized()) continue;
+    const QSize size = sub->size();
+    if (x > space.left() && x + size.width() > space.right() + 1) {
+      x = space.left();
+      y -= rowHeight;
+      rowHeight = 0;
+    }
+    if (rowHeight == 0) rowHeight = size.height();
+    sub->move(x, y - rowHeight);
+    x += size.width();
+  }
+}
+
+}  // namespace tagwright::app

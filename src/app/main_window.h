@@ -1,0 +1,109 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "platform/dialogs.h"
+#include "platform/image_list.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace tagwright::platform {
+class SettingsStore;
+}
+
+namespace tagwright::app {
+
+class MdiChildWindows;
+class StatusBar1;
+
+// The multiple-document main window: menus, toolbar, status bar, the shared common dialog,
+// and the child windows it holds. It restores its placement and view options when it loads
+// and writes them back at an orderly shutdown.
+class frmMain final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kToolbarPollIntervalMs = 1;
+  static constexpr double kStatusPanelReserveTwips = 5200;
+
+  frmMain(platform::SettingsStore& settings, platform::Dialogs& dialogs,
+          QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  MdiChildWindows& Children() { return *children_; }
+  QMdiArea* MdiArea() const { return mdiArea_; }
+  platform::Dialogs& Dialogs() { return dialogs_; }
+  platform::CommonDialog& cdlHTML() { return cdlHTML_; }
+  platform::SettingsStore& Settings() { return settings_; }
+
+  // A menu or menu item by its name ("mnuFile", "mnuFile_cmdSave").
+  QMenu* Menu(const QString& name) const;
+  QAction* MenuItem(const QString& name) const;
+  QToolBar* Toolbar1() const { return toolbar1_; }
+  // Toolbar entries by one-based index, separators included.
+  QAction* ToolbarButton(int index) const;
+  const platform::ImageList& ImageList1() const { return imageList1_; }
+  StatusBar1* StatusBar() const { return statusBar1_; }
+  QTimer& timForm() { return timForm_; }
+  // The "Main"/"WindowState" setting as read at load.
+  int WindowStateAtLoad() const { return windowStateAtLoad_; }
+
+  // Menu handlers of the shell.
+  void mnuView_cmdTB_Click();
+  void mnuView_cmdSB_Click();
+  void mnuWindow_cmdCascade_Click();
+  void mnuWindow_cmdTV_Click();
+  void mnuWindow_cmdTH_Click();
+  void mnuWindow_cmdAI_Click();
+  void mnuFile_cmdExit_Click();
+
+  // Rebuilds the Window menu's list of open child windows ("&1 Web Page 1", ...).
+  void UpdateWindowList();
+
+ signals:
+  // The shutdown sequence ran to its end: the children are closed and the settings written.
+  void shutDown();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildImageList();
+  void Form_Load();
+  void RestorePlacement(float top, float left, float height, float width);
+  void ApplyPendingOuterSize();
+  void Form_Resize();
+  void WriteSettings();
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+
+  platform::SettingsStore& settings_;
+  platform::Dialogs& dialogs_;
+  platform::CommonDialog cdlHTML_;
+
+  QMdiArea* mdiArea_;
+  MdiChildWindows* children_;
+  QToolBar* toolbar1_ = nullptr;
+  QList<QAction*> toolbarButtons_;
+  platform::ImageList imageList1_;
+  StatusBar1* statusBar1_;
+  QMenu* windowMenu_ = nullptr;
+  QList<QAction*> windowListActions_;
+  QTimer timForm_;
+  int windowStateAtLoad_ = 0;
+  // The outer size from the settings, applied once the window manager's frame is known.
+  std::optional<QSize> pendingOuterSize_;
+};
+
+}  // namespace tagwright::app

@@ -1,0 +1,54 @@
+#include "app/settings.h"
+
+#include <cmath>
+
+#include "platform/app_info.h"
+#include "platform/settings_store.h"
+
+namespace tagwright::app::settings {
+namespace {
+
+QString Text(const char* s) { return QString::fromLatin1(s); }
+
+}  // namespace
+
+QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString NumberText(double value) {
+  // Decimal text to single precision: "105", "6045", "1574.5".
+  return QString::number(value, 'g', 7);
+}
+
+bool ReadBool(platform::SettingsStore& store, const char* section, const char* key,
+              bool fallback) {
+  const QString text =
+      store.GetSetting(platform::AppTitle(), Text(section), Text(key), BoolText(fallback)).trimmed();
+  if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+  // A number reads as a Boolean too: zero is False, anything else True.
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (ok && std::isfinite(number)) return number != 0;
+  return fallback;
+}
+
+float ReadNumber(platform::SettingsStore& store, const char* section, const char* key,
+                 float fallback) {
+  const QString text =
+      store.GetSetting(platform::AppTitle(), Text(section), Text(key), NumberText(fallback))
+          .trimmed();
+  bool ok = false;
+  const float number = text.toFloat(&ok);
+  return ok && std::isfinite(number) ? number : fallback;
+}
+
+void WriteBool(platform::SettingsStore& store, const char* section, const char* key, bool value) {
+  store.SaveSetting(platform::AppTitle(), Text(section), Text(key), BoolText(value));
+}
+
+void WriteNumber(platform::SettingsStore& store, const char* section, const char* key,
+                 double value) {
+  store.SaveSetting(platform::AppTitle(), Text(section), Text(key), NumberText(value));
+}
+
+}  // namespace tagwright::app::settings

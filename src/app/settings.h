@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace tagwright::platform {
+class SettingsStore;
+}
+
+namespace tagwright::app {
+
+// The main window's persisted view options and placement: names, formats and defaults.
+// Read when the main window loads, written only at an orderly shutdown.
+namespace settings {
+
+inline constexpr const char* kView = "View";
+inline constexpr const char* kMain = "Main";
+inline constexpr const char* kToolbar = "Toolbar";
+inline constexpr const char* kStatusbar = "Statusbar";
+inline constexpr const char* kTop = "Top";
+inline constexpr const char* kLeft = "Left";
+inline constexpr const char* kHeight = "Height";
+inline constexpr const char* kWidth = "Width";
+inline constexpr const char* kWindowState = "WindowState";
+
+inline constexpr float kDefaultTop = 105;
+inline constexpr float kDefaultLeft = 105;
+inline constexpr float kDefaultHeight = 6045;
+inline constexpr float kDefaultWidth = 7680;
+
+inline constexpr int kStateNormal = 0;
+inline constexpr int kStateMinimised = 1;
+inline constexpr int kStateMaximised = 2;
+
+// "True"/"False"; anything else that cannot be read as a Boolean gives the default.
+bool ReadBool(platform::SettingsStore& store, const char* section, const char* key, bool fallback);
+// Decimal text read as a single-precision number; unreadable text gives the default.
+float ReadNumber(platform::SettingsStore& store, const char* section, const char* key,
+                 float fallback);
+
+void WriteBool(platform::SettingsStore& store, const char* section, const char* key, bool value);
+void WriteNumber(platform::SettingsStore& store, const char* section, const char* key,
+                 double value);
+
+QString BoolText(bool value);
+QString NumberText(double value);
+
+}  // namespace settings
+}  // namespace tagwright::app

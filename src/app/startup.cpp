@@ -1,0 +1,33 @@
+#include "app/startup.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+
+namespace tagwright::app {
+
+Startup::Startup()
+    : settings_(std::make_unique<platform::IniSettingsStore>()),
+      dialogs_(std::make_unique<platform::QtDialogs>()) {}
+
+Startup::~Startup() = default;
+
+void Startup::Begin() {
+  splash_ = std::make_unique<frmSplash>();
+  connect(splash_.get(), &frmSplash::closed, this, &Startup::ShowMainWindow);
+  splash_->show();
+}
+
+void Startup::ShowMainWindow() {
+  if (main_) return;
+  main_ = std::make_unique<frmMain>(*settings_, *dialogs_);
+  connect(main_.get(), &frmMain::shutDown, QCoreApplication::instance(), &QCoreApplication::quit,
+          Qt::QueuedConnection);
+  main_->show();
+}
+
+}  // namespace tagwright::app

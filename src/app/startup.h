@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+
+namespace tagwright::platform {
+class Dialogs;
+class SettingsStore;
+}  // namespace tagwright::platform
+
+namespace tagwright::app {
+
+class frmMain;
+class frmSplash;
+
+// Start-up: the splash window first; when it closes, the main window is loaded and shown.
+// The process ends when the main window's shutdown sequence has run.
+class Startup final : public QObject {
+  Q_OBJECT
+
+ public:
+  Startup();
+  ~Startup() override;
+
+  void Begin();
+  frmSplash* Splash() const { return splash_.get(); }
+  frmMain* MainWindow() const { return main_.get(); }
+
+ private:
+  void ShowMainWindow();
+
+  std::unique_ptr<platform::SettingsStore> settings_;
+  std::unique_ptr<platform::Dialogs> dialogs_;
+  std::unique_ptr<frmSplash> splash_;
+  std::unique_ptr<frmMain> main_;
+};
+
+}  // namespace tagwright::app

@@ -1,0 +1,124 @@
+#include "app/status_bar.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QResizeEvent>
+
+#include <functional>
+
+#include "platform/keyboard_indicators.h"
+#include "platform/twips.h"
+
+namespace tagwright::app {
+namespace {
+
+constexpr double kDesignWidthsTwips[StatusBar1::kPanelCount] = {2500, 950, 950, 950, 950, 950};
+
+QString TimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
+
+// The panel strip imposes no minimum width, so the main window can still be made narrow.
+class PanelStrip final : public QWidget {
+ public:
+  PanelStrip(QWidget* parent, std::function<void()> onResize)
+      : QWidget(parent), onResize_(std::move(onResize)) {}
+  QSize minimumSizeHint() const override { return {0, minimumHeight()}; }
+  QSize sizeHint() const override { return {0, minimumHeight()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { onResize_(); }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+}  // namespace
+
+StatusBar1::StatusBar1(QWidget* parent)
+    : QStatusBar(parent), strip_(new PanelStrip(this, [this] { LayOutPanels(); })) {
+  setObjectName(QStringLiteral("StatusBar1"));
+  setSizeGripEnabled(true);
+  for (int i = 0; i < kPanelCount; ++i) {
+    auto* label = new QLabel(strip_);
+    label->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i + 1));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    label->setMinimumWidth(0);
+    panels_.append(label);
+    widths_.append(platform::TwipsToPixelsX(kDesignWidthsTwips[i]));
+  }
+  strip_->setMinimumHeight(fontMetrics().height() + 6);
+  addWidget(strip_, 1);
+
+  auto& keyboard = platform::KeyboardIndicators::Instance();
+  connect(&keyboard, &platform::KeyboardIndicators::changed, this, &StatusBar1::UpdateIndicators);
+  UpdateIndicators();
+
+  clock_.setSingleShot(true);
+  clock_.setTimerType(Qt::CoarseTimer);
+  connect(&clock_, &QTimer::timeout, this, &StatusBar1::UpdateClock);
+  UpdateClock();
+  LayOutPanels();
+}
+
+QLabel* StatusBar1::Panel(int index) const {
+  return index >= 1 && index <= kPanelCount ? panels_[index - 1] : nullptr;
+}
+
+int StatusBar1::PanelWidthPixels(int index) const {
+  return index >= 1 && index <= kPanelCount ? widths_[index - 1] : 0;
+}
+
+void StatusBar1::SetPanelWidthTwips(int index, double twips) {
+  if (index < 1 || index > kPanelCount) return;
+  const int pixels = twips > 0 ? platform::TwipsToPixelsX(twips) : 0;
+  if (widths_[index - 1] == pixels) return;
+  widths_[index - 1] = pixels;
+  LayOutPanels();
+}
+
+void StatusBar1::LayOutPanels() {
+  if (panels_.size() != kPanelCount) return;  // still being built
+  const int height = strip_->height();
+  int x = 0;
+  for (int i = 0; i < kPanelCount; ++i) {
+    panels_[i]->setGeometry(x, 0, widths_[i], height);
+    panels_[i]->setVisible(widths_[i] > 0);
+    x += widths_[i];
+  }
+}
+
+void StatusBar1::UpdateIndicators() {
+  const auto& keyboard = platform::KeyboardIndicators::Instance();
+  panels_[1]->setText(keyboard.ScrollLock() ? QStringLiteral("SCRL") : QString());
+  panels_[2]->setText(keyboard.CapsLock() ? QStringLiteral("CAPS") : QString());
+  panels_[3]->setText(keyboard.InsertMode() ? QStringLiteral("INS") : QString());
+}
+
+QString StatusBar1::TimeText() {
+  return QLocale::system().toString(QTime::currentTime(), TimeFormat());
+}
+
+QString StatusBar1::DateText() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+void StatusBar1::UpdateClock() {
+  // The clock panels keep their design width but grow to show the whole text in any locale.
+  for (int i : {4, 5}) {
+    panels_[i]->setText(i == 4 ? TimeText() : DateText());
+    const int needed = panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) +
+                       2 * panels_[i]->frameWidth() + 8;
+    widths_[i] = qMax(platform::TwipsToPixelsX(kDesignWidthsTwips[i]), needed);
+  }
+  LayOutPanels();
+  // Wake again when the shown text next changes: at the next second if the format shows
+  // seconds, otherwise at the next minute.
+  const QTime now = QTime::currentTime();
+  const bool seconds = TimeFormat().contains(QLatin1Char('s'));
+  int msecs = 1000 - now.msec();
+  if (!seconds) msecs += (59 - now.second()) * 1000;
+  clock_.start(msecs + 20);
+}
+
+}  // namespace tagwright::app

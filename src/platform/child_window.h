@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace tagwright::platform {
+
+// The two kinds of window the main window holds; fixed when a window is created.
+enum class WindowKind { Editor, Browser };
+
+// What every child window of the main window offers the shell. The window's widget decides
+// in its closeEvent whether it may close (an editor's save prompt can refuse).
+class ChildWindow {
+ public:
+  virtual ~ChildWindow() = default;
+
+  virtual WindowKind Kind() const = 0;
+  // An editor's caption, a browser's address text: what the find operations compare.
+  virtual QString Identity() const = 0;
+  virtual QWidget* Widget() = 0;
+};
+
+enum class ArrangeMode { Cascade = 0, TileHorizontal = 1, TileVertical = 2, ArrangeIcons = 3 };
+
+// The main window's registry of its child windows, handed to the windows that need it.
+class ChildWindowRegistry {
+ public:
+  virtual ~ChildWindowRegistry() = default;
+
+  // Places the window in the main window, shows it and makes it the active child.
+  virtual void Add(ChildWindow* window) = 0;
+
+  // Open windows, in the order in which they were opened.
+  virtual QList<ChildWindow*> ChildWindows() const = 0;
+  virtual ChildWindow* ActiveChild() const = 0;
+  virtual void Activate(ChildWindow* window) = 0;
+
+  // First window of that kind, in opening order, whose identity equals the text exactly.
+  virtual ChildWindow* FindEditor(const QString& caption) const = 0;
+  virtual ChildWindow* FindBrowser(const QString& address) const = 0;
+
+  // True when the window is gone; an editor's close prompt may refuse.
+  virtual bool Close(ChildWindow* window) = 0;
+  // Closes the windows one at a time and stops at the first refusal; true when all are gone.
+  virtual bool CloseAll() = 0;
+  virtual void Arrange(ArrangeMode mode) = 0;
+};
+
+inline WindowKind KindOf(const ChildWindow& window) { return window.Kind(); }
+
+}  // namespace tagwright::platform

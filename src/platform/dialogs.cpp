@@ -1,0 +1,105 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/app_info.h"
+
+namespace tagwright::platform {
+
+MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
+                          MessageIcon icon) {
+  return dialogs.Message({text, buttons, icon, AppTitle()});
+}
+
+QStringList FilterToNameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    // QFileDialog reads the patterns from the last parenthesis; add them unless already shown.
+    if (!description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+    result << description;
+  }
+  return result;
+}
+
+MessageAnswer QtDialogs::Message(const MessageRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(request.caption);
+  box.setText(request.text);
+  switch (request.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  switch (request.buttons) {
+    case MessageButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    default:
+      // Escape on a Yes/No box answers No; on a box with Cancel, Cancel.
+      if (request.buttons == MessageButtons::YesNoCancel) return MessageAnswer::Cancel;
+      if (request.buttons == MessageButtons::YesNo) return MessageAnswer::No;
+      return MessageAnswer::OK;
+  }
+}
+
+std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), request.caption);
+  dialog.setNameFilters(FilterToNameFilters(request.filter));
+  if (request.kind == FileDialogKind::Open) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((request.flags & kFlagFileMustExist) ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!(request.flags & kFlagOverwritePrompt))
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  }
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+bool QtDialogs::ChoosePrinter(QPrinter& printer) {
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<Error> CommonDialog::ShowFile(FileDialogKind kind) {
+  FileDialogRequest request{kind, Filter, Flags, FileName, QString()};
+  std::optional<QString> chosen = dialogs_.ChooseFile(request);
+  if (!chosen) {
+    if (CancelError) return Error::Cancelled();
+    FileName.clear();
+    return std::nullopt;
+  }
+  FileName = *chosen;
+  return std::nullopt;
+}
+
+std::optional<Error> CommonDialog::ShowOpen() { return ShowFile(FileDialogKind::Open); }
+
+std::optional<Error> CommonDialog::ShowSave() { return ShowFile(FileDialogKind::Save); }
+
+std::optional<Error> CommonDialog::ShowPrinter(QPrinter& printer) {
+  if (!dialogs_.ChoosePrinter(printer) && CancelError) return Error::Cancelled();
+  return std::nullopt;
+}
+
+}  // namespace tagwright::platform

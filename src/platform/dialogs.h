@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "platform/error.h"
+
+class QPrinter;
+
+namespace tagwright::platform {
+
+enum class MessageButtons { OK, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Question };
+enum class MessageAnswer { OK, Yes, No, Cancel };
+
+struct MessageRequest {
+  QString text;
+  MessageButtons buttons = MessageButtons::OK;
+  MessageIcon icon = MessageIcon::None;
+  QString caption;  // always the application title; carried so that what is shown can be checked
+};
+
+enum class FileDialogKind { Open, Save };
+
+// Open-dialog flags: the file must exist (4096), the path must exist (2048).
+// Save-dialog flag: ask before overwriting (2).
+inline constexpr int kFlagOverwritePrompt = 2;
+inline constexpr int kFlagPathMustExist = 2048;
+inline constexpr int kFlagFileMustExist = 4096;
+
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::Open;
+  QString filter;    // "Description|pattern" pairs separated by '|', as the common dialog takes them
+  int flags = 0;
+  QString fileName;  // the name the dialog opens with (the last one chosen)
+  QString caption;
+};
+
+// Every modal question the program asks goes through this one interface, so that tests can
+// answer them from a script and see exactly what was asked.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  virtual MessageAnswer Message(const MessageRequest& request) = 0;
+  // The chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> ChooseFile(const FileDialogRequest& request) = 0;
+  // Sets up the printer; false when the user cancelled.
+  virtual bool ChoosePrinter(QPrinter& printer) = 0;
+};
+
+// A message box with the application title as caption.
+MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
+                          MessageIcon icon);
+
+// Turns a common-dialog filter ("Web page (*.htm)|*.htm") into a file-dialog name filter list.
+QStringList FilterToNameFilters(const QString& filter);
+
+// The real dialogs: QMessageBox, QFileDialog, QPrintDialog.
+class QtDialogs final : public Dialogs {
+ public:
+  MessageAnswer Message(const MessageRequest& request) override;
+  std::optional<QString> ChooseFile(const FileDialogRequest& request) override;
+  bool ChoosePrinter(QPrinter& printer) override;
+};
+
+// The one shared common dialog of the main window. Its file name is never cleared: the name
+// chosen last is offered by the next Open or Save As. With CancelError set, a cancelled
+// dialog is reported as the error 32755.
+class CommonDialog {
+ public:
+  explicit CommonDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
+
+  QString Filter;
+  int Flags = 0;
+  QString FileName;
+  bool CancelError = false;
+
+  // Each returns the failure, or nothing on success (FileName then holds the chosen path).
+  std::optional<Error> ShowOpen();
+  std::optional<Error> ShowSave();
+  std::optional<Error> ShowPrinter(QPrinter& printer);
+
+  Dialogs& dialogs() { return dialogs_; }
+
+ private:
+  std::optional<Error> ShowFile(FileDialogKind kind);
+
+  Dialogs& dialogs_;
+};
+
+}  // namespace tagwright::platform

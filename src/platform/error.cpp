@@ -1,0 +1,15 @@
+#include "platform/error.h"
+
+#include <cstring>
+
+namespace tagwright::platform {
+
+bool Error::IsCancel() const { return number == kCancelErrorNumber; }
+
+Error Error::Cancelled() { return {kCancelErrorNumber, QStringLiteral("Cancel was selected.")}; }
+
+Error Error::FromErrno(int errnoValue) {
+  return {errnoValue, QString::fromLocal8Bit(std::strerror(errnoValue))};
+}
+
+}  // namespace tagwright::platform

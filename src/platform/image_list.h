@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+
+namespace tagwright::platform {
+
+// An ordered list of pictures addressed by a one-based index, as toolbars and menus use them.
+class ImageList {
+ public:
+  void Add(const QIcon& icon) { images_.append(icon); }
+  int Count() const { return static_cast<int>(images_.size()); }
+  // The image at a one-based index; a null icon when out of range.
+  QIcon Image(int index) const {
+    return index >= 1 && index <= Count() ? images_[index - 1] : QIcon();
+  }
+
+ private:
+  QList<QIcon> images_;
+};
+
+// A theme icon, or the bundled picture when the theme has none of that name.
+QIcon ThemeIcon(const QString& name, const QString& bundledFallback = QString());
+
+}  // namespace tagwright::platform

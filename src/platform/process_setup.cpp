@@ -1,0 +1,44 @@
+#include "platform/process_setup.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+
+#include "platform/app_info.h"
+
+namespace tagwright::platform {
+
+void PrepareProcess() {
+  if (geteuid() == 0) {
+    // The engine's sandbox cannot run as root; an ordinary user keeps it.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-sandbox")) {
+      if (!flags.isEmpty()) flags += ' ';
+      flags += "--no-sandbox";
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void PrepareApplication(QApplication& app) {
+  app.setApplicationName(AppTitle());
+  app.setOrganizationName(AppTitle());
+  app.setApplicationVersion(QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor));
+  app.setWindowIcon(QIcon(QStringLiteral(":/icons/tagwright.svg")));
+  // The main window ends the process itself, after its shutdown sequence; a hidden About
+  // dialog must not keep it alive, nor the splash closing end it.
+  app.setQuitOnLastWindowClosed(false);
+
+  // The windows were designed with these fonts; Liberation has metric-compatible faces.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+
+  // Outside a desktop session there is no icon theme; Tango has every icon the toolbars use.
+  QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+}
+
+}  // namespace tagwright::platform

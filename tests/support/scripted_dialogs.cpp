@@ -1,0 +1,89 @@
+#include "support/scripted_dialogs.h"
+
+#include <QPrinter>
+
+namespace tagwright::testing {
+
+using platform::MessageAnswer;
+
+void ScriptedDialogs::AnswerMessage(MessageAnswer answer) {
+  answers_.append({AskedQuestion::Kind::Message, answer, std::nullopt});
+}
+void ScriptedDialogs::AnswerOpenFile(const QString& path) {
+  answers_.append({AskedQuestion::Kind::OpenFile, MessageAnswer::OK, path});
+}
+void ScriptedDialogs::CancelOpenFile() {
+  answers_.append({AskedQuestion::Kind::OpenFile, MessageAnswer::Cancel, std::nullopt});
+}
+void ScriptedDialogs::AnswerSaveFile(const QString& path) {
+  answers_.append({AskedQuestion::Kind::SaveFile, MessageAnswer::OK, path});
+}
+void ScriptedDialogs::CancelSaveFile() {
+  answers_.append({AskedQuestion::Kind::SaveFile, MessageAnswer::Cancel, std::nullopt});
+}
+void ScriptedDialogs::AnswerPrinter(const QString& pdfPath) {
+  answers_.append({AskedQuestion::Kind::Printer, MessageAnswer::OK, pdfPath});
+}
+void ScriptedDialogs::CancelPrinter() {
+  answers_.append({AskedQuestion::Kind::Printer, MessageAnswer::Cancel, std::nullopt});
+}
+
+void ScriptedDialogs::Reset() {
+  answers_.clear();
+  asked_.clear();
+  unexpected_.clear();
+}
+
+bool ScriptedDialogs::Take(AskedQuestion::Kind kind, Answer& answer, const QString& what) {
+  if (answers_.isEmpty() || answers_.constFirst().kind != kind) {
+    unexpected_.append(what);
+    return false;
+  }
+  answer = answers_.takeFirst();
+  return true;
+}
+
+MessageAnswer ScriptedDialogs::Message(const platform::MessageRequest& request) {
+  AskedQuestion q;
+  q.kind = AskedQuestion::Kind::Message;
+  q.text = request.text;
+  q.buttons = request.buttons;
+  q.icon = request.icon;
+  q.caption = request.caption;
+  asked_.append(q);
+  Answer answer;
+  if (!Take(q.kind, answer, QStringLiteral("message: ") + request.text)) {
+    // The safest answer the box offers.
+    return request.buttons == platform::MessageButtons::OK ? MessageAnswer::OK
+           : request.buttons == platform::MessageButtons::YesNo ? MessageAnswer::No
+                                                               : MessageAnswer::Cancel;
+  }
+  return answer.message;
+}
+
+std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogRequest& request) {
+  AskedQuestion q;
+  q.kind = request.kind == platform::FileDialogKind::Open ? AskedQuestion::Kind::OpenFile
+                                                          : AskedQuestion::Kind::SaveFile;
+  q.caption = request.caption;
+  q.filter = request.filter;
+  q.flags = request.flags;
+  q.fileName = request.fileName;
+  asked_.append(q);
+  Answer answer;
+  if (!Take(q.kind, answer, QStringLiteral("file dialog"))) return std::nullopt;
+  return answer.path;
+}
+
+bool ScriptedDialogs::ChoosePrinter(QPrinter& printer) {
+  AskedQuestion q;
+  q.kind = AskedQuestion::Kind::Printer;
+  asked_.append(q);
+  Answer answer;
+  if (!Take(q.kind, answer, QStringLiteral("printer dialog")) || !answer.path) return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(*answer.path);
+  return true;
+}
+
+}  // namespace tagwright::testing

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/dialogs.h"
+
+namespace tagwright::testing {
+
+// One modal question as the program asked it.
+struct AskedQuestion {
+  enum class Kind { Message, OpenFile, SaveFile, Printer };
+  Kind kind = Kind::Message;
+  QString text;
+  platform::MessageButtons buttons = platform::MessageButtons::OK;
+  platform::MessageIcon icon = platform::MessageIcon::None;
+  QString caption;
+  QString filter;
+  int flags = 0;
+  QString fileName;  // the name a file dialog opened with
+};
+
+// Answers the program's dialogs from a queue and records every question exactly as asked.
+// A question with no answer queued for it (or of another kind than the next answer) is an
+// unexpected question: it is recorded, cancelled, and the test's cleanup reports it.
+class ScriptedDialogs final : public platform::Dialogs {
+ public:
+  void AnswerMessage(platform::MessageAnswer answer);
+  void AnswerOpenFile(const QString& path);
+  void CancelOpenFile();
+  void AnswerSaveFile(const QString& path);
+  void CancelSaveFile();
+  // The printer prints to this PDF file.
+  void AnswerPrinter(const QString& pdfPath);
+  void CancelPrinter();
+
+  platform::MessageAnswer Message(const platform::MessageRequest& request) override;
+  std::optional<QString> ChooseFile(const platform::FileDialogRequest& request) override;
+  bool ChoosePrinter(QPrinter& printer) override;
+
+  const QList<AskedQuestion>& Asked() const { return asked_; }
+  const QStringList& Unexpected() const { return unexpected_; }
+  int PendingAnswers() const { return static_cast<int>(answers_.size()); }
+  // Forgets questions, answers and complaints: for a test's init().
+  void Reset();
+
+ private:
+  struct Answer {
+    AskedQuestion::Kind kind;
+    platform::MessageAnswer message = platform::MessageAnswer::Cancel;
+    std::optional<QString> path;  // file or PDF path; none = cancel
+  };
+  bool Take(AskedQuestion::Kind kind, Answer& answer, const QString& what);
+
+  QList<Answer> answers_;
+  QList<AskedQuestion> asked_;
+  QStringList unexpected_;
+};
+
+}  // namespace tagwright::testing

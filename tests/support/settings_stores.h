@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+
+#include "platform/settings_store.h"
+
+namespace tagwright::testing {
+
+// Passes every call on to another store and logs it: "get View/Toolbar", "save Main/Top=105".
+class RecordingSettingsStore final : public platform::SettingsStore {
+ public:
+  explicit RecordingSettingsStore(platform::SettingsStore& inner) : inner_(inner) {}
+
+  QString GetSetting(const QString& application, const QString& section, const QString& key,
+                     const QString& defaultValue) override;
+  void SaveSetting(const QString& application, const QString& section, const QString& key,
+                   const QString& value) override;
+
+  QStringList log;
+
+ private:
+  platform::SettingsStore& inner_;
+};
+
+// Forgets every setting of the application in the real store on disk.
+void ClearIniSettings(const QString& application);
+
+}  // namespace tagwright::testing
