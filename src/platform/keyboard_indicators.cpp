@@ -73,12 +73,11 @@ void KeyboardIndicators::SetInsertMode(bool on) {
 }
 
 bool KeyboardIndicators::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+  // A key press from the keyboard reaches its top-level QWindow once, before any widget sees it
+  // (and before it may propagate through several widgets): count it there, never its repeats.
+  if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    // A key press reaches the filter once per receiving widget as it propagates; count the
-    // press only at the widget that has the focus, and never its auto-repeat.
-    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier &&
-        !key->isAutoRepeat() && watched == QGuiApplication::focusObject())
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
       SetInsertMode(!insertMode_);
   }
   return QObject::eventFilter(watched, event);

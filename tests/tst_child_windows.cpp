@@ -1,0 +1,143 @@
+// The registry of child windows over a real QMdiArea.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/child_windows.h"
+#include "support/test_child_window.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using platform::WindowKind;
+using testing::TestChildWindow;
+
+class ChildWindowsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QMdiArea> area_;
+  std::unique_ptr<app::MdiChildWindows> children_;
+
+  TestChildWindow* Open(WindowKind kind, const QString& identity) {
+    auto* window = new TestChildWindow(kind, identity);
+    children_->Add(window);
+    return window;
+  }
+
+ private slots:
+  void init() {
+    area_ = std::make_unique<QMdiArea>();
+    area_->resize(800, 600);
+    area_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area_.get()));
+    children_ = std::make_unique<app::MdiChildWindows>(area_.get());
+  }
+
+  void cleanup() {
+    children_.reset();
+    area_.reset();
+  }
+
+  void nothingOpenFindsNothing() {
+    QVERIFY(children_->ChildWindows().isEmpty());
+    QVERIFY(children_->ActiveChild() == nullptr);
+    QVERIFY(children_->FindEditor("Web Page 1") == nullptr);
+    QVERIFY(children_->FindBrowser("") == nullptr);
+    QVERIFY(children_->CloseAll());
+  }
+
+  void findComparesIdentityExactly_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same text") << "/home/ann/Site/index.htm" << true;
+    QTest::newRow("other letter case") << "/home/ann/site/index.htm" << false;
+    QTest::newRow("trailing blank") << "/home/ann/Site/index.htm " << false;
+    QTest::newRow("doubled separator") << "/home/ann//Site/index.htm" << false;
+    QTest::newRow("dot segment") << "/home/ann/./Site/index.htm" << false;
+    QTest::newRow("empty") << "" << false;
+  }
+
+  void findComparesIdentityExactly() {
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    TestChildWindow* editor = Open(WindowKind::Editor, "/home/ann/Site/index.htm");
+    TestChildWindow* browser = Open(WindowKind::Browser, "/home/ann/Site/index.htm");
+    QCOMPARE(children_->FindEditor(asked), found ? editor : nullptr);
+    QCOMPARE(children_->FindBrowser(asked), found ? browser : nullptr);
+  }
+
+  void findLooksAtKindAndTakesTheFirstOpened() {
+    Open(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* firstBrowser = Open(WindowKind::Browser, "/srv/a.htm");
+    TestChildWindow* secondBrowser = Open(WindowKind::Browser, "/srv/a.htm");
+    QVERIFY(children_->FindBrowser("Web Page 1") == nullptr);
+    QVERIFY(children_->FindEditor("/srv/a.htm") == nullptr);
+    // The later window is active; the search still goes by opening order.
+    QCOMPARE(children_->ActiveChild(), secondBrowser);
+    QCOMPARE(children_->FindBrowser("/srv/a.htm"), firstBrowser);
+    // A browser is found by the text its address box holds now.
+    firstBrowser->setWindowTitle("http://127.0.0.1/typed");
+    QCOMPARE(children_->FindBrowser("/srv/a.htm"), secondBrowser);
+    QCOMPARE(children_->FindBrowser("http://127.0.0.1/typed"), firstBrowser);
+  }
+
+  void activeChildFollowsActivationAndClosing() {
+    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
+    QCOMPARE(children_->ActiveChild(), a);
+    TestChildWindow* b = Open(WindowKind::Browser, "/srv/b.htm");
+    QCOMPARE(children_->ActiveChild(), b);
+    children_->Activate(a);
+    QCOMPARE(children_->ActiveChild(), a);
+    QCOMPARE(KindOf(*children_->ActiveChild()), WindowKind::Editor);
+    // Opening order does not change with activation.
+    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({a, b}));
+    QVERIFY(children_->Close(a));
+    QCOMPARE(children_->ActiveChild(), b);
+    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({b}));
+    QVERIFY(children_->Close(b));
+    QVERIFY(children_->ActiveChild() == nullptr);
+    // Minimised windows come back when activated.
+    TestChildWindow* c = Open(WindowKind::Editor, "Web Page 2");
+    children_->SubWindowOf(c)->showMinimized();
+    children_->Activate(c);
+    QVERIFY(!children_->SubWindowOf(c)->isMinimized());
+  }
+
+  void closeCanBeRefused() {
+    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
+    a->refuseClose = true;
+    QVERIFY(!children_->Close(a));
+    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({a}));
+    QVERIFY(children_->SubWindowOf(a)->isVisible());
+    a->refuseClose = false;
+    QVERIFY(children_->Close(a));
+    QVERIFY(children_->ChildWindows().isEmpty());
+    // A window already gone cannot be closed again.
+    QVERIFY(!children_->Close(a));
+  }
+
+  void closeAllStopsAtTheFirstRefusal() {
+    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* b = Open(WindowKind::Editor, "Web Page 2");
+    TestChildWindow* c = Open(WindowKind::Editor, "Web Page 3");
+    b->refuseClose = true;
+    QVERIFY(!children_->CloseAll());
+    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({b, c}));
+    QCOMPARE(c->closeRequests, 0);
+    Q_UNUSED(a);
+    b->refuseClose = false;
+    QVERIFY(children_->CloseAll());
+    QVERIFY(children_->ChildWindows().isEmpty());
+    // Closed windows are deleted once the event loop runs.
+    QPointer<TestChildWindow> gone(c);
+    QTRY_VERIFY(gone.isNull());
+  }
+
+  void closingFromTheWindowsOwnCloseBoxLeavesTheRegistry() {
+    TestChildWindow* a = Open(WindowKind::Browser, "/srv/a.htm");
+    QVERIFY(children_->SubWindowOf(a)->close());
+    QVERIFY(children_->ChildWindows().isEmpty());
+    QVERIFY(children_->FindBrowser("/srv/a.htm") == nullptr);
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(ChildWindowsTest)
+#include "tst_child_windows.moc"

@@ -1,0 +1,494 @@
+// The main window: placement and view options across runs, the shutdown sequence, menus,
+// toolbar, status bar and the Window menu.
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/main_window.h"
+#include "app/status_bar.h"
+#include "platform/app_info.h"
+#include "platform/keyboard_indicators.h"
+#include "platform/settings_store.h"
+#include "platform/twips.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_child_window.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using platform::TwipsToPixelsX;
+using platform::TwipsToPixelsY;
+using testing::TestChildWindow;
+
+namespace {
+
+const QString kApp = QStringLiteral("Tagwright");
+
+QByteArray SettingsBytes() {
+  QFile file(platform::IniSettingsStore::FilePath(kApp));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Filtered(const QStringList& log, const QString& prefix) {
+  QStringList out;
+  for (const QString& line : log)
+    if (line.startsWith(prefix)) out << line;
+  return out;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore disk_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<testing::RecordingSettingsStore> store_;
+
+  std::unique_ptr<app::frmMain> NewMainWindow(bool show = true) {
+    store_ = std::make_unique<testing::RecordingSettingsStore>(disk_);
+    auto window = std::make_unique<app::frmMain>(*store_, dialogs_);
+    if (show) {
+      window->show();
+      if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+    }
+    return window;
+  }
+
+  void Save(const char* section, const char* key, const QString& value) {
+    disk_.SaveSetting(kApp, section, key, value);
+  }
+
+  // Closes the main window as the close box does; true when it went.
+  static bool CloseMain(app::frmMain& window) { return window.close(); }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(kApp);
+    dialogs_.Reset();
+  }
+
+  void cleanup() { QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; "))); }
+
+  void firstRunUsesTheDefaults() {
+    auto window = NewMainWindow();
+    QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
+                                       "get Main/WindowState", "get Main/Top", "get Main/Left",
+                                       "get Main/Height", "get Main/Width"}));
+    QCOMPARE(window->windowTitle(), QString("Tagwright 4.3"));
+    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->StatusBar()->isVisible());
+    QVERIFY(window->MenuItem("mnuView_cmdTB")->isChecked());
+    QVERIFY(window->MenuItem("mnuView_cmdSB")->isChecked());
+    QVERIFY(!window->isMaximized());
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(TwipsToPixelsX(105), TwipsToPixelsY(105)));
+    QCOMPARE(window->frameGeometry().size(), QSize(TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
+    QCOMPARE(window->WindowStateAtLoad(), 0);
+    QVERIFY(window->cdlHTML().CancelError);
+    QVERIFY(!window->timForm().isActive());
+    QCOMPARE(window->timForm().interval(), 1);
+  }
+
+  void maximisedStateReadsNoPosition() {
+    Save("Main", "WindowState", "2");
+    Save("Main", "Top", "3000");
+    auto window = NewMainWindow();
+    QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
+                                       "get Main/WindowState"}));
+    QVERIFY(window->windowState() & Qt::WindowMaximized);
+    QCOMPARE(window->WindowStateAtLoad(), 2);
+  }
+
+  void minimisedStateRestoresPlacementWithoutMinimising() {
+    Save("Main", "WindowState", "1");
+    Save("Main", "Top", "1500");
+    Save("Main", "Left", "3000");
+    Save("Main", "Height", "4500");
+    Save("Main", "Width", "6000");
+    auto window = NewMainWindow();
+    QVERIFY(!window->isMinimized());
+    QVERIFY(!window->isMaximized());
+    QCOMPARE(window->frameGeometry(), QRect(TwipsToPixelsX(3000), TwipsToPixelsY(1500),
+                                            TwipsToPixelsX(6000), TwipsToPixelsY(4500)));
+  }
+
+  void placementOffEveryScreenComesBack_data() {
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::newRow("far left and up") << "-90000" << "-90000" << "6045" << "7680";
+    QTest::newRow("far right and down") << "900000" << "900000" << "6045" << "7680";
+    QTest::newRow("title bar above the screen") << "-3000" << "105" << "6045" << "7680";
+    QTest::newRow("larger than the screen") << "-150" << "-150" << "900000" << "900000";
+  }
+
+  void placementOffEveryScreenComesBack() {
+    QFETCH(QString, top);
+    QFETCH(QString, left);
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    Save("Main", "Top", top);
+    Save("Main", "Left", left);
+    Save("Main", "Height", height);
+    Save("Main", "Width", width);
+    auto window = NewMainWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY2(screen.contains(window->frameGeometry()),
+             qPrintable(QString("frame %1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
+  }
+
+  void unreadableValuesFallBackToDefaults() {
+    Save("View", "Toolbar", "maybe");
+    Save("View", "Statusbar", "");
+    Save("Main", "WindowState", "max");
+    Save("Main", "Top", "top");
+    Save("Main", "Left", "1,5");
+    Save("Main", "Height", "1e999");
+    Save("Main", "Width", "\x01\x02");
+    auto window = NewMainWindow();
+    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->StatusBar()->isVisible());
+    QVERIFY(!window->isMaximized());
+    QCOMPARE(window->frameGeometry(), QRect(TwipsToPixelsX(105), TwipsToPixelsY(105),
+                                            TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
+  }
+
+  void hiddenBarsStayHiddenInTheNextRun() {
+    {
+      auto window = NewMainWindow();
+      window->MenuItem("mnuView_cmdTB")->trigger();
+      window->MenuItem("mnuView_cmdSB")->trigger();
+      QVERIFY(!window->Toolbar1()->isVisible());
+      QVERIFY(!window->StatusBar()->isVisible());
+      QVERIFY(CloseMain(*window));
+    }
+    QVERIFY(SettingsBytes().contains("Toolbar=False"));
+    QVERIFY(SettingsBytes().contains("Statusbar=False"));
+    auto window = NewMainWindow();
+    QVERIFY(!window->Toolbar1()->isVisible());
+    QVERIFY(!window->MenuItem("mnuView_cmdTB")->isChecked());
+    QVERIFY(!window->StatusBar()->isVisible());
+    QVERIFY(!window->MenuItem("mnuView_cmdSB")->isChecked());
+  }
+
+  void viewItemsToggleCheckmarkAndVisibilitySeparately() {
+    auto window = NewMainWindow();
+    QAction* tb = window->MenuItem("mnuView_cmdTB");
+    tb->trigger();
+    QVERIFY(!tb->isChecked());
+    QVERIFY(!window->Toolbar1()->isVisible());
+    tb->trigger();
+    QVERIFY(tb->isChecked());
+    QVERIFY(window->Toolbar1()->isVisible());
+    // Each is inverted on its own: out of step they stay out of step.
+    window->Toolbar1()->hide();
+    tb->trigger();
+    QVERIFY(!tb->isChecked());
+    QVERIFY(window->Toolbar1()->isVisible());
+  }
+
+  void shutdownWritesTheSevenSettingsInOrder_data() {
+    QTest::addColumn<bool>("maximise");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+  }
+
+  void shutdownWritesTheSevenSettingsInOrder() {
+    QFETCH(bool, maximise);
+    auto window = NewMainWindow();
+    window->move(TwipsToPixelsX(1500), TwipsToPixelsY(900));
+    window->resize(TwipsToPixelsX(9000), TwipsToPixelsY(6000));
+    if (maximise) window->showMaximized();
+    QTRY_COMPARE(window->isMaximized(), maximise);
+    store_->log.clear();
+    QSignalSpy shutDown(window.get(), &app::frmMain::shutDown);
+    window->mnuFile_cmdExit_Click();
+    QCOMPARE(shutDown.count(), 1);
+    const QRect frame = window->frameGeometry();
+    auto twipsX = [](int px) { return QString::number(platform::PixelsToTwipsX(px), 'g', 7); };
+    auto twipsY = [](int px) { return QString::number(platform::PixelsToTwipsY(px), 'g', 7); };
+    QCOMPARE(store_->log,
+             QStringList({"save View/Toolbar=True", "save View/Statusbar=True",
+                          "save Main/Top=" + twipsY(frame.top()),
+                          "save Main/Left=" + twipsX(frame.left()),
+                          "save Main/Height=" + twipsY(frame.height()),
+                          "save Main/Width=" + twipsX(frame.width()),
+                          QString("save Main/WindowState=") + (maximise ? "2" : "0")}));
+    if (!maximise) QCOMPARE(store_->log[2], QString("save Main/Top=900"));
+  }
+
+  void refusedChildStopsTheShutdownAndWritesNothing() {
+    Save("View", "Toolbar", "True");
+    const QByteArray before = SettingsBytes();
+    auto window = NewMainWindow();
+    auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
+    auto* second = new TestChildWindow(platform::WindowKind::Editor, "Web Page 2");
+    auto* third = new TestChildWindow(platform::WindowKind::Browser, "/tmp/page.htm");
+    second->refuseClose = true;
+    for (auto* child : {first, second, third}) window->Children().Add(child);
+    store_->log.clear();
+    QSignalSpy shutDown(window.get(), &app::frmMain::shutDown);
+
+    QVERIFY(!CloseMain(*window));
+    QVERIFY(window->isVisible());
+    QCOMPARE(shutDown.count(), 0);
+    QCOMPARE(window->Children().ChildWindows(),
+             QList<platform::ChildWindow*>({second, third}));
+    QCOMPARE(third->closeRequests, 0);
+    QVERIFY(Filtered(store_->log, "save").isEmpty());
+    QCOMPARE(SettingsBytes(), before);
+
+    // Once the child lets go, the shutdown runs to its end.
+    second->refuseClose = false;
+    QVERIFY(CloseMain(*window));
+    QCOMPARE(shutDown.count(), 1);
+    QVERIFY(window->Children().ChildWindows().isEmpty());
+    QCOMPARE(Filtered(store_->log, "save").size(), 7);
+  }
+
+  void menuBarHasEveryItem() {
+    auto window = NewMainWindow(false);
+    struct Item {
+      const char* name;
+      const char* caption;
+    };
+    const QList<QPair<Item, QList<Item>>> menus = {
+        {{"mnuFile", "&File"},
+         {{"mnuFile_cmdNew", "&New"}, {"mnuFile_cmdOpen", "&Open"}, {"mnuFile_cmdClose", "&Close"},
+          {"mnuFile_Sep1", "-"}, {"mnuFile_cmdSave", "&Save"}, {"mnuFile_cmdSaveAs", "Save &As..."},
+          {"mnuFile_Sep2", "-"}, {"mnuFile_cmdPrint", "&Print"}, {"mnuFile_cmdSep3", "-"},
+          {"mnuFile_cmdExit", "E&xit"}}},
+        {{"mnuEdit", "&Edit"},
+         {{"mnuEdit_cmdUndo", "&Undo"}, {"mnuEdit_cmdRedo", "&Redo"}, {"mnuEdit_Sep1", "-"},
+          {"mnuEdit_cmdCut", "Cu&t"}, {"mnuEdit_cmdCopy", "&Copy"}, {"mnuEdit_cmdPaste", "&Paste"},
+          {"mnuEdit_cmdSelectAll", "Select &All"}, {"mnuEdit_Sep2", "-"},
+          {"mnuEdit_cmdFind", "&Find"}, {"mnuEdit_cmdFindNext", "Find &Next"},
+          {"mnuEdit_cmdReplace", "&Replace"}, {"mnuEdit_cmdGoto", "&Goto"}}},
+        {{"mnuView", "&View"},
+         {{"mnuView_cmdTB", "&Toolbar"}, {"mnuView_cmdSB", "&Statusbar"}, {"mnuView_Sep1", "-"},
+          {"mnuView_cmdIB", "&In Browser"}}},
+        {{"mnuWindow", "&Window"},
+         {{"mnuWindow_cmdCascade", "&Cascade"}, {"mnuWindow_cmdTV", "Tile &Vertical"},
+          {"mnuWindow_cmdTH", "Tile &Horizontal"}, {"mnuWindow_cmdAI", "&Arrange Icons"}}},
+        {{"mnuHelp", "&Help"}, {{"mnuHelp_cmdAbout", "&About"}}},
+    };
+    const QList<QAction*> bar = window->menuBar()->actions();
+    QCOMPARE(bar.size(), menus.size());
+    for (int m = 0; m < menus.size(); ++m) {
+      QMenu* menu = bar[m]->menu();
+      QVERIFY(menu);
+      QCOMPARE(menu->objectName(), QString(menus[m].first.name));
+      QCOMPARE(bar[m]->text(), QString(menus[m].first.caption));
+      const QList<QAction*> items = menu->actions();
+      QCOMPARE(items.size(), menus[m].second.size());
+      for (int i = 0; i < items.size(); ++i) {
+        const Item& expected = menus[m].second[i];
+        QCOMPARE(items[i]->objectName(), QString(expected.name));
+        if (QString(expected.caption) == "-")
+          QVERIFY(items[i]->isSeparator());
+        else
+          QCOMPARE(items[i]->text(), QString(expected.caption));
+        QVERIFY2(items[i]->shortcut().isEmpty(), expected.name);
+        const bool viewToggle = QString(expected.name) == "mnuView_cmdTB" ||
+                                QString(expected.name) == "mnuView_cmdSB";
+        QCOMPARE(items[i]->isCheckable(), viewToggle);
+        QCOMPARE(items[i]->isChecked(), viewToggle);
+      }
+    }
+  }
+
+  void menuItemsShowTheirImages() {
+    auto window = NewMainWindow(false);
+    const QMap<QString, int> expected = {
+        {"mnuFile_cmdNew", 1},  {"mnuFile_cmdOpen", 2},  {"mnuFile_cmdSave", 3},
+        {"mnuFile_cmdPrint", 4}, {"mnuEdit_cmdUndo", 7}, {"mnuEdit_cmdRedo", 8},
+        {"mnuEdit_cmdCut", 9},   {"mnuEdit_cmdCopy", 10}, {"mnuEdit_cmdPaste", 11},
+        {"mnuEdit_cmdFind", 6},  {"mnuView_cmdIB", 5}};
+    QCOMPARE(window->ImageList1().Count(), 11);
+    for (int i = 1; i <= 11; ++i) QVERIFY2(!window->ImageList1().Image(i).isNull(), "theme icon missing");
+    for (QAction* menu : window->menuBar()->actions()) {
+      for (QAction* item : menu->menu()->actions()) {
+        const QString name = item->objectName();
+        if (expected.contains(name))
+          QCOMPARE(item->icon().cacheKey(), window->ImageList1().Image(expected[name]).cacheKey());
+        else
+          QVERIFY2(item->icon().isNull(), qPrintable(name));
+      }
+    }
+  }
+
+  void toolbarHasItsFourteenEntries() {
+    auto window = NewMainWindow(false);
+    const QStringList keys = {"New", "Open", "Save", "", "Print", "Preview", "Find",
+                              "",    "Undo", "Redo", "", "Cut",   "Copy",    "Paste"};
+    const QList<int> images = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 0, 9, 10, 11};
+    QCOMPARE(window->Toolbar1()->actions().size(), keys.size());
+    for (int i = 1; i <= keys.size(); ++i) {
+      QAction* button = window->ToolbarButton(i);
+      QCOMPARE(window->Toolbar1()->actions()[i - 1], button);
+      if (keys[i - 1].isEmpty()) {
+        QVERIFY2(button->isSeparator(), qPrintable(QString::number(i)));
+        continue;
+      }
+      QCOMPARE(button->data().toString(), keys[i - 1]);
+      QCOMPARE(button->toolTip(), keys[i - 1]);
+      QCOMPARE(button->icon().cacheKey(), window->ImageList1().Image(images[i - 1]).cacheKey());
+    }
+    QVERIFY(window->ToolbarButton(15) == nullptr);
+  }
+
+  void statusPanelOneFollowsTheWindowWidth_data() {
+    QTest::addColumn<int>("widthTwips");
+    QTest::addColumn<int>("panelTwips");
+    QTest::newRow("default width") << 7680 << 2480;
+    QTest::newRow("wide") << 15000 << 9800;
+    QTest::newRow("exactly the reserve") << 5205 << 0;
+    QTest::newRow("narrower than the reserve") << 3000 << 0;
+  }
+
+  void statusPanelOneFollowsTheWindowWidth() {
+    QFETCH(int, widthTwips);
+    QFETCH(int, panelTwips);
+    auto window = NewMainWindow();
+    window->resize(TwipsToPixelsX(widthTwips), window->height());
+    QTRY_COMPARE(window->frameGeometry().width(), TwipsToPixelsX(widthTwips));
+    QCOMPARE(window->StatusBar()->PanelWidthPixels(1), TwipsToPixelsX(panelTwips));
+    for (int i = 2; i <= 4; ++i)
+      QCOMPARE(window->StatusBar()->PanelWidthPixels(i), TwipsToPixelsX(950));
+  }
+
+  void insertKeyTogglesTheInsIndicator() {
+    auto window = NewMainWindow();
+    QLabel* ins = window->StatusBar()->Panel(4);
+    auto& keyboard = platform::KeyboardIndicators::Instance();
+    keyboard.SetInsertMode(true);
+    QCOMPARE(ins->text(), QString("INS"));
+    QWindow* target = window->windowHandle();
+    QTest::keyClick(target, Qt::Key_Insert);
+    QCOMPARE(ins->text(), QString());
+    QVERIFY(!keyboard.InsertMode());
+    // Shift+Insert is paste, not the toggle.
+    QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(ins->text(), QString());
+    QTest::keyClick(target, Qt::Key_Insert);
+    QCOMPARE(ins->text(), QString("INS"));
+  }
+
+  void lockIndicatorsFollowTheKeyboard() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X display");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
+    auto window = NewMainWindow();
+    QLabel* caps = window->StatusBar()->Panel(3);
+    QLabel* scroll = window->StatusBar()->Panel(2);
+    const bool capsBefore = platform::KeyboardIndicators::Instance().CapsLock();
+    QCOMPARE(caps->text(), capsBefore ? QString("CAPS") : QString());
+    QCOMPARE(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0);
+    QTRY_COMPARE(caps->text(), capsBefore ? QString() : QString("CAPS"));
+    QCOMPARE(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0);
+    QTRY_COMPARE(caps->text(), capsBefore ? QString("CAPS") : QString());
+    // Scroll Lock has a light only where the keymap gives it one.
+    if (scroll->text().isEmpty()) {
+      QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
+      QTest::qWait(200);
+      const bool lit = scroll->text() == "SCRL";
+      QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
+      if (lit) QTRY_COMPARE(scroll->text(), QString());
+    }
+  }
+
+  void clockPanelsShowTimeAndDate() {
+    auto window = NewMainWindow();
+    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::StatusBar1::TimeText());
+    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::StatusBar1::DateText());
+    QVERIFY(!window->StatusBar()->Panel(6)->text().isEmpty());
+    // The whole text fits its panel.
+    for (int i : {5, 6}) {
+      QLabel* panel = window->StatusBar()->Panel(i);
+      QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    }
+  }
+
+  void windowMenuListsTheChildWindows() {
+    auto window = NewMainWindow();
+    auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
+    auto* second = new TestChildWindow(platform::WindowKind::Browser, "/tmp/R&D.htm");
+    window->Children().Add(first);
+    window->Children().Add(second);
+    window->UpdateWindowList();
+    QList<QAction*> items = window->Menu("mnuWindow")->actions();
+    QCOMPARE(items.size(), 7);
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5]->text(), QString("&1 Web Page 1"));
+    QCOMPARE(items[6]->text(), QString("&2 /tmp/R&&D.htm"));
+    QVERIFY(!items[5]->isChecked());
+    QVERIFY(items[6]->isChecked());
+
+    items[5]->trigger();
+    QCOMPARE(window->Children().ActiveChild(), first);
+
+    // Rebuilt, not appended, each time the menu opens.
+    window->Children().Close(second);
+    window->UpdateWindowList();
+    items = window->Menu("mnuWindow")->actions();
+    QCOMPARE(items.size(), 6);
+    QCOMPARE(items[5]->text(), QString("&1 Web Page 1"));
+    QVERIFY(items[5]->isChecked());
+    window->Children().Close(first);
+    window->UpdateWindowList();
+    QCOMPARE(window->Menu("mnuWindow")->actions().size(), 4);
+  }
+
+  void windowMenuArrangesTheChildren() {
+    auto window = NewMainWindow();
+    QList<TestChildWindow*> children;
+    for (int i = 1; i <= 3; ++i) {
+      children << new TestChildWindow(platform::WindowKind::Editor, QString("Web Page %1").arg(i));
+      window->Children().Add(children.last());
+    }
+    auto sub = [&](int i) { return window->Children().SubWindowOf(children[i]); };
+    const QRect area = window->MdiArea()->viewport()->rect();
+
+    window->MenuItem("mnuWindow_cmdTH")->trigger();
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(sub(i)->geometry().width(), area.width());
+      QCOMPARE(sub(i)->geometry().top(), area.height() * i / 3);
+    }
+    window->MenuItem("mnuWindow_cmdTV")->trigger();
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(sub(i)->geometry().height(), area.height());
+      QCOMPARE(sub(i)->geometry().left(), area.width() * i / 3);
+    }
+    window->MenuItem("mnuWindow_cmdCascade")->trigger();
+    QVERIFY(sub(1)->geometry().top() > sub(0)->geometry().top());
+    QVERIFY(sub(2)->geometry().left() > sub(1)->geometry().left());
+
+    // Minimised windows line up along the bottom edge.
+    sub(0)->showMinimized();
+    sub(2)->showMinimized();
+    sub(0)->move(100, 10);
+    window->MenuItem("mnuWindow_cmdAI")->trigger();
+    QCOMPARE(sub(0)->geometry().bottom(), area.bottom());
+    QCOMPARE(sub(2)->geometry().bottom(), area.bottom());
+    QCOMPARE(sub(0)->geometry().left(), 0);
+    QCOMPARE(sub(2)->geometry().left(), sub(0)->geometry().right() + 1);
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
