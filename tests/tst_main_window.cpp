@@ -69,6 +69,14 @@ class MainWindowTest : public QObject {
     disk_.SaveSetting(kApp, section, key, value);
   }
 
+  void SavePlacement(const QString& top, const QString& left, const QString& height,
+                     const QString& width) {
+    Save("Main", "Top", top);
+    Save("Main", "Left", left);
+    Save("Main", "Height", height);
+    Save("Main", "Width", width);
+  }
+
   // Closes the main window as the close box does; true when it went.
   static bool CloseMain(app::frmMain& window) { return window.close(); }
 
@@ -111,10 +119,7 @@ class MainWindowTest : public QObject {
 
   void minimisedStateRestoresPlacementWithoutMinimising() {
     Save("Main", "WindowState", "1");
-    Save("Main", "Top", "1500");
-    Save("Main", "Left", "3000");
-    Save("Main", "Height", "4500");
-    Save("Main", "Width", "6000");
+    SavePlacement("1500", "3000", "4500", "6000");
     auto window = NewMainWindow();
     QVERIFY(!window->isMinimized());
     QVERIFY(!window->isMaximized());
@@ -138,10 +143,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, left);
     QFETCH(QString, height);
     QFETCH(QString, width);
-    Save("Main", "Top", top);
-    Save("Main", "Left", left);
-    Save("Main", "Height", height);
-    Save("Main", "Width", width);
+    SavePlacement(top, left, height, width);
     auto window = NewMainWindow();
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(screen.contains(window->frameGeometry()),
@@ -156,10 +158,7 @@ class MainWindowTest : public QObject {
     Save("View", "Toolbar", "maybe");
     Save("View", "Statusbar", "");
     Save("Main", "WindowState", "max");
-    Save("Main", "Top", "top");
-    Save("Main", "Left", "1,5");
-    Save("Main", "Height", "1e999");
-    Save("Main", "Width", "\x01\x02");
+    SavePlacement("top", "1,5", "1e999", "\x01\x02");
     auto window = NewMainWindow();
     QVERIFY(window->Toolbar1()->isVisible());
     QVERIFY(window->StatusBar()->isVisible());
