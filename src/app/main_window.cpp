@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -16,7 +17,10 @@
 #include "app/status_bar.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
+#include "platform/registry.h"
 #include "platform/twips.h"
+#include "system/about_dialog.h"
+#include "system/registry_reader.h"
 
 namespace tagwright::app {
 
@@ -195,7 +199,8 @@ void frmMain::BuildMenus() {
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  AddItem(help, "mnuHelp_cmdAbout", QStringLiteral("&About"));
+  connect(AddItem(help, "mnuHelp_cmdAbout", QStringLiteral("&About")), &QAction::triggered, this,
+          &frmMain::mnuHelp_cmdAbout_Click);
 }
 
 void frmMain::BuildImageList() {
@@ -351,6 +356,21 @@ void frmMain::UpdateWindowList() {
     });
     windowListActions_.append(action);
   }
+}
+
+void frmMain::mnuHelp_cmdAbout_Click() {
+  if (registry_ == nullptr) {
+    ownRegistry_ = platform::RegistryStore::Standard();
+    registry_ = ownRegistry_.get();
+  }
+  if (!about_) about_ = std::make_unique<system::frmAbout>();
+  const QString keyPath = QString::fromLatin1(system::frmAbout::kRegisteredKeyPath);
+  about_->lblName()->setText(system::modFunctions::ReadRegistryString(
+      *registry_, dialogs_, keyPath, QString::fromLatin1(system::frmAbout::kOwnerValue)));
+  about_->lblOrg()->setText(system::modFunctions::ReadRegistryString(
+      *registry_, dialogs_, keyPath, QString::fromLatin1(system::frmAbout::kOrganizationValue)));
+  // No owner: the main window and its children stay usable while it is open.
+  about_->ShowModeless();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

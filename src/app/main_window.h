@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QList>
@@ -15,7 +16,12 @@ class QMenu;
 class QToolBar;
 
 namespace tagwright::platform {
+class Registry;
 class SettingsStore;
+}  // namespace tagwright::platform
+
+namespace tagwright::system {
+class frmAbout;
 }
 
 namespace tagwright::app {
@@ -67,6 +73,13 @@ class frmMain final : public QMainWindow {
   // Rebuilds the Window menu's list of open child windows ("&1 Web Page 1", ...).
   void UpdateWindowList();
 
+  // Help > About: the one About dialog, filled afresh from the registry and shown modeless.
+  void mnuHelp_cmdAbout_Click();
+  // The About dialog once it exists.
+  system::frmAbout* About() const { return about_.get(); }
+  // The registry the About command reads; by default the store of the standard files.
+  void UseRegistry(platform::Registry& registry) { registry_ = &registry; }
+
  signals:
   // The shutdown sequence ran to its end: the children are closed and the settings written.
   void shutDown();
@@ -104,6 +117,9 @@ class frmMain final : public QMainWindow {
   int windowStateAtLoad_ = 0;
   // The outer size from the settings, applied once the window manager's frame is known.
   std::optional<QSize> pendingOuterSize_;
+  std::unique_ptr<platform::Registry> ownRegistry_;
+  platform::Registry* registry_ = nullptr;
+  std::unique_ptr<system::frmAbout> about_;
 };
 
 }  // namespace tagwright::app
