@@ -1,0 +1,177 @@
+#include "browser/browser_component.h"
+
+#include <QAction>
+#include <QDir>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include "platform/app_info.h"
+#include "platform/settings_store.h"
+#include "platform/twips.h"
+
+namespace tagwright::browser {
+namespace {
+
+bool IsFullLocalPath(const QString& address) {
+  // QDir also counts resource paths (":/...") as absolute; they are not files on disk.
+  return !address.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(address);
+}
+
+}  // namespace
+
+QUrl UrlFromAddress(const QString& address) {
+  // A path is taken exactly as given: file names may hold spaces at either end, '#' or '?'.
+  if (IsFullLocalPath(address)) return QUrl::fromLocalFile(address);
+  return QUrl::fromUserInput(address);
+}
+
+QString AddressFromUrl(const QUrl& url) {
+  if (url.isLocalFile()) return url.toLocalFile();
+  return url.toDisplayString();
+}
+
+BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* parent)
+    : QWebEngineView(parent), settings_(settings) {
+  startGrace_.setSingleShot(true);
+  startGrace_.setInterval(kStartGraceMs);
+  connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
+
+  QWebEnginePage* view = page();
+  connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::OnLoadStarted);
+  connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::OnLoadFinished);
+  connect(view, &QWebEnginePage::renderProcessTerminated, this,
+          &BrowserComponent::OnRenderProcessTerminated);
+  connect(view, &QWebEnginePage::newWindowRequested, this,
+          [this](QWebEngineNewWindowRequest& request) { emit NewWindowRequested(request); });
+  connect(view->profile(), &QWebEngineProfile::downloadRequested, this,
+          &BrowserComponent::OnDownloadRequested);
+
+  // Downloads are refused, so the context menu does not offer them.
+  for (QWebEnginePage::WebAction action :
+       {QWebEnginePage::SavePage, QWebEnginePage::DownloadLinkToDisk,
+        QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadMediaToDisk}) {
+    if (QAction* item = view->action(action)) item->setVisible(false);
+  }
+}
+
+bool BrowserComponent::Navigate(const QString& address) {
+  return Load(UrlFromAddress(address));
+}
+
+bool BrowserComponent::Load(const QUrl& url) {
+  // The engine would show a blank page for an invalid URL; nothing was asked for that it
+  // can load, so nothing changes.
+  if (!url.isValid() || url.isEmpty()) return false;
+  Requested();
+  setUrl(url);
+  return true;
+}
+
+bool BrowserComponent::GoBack() {
+  if (!history()->canGoBack()) return false;
+  Requested();
+  back();
+  return true;
+}
+
+bool BrowserComponent::GoForward() {
+  if (!history()->canGoForward()) return false;
+  Requested();
+  forward();
+  return true;
+}
+
+bool BrowserComponent::GoHome() { return Navigate(HomePage()); }
+
+bool BrowserComponent::GoSearch() { return Navigate(SearchPage()); }
+
+void BrowserComponent::Stop() {
+  const bool wasBusy = Busy();
+  const int reported = completions_;
+  requested_ = false;
+  startGrace_.stop();
+  // The engine reports a load that it stops at once; one it had not started yet it drops
+  // without a word, and that is reported here.
+  stop();
+  loading_ = false;
+  if (wasBusy && completions_ == reported) emit DownloadComplete();
+}
+
+bool BrowserComponent::Refresh() {
+  if (url().isEmpty()) return false;
+  Requested();
+  // Also brings a page back after its renderer crashed or was killed.
+  reload();
+  return true;
+}
+
+QString BrowserComponent::LocationName() const {
+  // The engine already gives a page without a title its address or file name.
+  const QString title = page()->title();
+  if (!title.isEmpty()) return title;
+  return url().isEmpty() ? QString() : url().toDisplayString();
+}
+
+double BrowserComponent::Width() const { return platform::PixelsToTwipsX(width()); }
+
+double BrowserComponent::Height() const { return platform::PixelsToTwipsY(height()); }
+
+void BrowserComponent::SetWidth(double twips) {
+  resize(platform::TwipsToPixelsX(twips), height());
+}
+
+void BrowserComponent::SetHeight(double twips) {
+  resize(width(), platform::TwipsToPixelsY(twips));
+}
+
+QString BrowserComponent::HomePage() const {
+  return settings_.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
+                              QString::fromLatin1(kHomePageKey),
+                              QString::fromLatin1(kDefaultHomePage));
+}
+
+QString BrowserComponent::SearchPage() const {
+  return settings_.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
+                              QString::fromLatin1(kSearchPageKey),
+                              QString::fromLatin1(kDefaultSearchPage));
+}
+
+void BrowserComponent::Requested() {
+  // The engine reports the start a moment later; the component is busy from the request on.
+  requested_ = true;
+  startGrace_.start();
+}
+
+void BrowserComponent::OnLoadStarted() {
+  loading_ = true;
+  requested_ = false;
+  startGrace_.stop();
+}
+
+void BrowserComponent::OnLoadFinished() {
+  // Already reported: stopped, or its renderer died.
+  if (!loading_) return;
+  // A navigation asked for after this load began is still pending: it stays busy.
+  loading_ = false;
+  ++completions_;
+  emit DownloadComplete();
+}
+
+void BrowserComponent::OnRenderProcessTerminated() {
+  // The engine reports no end for a load whose renderer died; the load is given up.
+  const bool wasBusy = Busy();
+  requested_ = false;
+  loading_ = false;
+  startGrace_.stop();
+  if (wasBusy) emit DownloadComplete();
+}
+
+void BrowserComponent::OnDownloadRequested(QWebEngineDownloadRequest* download) {
+  // The profile is shared by every window: each one refuses only what its own page started.
+  if (download->page() == page()) download->cancel();
+}
+
+}  // namespace tagwright::browser

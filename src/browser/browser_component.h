@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
+
+namespace tagwright::platform {
+class SettingsStore;
+}
+
+namespace tagwright::browser {
+
+// Where the home and search pages are kept in the settings store. Each value is an address
+// read the same way as one typed in the address box.
+inline constexpr const char* kBrowserSection = "Browser";
+inline constexpr const char* kHomePageKey = "HomePage";
+inline constexpr const char* kSearchPageKey = "SearchPage";
+
+// Built into the program, so that Home works with no network.
+inline constexpr const char* kDefaultHomePage = "qrc:/pages/home.html";
+inline constexpr const char* kDefaultSearchPage = "https://duckduckgo.com/";
+
+// What an address text means: a full local path is that file; anything else is read as a
+// browser's address bar reads what the user types ("example.com" is a web site). An invalid
+// URL when the text names nothing that can be loaded.
+QUrl UrlFromAddress(const QString& address);
+
+// The address text that stands for a URL the engine reports: local files as their path, so
+// that a window a page opened on a file is found by that file's path.
+QString AddressFromUrl(const QUrl& url);
+
+// The web view of a browser window with the operations the window uses. Measures are twips.
+// Operations that cannot run (no history, nothing to reload, an address that names nothing)
+// return false and change nothing.
+class BrowserComponent final : public QWebEngineView {
+  Q_OBJECT
+
+ public:
+  // How long a navigation that was asked for counts as loading before the engine reports
+  // that it started. Same-document moves (a fragment, a javascript: address) never report
+  // a load at all; this lets them fall idle.
+  static constexpr int kStartGraceMs = 1000;
+
+  explicit BrowserComponent(platform::SettingsStore& settings, QWidget* parent = nullptr);
+
+  bool Navigate(const QString& address);
+  bool GoBack();
+  bool GoForward();
+  bool GoHome();
+  bool GoSearch();
+  void Stop();
+  bool Refresh();
+
+  // The current page's title, or what a browser shows for a page without one.
+  QString LocationName() const;
+  // True from the moment a navigation is asked for (or a page starts one) until it ends.
+  bool Busy() const { return requested_ || loading_; }
+
+  double Width() const;
+  double Height() const;
+  void SetWidth(double twips);
+  void SetHeight(double twips);
+
+  // The addresses the settings hold now, with their defaults.
+  QString HomePage() const;
+  QString SearchPage() const;
+
+ signals:
+  // Each load that finished, was stopped, failed, or died with its renderer.
+  void DownloadComplete();
+  // A page asked for a new window (target="_blank", window.open). The receiver opens the
+  // request in a page of its choosing; a request nobody opens is dropped.
+  void NewWindowRequested(QWebEngineNewWindowRequest& request);
+
+ private:
+  bool Load(const QUrl& url);
+  void Requested();
+  void OnLoadStarted();
+  void OnLoadFinished();
+  void OnRenderProcessTerminated();
+  void OnDownloadRequested(QWebEngineDownloadRequest* download);
+
+  platform::SettingsStore& settings_;
+  bool requested_ = false;
+  bool loading_ = false;
+  int completions_ = 0;
+  QTimer startGrace_;
+};
+
+}  // namespace tagwright::browser

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/child_window.h"
+#include "platform/image_list.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolBar;
+class QWebEngineNewWindowRequest;
+
+namespace tagwright::platform {
+class SettingsStore;
+}
+
+namespace tagwright::browser {
+
+class BrowserComponent;
+
+// What a browser window needs of the program: the main window's registry of child windows
+// (to show itself and to open the windows its pages ask for) and the settings store (the
+// home and search pages). Both outlive every browser window.
+struct BrowserServices {
+  platform::ChildWindowRegistry& children;
+  platform::SettingsStore& settings;
+};
+
+// A browser window: a navigation toolbar, an address box and a web view. Its address box
+// text is what the program finds it by; navigation never changes that text, only the caption
+// follows the page. All measures are twips.
+class frmBrowser final : public QWidget, public platform::ChildWindow {
+  Q_OBJECT
+
+ public:
+  // The window's design.
+  static constexpr double kDesignWidth = 6540;
+  static constexpr double kDesignHeight = 5130;
+  static constexpr double kToolBarHeight = 540;
+  static constexpr double kAddressPanelTop = 540;
+  static constexpr double kAddressPanelHeight = 675;
+  static constexpr double kLabelLeft = 45, kLabelTop = 60, kLabelWidth = 3075, kLabelHeight = 255;
+  static constexpr double kAddressLeft = 45, kAddressTop = 300, kAddressWidth = 3795,
+                          kAddressHeight = 315;
+  static constexpr double kBrowserLeft = 50, kBrowserTop = 1215, kBrowserWidth = 5393,
+                          kBrowserHeight = 3734;
+  // Where Load moves the address box.
+  static constexpr double kAddressLoadedLeft = 50;
+  static constexpr double kAddressGapBelowLabel = 15;
+  // Margins that Resize keeps around the address box and the web view.
+  static constexpr double kSideMargins = 100;
+  static constexpr double kBottomMargin = 100;
+  static constexpr int kPollIntervalMs = 5;
+  static constexpr int kImageSize = 24;
+  static inline const char* const kWorkingCaption = "Working...";
+
+  explicit frmBrowser(const BrowserServices& services, QWidget* parent = nullptr);
+  ~frmBrowser() override;
+
+  platform::WindowKind Kind() const override { return platform::WindowKind::Browser; }
+  // The address box text.
+  QString Identity() const override;
+  QWidget* Widget() override { return this; }
+  QSize sizeHint() const override;
+
+  QToolBar* tbToolBar() const { return tbToolBar_; }
+  // Toolbar buttons by one-based index: Back, Forward, Stop, Refresh, Home, Search.
+  QAction* ToolbarButton(int index) const;
+  QWidget* picAddress() const { return picAddress_; }
+  QLabel* lblAddress() const { return lblAddress_; }
+  QComboBox* cboAddress() const { return cboAddress_; }
+  BrowserComponent& brwWebBrowser() const { return *brwWebBrowser_; }
+  QTimer& timTimer() { return timTimer_; }
+  const platform::ImageList& imlIcons() const { return imlIcons_; }
+
+  // Event handlers.
+  void Form_Load();
+  void Form_Resize();
+  void tbToolBar_ButtonClick(const QString& key);
+  void cboAddress_Click();
+  void cboAddress_KeyPress(int keyAscii);
+  void timTimer_Timer();
+  void brwWebBrowser_DownloadComplete();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildImageList();
+  void BuildToolBar();
+  void brwWebBrowser_NewWindow(QWebEngineNewWindowRequest& request);
+  static void Place(QWidget* control, double left, double top, double width, double height);
+  void PlaceAddressBox();
+
+  BrowserServices services_;
+  platform::ImageList imlIcons_;
+  QToolBar* tbToolBar_;
+  QList<QAction*> buttons_;
+  QWidget* picAddress_;
+  QLabel* lblAddress_;
+  QComboBox* cboAddress_;
+  BrowserComponent* brwWebBrowser_;
+  QTimer timTimer_;
+  bool loaded_ = false;
+
+  // The address box's place and width in twips, kept so that pixel rounding never adds up.
+  double addressLeft_ = kAddressLeft, addressTop_ = kAddressTop, addressWidth_ = kAddressWidth;
+};
+
+// Opens a new browser window on an address, which becomes the active child. The window's
+// address list holds that address and nothing else for its whole life.
+frmBrowser* OpenBrowser(const BrowserServices& services, const QString& address);
+
+}  // namespace tagwright::browser

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace tagwright::testing {
+
+// A tiny web server on 127.0.0.1 for the browser tests, so that nothing leaves the machine.
+//   /page/<Title>      a page with that title
+//   /slow/<Title>      the same, answered only after SlowDelayMs
+//   /notitle           a page without a title
+//   /attachment        a file the server asks the browser to download
+//   /links             links to /page/Second, /page/Popup in a new window, and a fragment
+// Anything else is "404 Not Found".
+class LocalHttpServer {
+ public:
+  static constexpr int kSlowDelayMs = 1500;
+
+  LocalHttpServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+          pending_.remove(socket);
+          socket->deleteLater();
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket] { OnReadyRead(socket); });
+      }
+    });
+  }
+
+  bool IsListening() const { return server_.isListening(); }
+  QString Url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  }
+  // Paths asked for, favicons left out.
+  QStringList requests;
+
+ private:
+  void OnReadyRead(QTcpSocket* socket) {
+    QByteArray& buffer = pending_[socket];
+    buffer += socket->readAll();
+    if (!buffer.contains("\r\n\r\n")) return;
+    const QString path = QUrl::fromPercentEncoding(buffer.split(' ').value(1));
+    pending_.remove(socket);
+    if (path != QLatin1String("/favicon.ico")) requests << path;
+
+    if (path.startsWith(QLatin1String("/page/"))) {
+      Answer(socket, 200, TitledPage(path.mid(6)));
+    } else if (path.startsWith(QLatin1String("/slow/"))) {
+      const QByteArray body = TitledPage(path.mid(6));
+      QPointer<QTcpSocket> guarded(socket);
+      QTimer::singleShot(kSlowDelayMs, &server_, [guarded, body] {
+        if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+          Answer(guarded, 200, body);
+      });
+    } else if (path == QLatin1String("/notitle")) {
+      Answer(socket, 200, "<p>A page without a title.</p>");
+    } else if (path == QLatin1String("/attachment")) {
+      Answer(socket, 200, "not a page",
+             "Content-Type: application/octet-stream\r\n"
+             "Content-Disposition: attachment; filename=\"data.bin\"\r\n");
+    } else if (path == QLatin1String("/links")) {
+      Answer(socket, 200,
+             "<title>Links</title>"
+             "<p><a id=\"next\" href=\"/page/Second\">Second</a></p>"
+             "<p><a id=\"blank\" href=\"/page/Popup\" target=\"_blank\">Popup</a></p>"
+             "<p><a id=\"download\" href=\"/attachment\">Download</a></p>"
+             "<p><a id=\"fragment\" href=\"#end\">End</a></p>"
+             "<p style=\"margin-top: 3000px\" id=\"end\">End</p>");
+    } else {
+      Answer(socket, 404, "<title>Not Found</title>");
+    }
+  }
+
+  static QByteArray TitledPage(const QString& title) {
+    const QByteArray t = title.toUtf8();
+    return "<!DOCTYPE html><title>" + t + "</title><h1>" + t + "</h1>";
+  }
+
+  static void Answer(QTcpSocket* socket, int status, const QByteArray& body,
+                     const QByteArray& headers = "Content-Type: text/html; charset=utf-8\r\n") {
+    const QByteArray reason = status == 200 ? "OK" : "Not Found";
+    socket->write("HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n" + headers +
+                  "Content-Length: " + QByteArray::number(body.size()) +
+                  "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+  }
+
+  QTcpServer server_;
+  QHash<QTcpSocket*, QByteArray> pending_;
+};
+
+}  // namespace tagwright::testing
