@@ -204,7 +204,9 @@ class BrowserWindowTest : public QObject {
   void cleanup() {
     QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
     QVERIFY(dialogs_.Asked().isEmpty());  // a browser window never asks the program's questions
-    Children().CloseAll();
+    QVERIFY(Children().CloseAll());
+    // Closed windows go at the next turn of the event loop, before the main window does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_.reset();
     services_.reset();
   }
@@ -350,6 +352,25 @@ class BrowserWindowTest : public QObject {
     QCOMPARE(window->windowTitle(), QStringLiteral("Opening"));
     QCOMPARE(window->cboAddress()->count(), 1);
     QCOMPARE(Children().FindBrowser(opening), window);
+  }
+
+  // The box never swaps what was typed for its list entry, not even for one that differs only
+  // in letter case: one navigation, to exactly the typed text, which stays the identity.
+  void enterKeepsTheTypedTextExactly() {
+    const QString opening = server_.Url("/page/Opening");
+    frmBrowser* window = OpenLoaded(opening, "Opening");
+    server_.requests.clear();
+    const QString typed = server_.Url("/page/OPENING");
+    TypeAddress(window, typed);
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("OPENING"));
+    window->brwWebBrowser().setFocus();  // the box loses the focus: still nothing changes
+    QTest::qWait(200);
+    QCOMPARE(window->Identity(), typed);
+    QCOMPARE(window->cboAddress()->itemText(0), opening);
+    QCOMPARE(server_.requests, QStringList{"/page/OPENING"});
+    QCOMPARE(Children().FindBrowser(typed), window);
   }
 
   // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.

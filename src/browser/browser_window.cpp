@@ -17,14 +17,14 @@
 namespace tagwright::browser {
 namespace {
 
-struct ButtonSpec {
+struct ButtonDesign {
   const char* key;
   const char* themeIcon;
   const char* bundledIcon;
 };
 
 // Button order is image order: button n shows image n.
-constexpr std::array<ButtonSpec, 6> kButtons = {{
+constexpr std::array<ButtonDesign, 6> kButtons = {{
     {"Back", "go-previous", ":/icons/browser-back.svg"},
     {"Forward", "go-next", ":/icons/browser-forward.svg"},
     {"Stop", "process-stop", ":/icons/browser-stop.svg"},
@@ -102,9 +102,9 @@ QAction* frmBrowser::ToolbarButton(int index) const {
 }
 
 void frmBrowser::BuildImageList() {
-  for (const ButtonSpec& spec : kButtons) {
-    imlIcons_.Add(platform::ThemeIcon(QString::fromLatin1(spec.themeIcon),
-                                      QString::fromLatin1(spec.bundledIcon)));
+  for (const ButtonDesign& design : kButtons) {
+    imlIcons_.Add(platform::ThemeIcon(QString::fromLatin1(design.themeIcon),
+                                      QString::fromLatin1(design.bundledIcon)));
   }
 }
 
