@@ -103,8 +103,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->frameGeometry().size(), QSize(TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
     QCOMPARE(window->WindowStateAtLoad(), 0);
     QVERIFY(window->cdlHTML().CancelError);
-    QVERIFY(!window->timForm().isActive());
     QCOMPARE(window->timForm().interval(), 1);
+    // The toolbar poll settles by itself: an idle window has no timer running.
+    QTRY_VERIFY(!window->timForm().isActive());
   }
 
   void maximisedStateReadsNoPosition() {

@@ -13,8 +13,10 @@
 #include <QToolBar>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
+#include "documents/editor_window.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
 #include "platform/registry.h"
@@ -128,11 +130,17 @@ frmMain::frmMain(platform::SettingsStore& settings, platform::Dialogs& dialogs, 
   setStatusBar(statusBar1_);
 
   timForm_.setInterval(kToolbarPollIntervalMs);
+  commands_ = new app::Commands(*this);
+  ConnectCommands();
 
   Form_Load();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  // The commands follow the child windows; they go first, before the windows are torn down.
+  delete commands_;
+  commands_ = nullptr;
+}
 
 QAction* frmMain::AddItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
@@ -145,7 +153,8 @@ void frmMain::BuildMenus() {
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  AddItem(file, "mnuFile_cmdNew", QStringLiteral("&New"));
+  connect(AddItem(file, "mnuFile_cmdNew", QStringLiteral("&New")), &QAction::triggered, this,
+          &frmMain::mnuFile_cmdNew_Click);
   AddItem(file, "mnuFile_cmdOpen", QStringLiteral("&Open"));
   AddItem(file, "mnuFile_cmdClose", QStringLiteral("&Close"));
   AddItem(file, "mnuFile_Sep1", QStringLiteral("-"));
@@ -227,6 +236,7 @@ void frmMain::BuildToolbar() {
     button->setData(key);
     toolbarButtons_.append(button);
   }
+  connect(toolbar1_, &QToolBar::actionTriggered, this, &frmMain::Toolbar1_ButtonClick);
 }
 
 QMenu* frmMain::Menu(const QString& name) const { return findChild<QMenu*>(name); }
@@ -330,6 +340,51 @@ void frmMain::mnuWindow_cmdTH_Click() {
 void frmMain::mnuWindow_cmdAI_Click() { children_->Arrange(platform::ArrangeMode::ArrangeIcons); }
 
 void frmMain::mnuFile_cmdExit_Click() { close(); }
+
+void frmMain::ConnectCommands() {
+  app::Commands* c = commands_;
+  const std::pair<const char*, void (app::Commands::*)()> items[] = {
+      {"mnuFile_cmdOpen", &app::Commands::mnuFile_cmdOpen_Click},
+      {"mnuFile_cmdClose", &app::Commands::mnuFile_cmdClose_Click},
+      {"mnuFile_cmdPrint", &app::Commands::mnuFile_cmdPrint_Click},
+      {"mnuEdit_cmdUndo", &app::Commands::mnuEdit_cmdUndo_Click},
+      {"mnuEdit_cmdRedo", &app::Commands::mnuEdit_cmdRedo_Click},
+      {"mnuEdit_cmdCut", &app::Commands::mnuEdit_cmdCut_Click},
+      {"mnuEdit_cmdCopy", &app::Commands::mnuEdit_cmdCopy_Click},
+      {"mnuEdit_cmdPaste", &app::Commands::mnuEdit_cmdPaste_Click},
+      {"mnuEdit_cmdSelectAll", &app::Commands::mnuEdit_cmdSelectAll_Click},
+      {"mnuEdit_cmdFind", &app::Commands::mnuEdit_cmdFind_Click},
+      {"mnuEdit_cmdFindNext", &app::Commands::mnuEdit_cmdFindNext_Click},
+      {"mnuEdit_cmdReplace", &app::Commands::mnuEdit_cmdReplace_Click},
+      {"mnuEdit_cmdGoto", &app::Commands::mnuEdit_cmdGoto_Click},
+      {"mnuView_cmdIB", &app::Commands::mnuView_cmdIB_Click}};
+  for (const auto& [name, handler] : items)
+    connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, c, handler);
+  connect(MenuItem(QStringLiteral("mnuFile_cmdSave")), &QAction::triggered, this,
+          [this] { mnuFile_cmdSave_Click(); });
+  connect(MenuItem(QStringLiteral("mnuFile_cmdSaveAs")), &QAction::triggered, this,
+          [this] { mnuFile_cmdSaveAs_Click(); });
+  connect(Menu(QStringLiteral("mnuFile")), &QMenu::aboutToShow, c, &app::Commands::mnuFile_Click);
+  connect(Menu(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, c, &app::Commands::mnuEdit_Click);
+}
+
+bool frmMain::mnuFile_cmdSave_Click(platform::ChildWindow* target) {
+  const bool saved = commands_->Files().Save(target ? target : children_->ActiveChild());
+  commands_->ArmToolbarPoll();
+  return saved;
+}
+
+bool frmMain::mnuFile_cmdSaveAs_Click(platform::ChildWindow* target) {
+  const bool saved = commands_->Files().SaveAs(target ? target : children_->ActiveChild());
+  commands_->ArmToolbarPoll();
+  return saved;
+}
+
+void frmMain::mnuFile_cmdNew_Click() { commands_->mnuFile_cmdNew_Click(); }
+
+void frmMain::Toolbar1_ButtonClick(QAction* button) {
+  commands_->Toolbar1_ButtonClick(button->data().toString());
+}
 
 void frmMain::UpdateWindowList() {
   for (QAction* action : windowListActions_) {

@@ -16,6 +16,7 @@ class QMenu;
 class QToolBar;
 
 namespace tagwright::platform {
+class ChildWindow;
 class Registry;
 class SettingsStore;
 }  // namespace tagwright::platform
@@ -26,6 +27,7 @@ class frmAbout;
 
 namespace tagwright::app {
 
+class Commands;
 class MdiChildWindows;
 class StatusBar1;
 
@@ -69,6 +71,17 @@ class frmMain final : public QMainWindow {
   void mnuWindow_cmdTH_Click();
   void mnuWindow_cmdAI_Click();
   void mnuFile_cmdExit_Click();
+  // File > New and the toolbar's New button: a new untitled page.
+  void mnuFile_cmdNew_Click();
+  // Runs the command of the toolbar button that was clicked, found by its key.
+  void Toolbar1_ButtonClick(QAction* button);
+  // Save and Save As on a target editor window (the active child when none is given); true
+  // when the page was written.
+  bool mnuFile_cmdSave_Click(platform::ChildWindow* target = nullptr);
+  bool mnuFile_cmdSaveAs_Click(platform::ChildWindow* target = nullptr);
+
+  // Every command of the menus and the toolbar, and the toolbar poll.
+  app::Commands& CommandHandlers() { return *commands_; }
 
   // Rebuilds the Window menu's list of open child windows ("&1 Web Page 1", ...).
   void UpdateWindowList();
@@ -94,6 +107,7 @@ class frmMain final : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildImageList();
+  void ConnectCommands();
   void Form_Load();
   void RestorePlacement(float top, float left, float height, float width);
   void ApplyPendingOuterSize();
@@ -114,6 +128,7 @@ class frmMain final : public QMainWindow {
   QMenu* windowMenu_ = nullptr;
   QList<QAction*> windowListActions_;
   QTimer timForm_;
+  app::Commands* commands_ = nullptr;
   int windowStateAtLoad_ = 0;
   // The outer size from the settings, applied once the window manager's frame is known.
   std::optional<QSize> pendingOuterSize_;

@@ -50,4 +50,10 @@ class ChildWindowRegistry {
 
 inline WindowKind KindOf(const ChildWindow& window) { return window.Kind(); }
 
+// An untitled page: an editor caption that, cut to 8 characters and in upper case, reads
+// "WEB PAGE". Every other editor caption is the full path of its file.
+inline bool IsUntitledCaption(const QString& caption) {
+  return caption.left(8).toUpper() == QLatin1String("WEB PAGE");
+}
+
 }  // namespace tagwright::platform

@@ -1,0 +1,42 @@
+#include "browser/preview.h"
+
+#include "browser/browser_component.h"
+#include "browser/browser_window.h"
+#include "platform/app_info.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+
+namespace tagwright::browser {
+
+QString StartAddress(platform::SettingsStore& settings) {
+  return settings.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
+                             QString::fromLatin1(kStartAddressKey),
+                             QString::fromLatin1(kDefaultStartAddress));
+}
+
+void Preview(const PreviewServices& services) {
+  platform::ChildWindow* active = services.children.ActiveChild();
+  if (active == nullptr || active->Kind() == platform::WindowKind::Browser) {
+    services.openBrowser(StartAddress(services.settings));
+    return;
+  }
+  if (platform::IsUntitledCaption(active->Identity())) {
+    // Whatever made Save As fail, the page has no file a browser could show.
+    if (!services.saveAs(*active)) {
+      platform::ShowMessage(services.dialogs, QStringLiteral("File must be saved first"),
+                            platform::MessageButtons::OK, platform::MessageIcon::None);
+      return;
+    }
+  } else {
+    services.save(*active);
+  }
+  const QString path = active->Identity();
+  if (platform::ChildWindow* shown = services.children.FindBrowser(path)) {
+    services.children.Activate(shown);
+    if (auto* window = dynamic_cast<frmBrowser*>(shown)) window->brwWebBrowser().Refresh();
+    return;
+  }
+  services.openBrowser(path);
+}
+
+}  // namespace tagwright::browser

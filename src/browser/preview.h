@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "platform/child_window.h"
+
+namespace tagwright::platform {
+class Dialogs;
+class SettingsStore;
+}  // namespace tagwright::platform
+
+namespace tagwright::browser {
+
+inline constexpr const char* kStartAddressKey = "StartAddress";
+// The page a preview shows when no editor window is active; built in, so it works offline.
+inline constexpr const char* kDefaultStartAddress = "qrc:/pages/start.html";
+
+// What the preview command needs of the program around it.
+struct PreviewServices {
+  platform::ChildWindowRegistry& children;
+  platform::Dialogs& dialogs;
+  platform::SettingsStore& settings;
+  // Save and Save As of the file commands on an editor window; true when the page was written.
+  std::function<bool(platform::ChildWindow& editor)> save;
+  std::function<bool(platform::ChildWindow& editor)> saveAs;
+  std::function<void(const QString& address)> openBrowser;
+};
+
+// The "Browser"/"StartAddress" setting.
+QString StartAddress(platform::SettingsStore& settings);
+
+// View > In Browser: saves the active page and shows it in a browser window, reloading the
+// first one that already shows that path; with no page active, a browser on the start address.
+void Preview(const PreviewServices& services);
+
+}  // namespace tagwright::browser

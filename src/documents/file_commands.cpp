@@ -1,0 +1,158 @@
+#include "documents/file_commands.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
+
+namespace tagwright::documents {
+
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+frmHTML* AsEditor(platform::ChildWindow* window) {
+  if (window == nullptr || window->Kind() != platform::WindowKind::Editor) return nullptr;
+  return dynamic_cast<frmHTML*>(window);
+}
+
+FileCommands::FileCommands(FileCommandServices services) : services_(std::move(services)) {}
+
+void FileCommands::ReportError(const platform::Error& error) {
+  if (error.IsCancel()) return;
+  platform::ShowMessage(services_.dialogs,
+                        QString::number(error.number) + QStringLiteral(": ") + error.description,
+                        MessageButtons::OK, MessageIcon::Information);
+}
+
+void FileCommands::Open() {
+  platform::CommonDialog& dialog = services_.dialog;
+  dialog.Filter = QString::fromLatin1(kWebPageFilter);
+  dialog.Flags = kOpenFlags;
+  if (std::optional<platform::Error> failure = dialog.ShowOpen()) {
+    if (failure->IsCancel())
+      dialogCancelled_ = true;
+    else
+      ReportError(*failure);
+    return;
+  }
+  const QString path = dialog.FileName;
+  if (path.isEmpty()) return;
+
+  const bool inBrowser = services_.children.FindBrowser(path) != nullptr;
+  const bool inEditor = services_.children.FindEditor(path) != nullptr;
+  if (inBrowser && inEditor) {
+    platform::ShowMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
+                          MessageButtons::OK, MessageIcon::Information);
+    return;
+  }
+  if (inEditor) {
+    services_.openBrowser(path);
+    return;
+  }
+  if (inBrowser) {
+    OpenInCodeView(path);
+    return;
+  }
+  const MessageAnswer answer = platform::ShowMessage(
+      services_.dialogs,
+      QStringLiteral("The selected file can be opened in either code or browser view.") + kCrLf +
+          QStringLiteral("Would you like to open the file in code view?"),
+      MessageButtons::YesNo, MessageIcon::Question);
+  if (answer == MessageAnswer::Yes)
+    OpenInCodeView(path);
+  else
+    services_.openBrowser(path);
+}
+
+void FileCommands::OpenInCodeView(const QString& path) {
+  const OpenEditorResult opened = OpenEditor(services_.children, path);
+  if (services_.adoptEditor) services_.adoptEditor(*opened.window);
+  if (opened.error) {
+    ReportError(*opened.error);
+    // An empty window captioned with the path would invite saving nothing over the file.
+    services_.children.Close(opened.window);
+  }
+}
+
+bool FileCommands::Save(platform::ChildWindow* target) {
+  frmHTML* editor = AsEditor(target);
+  if (editor == nullptr) return false;
+  if (platform::IsUntitledCaption(editor->windowTitle())) return SaveAs(editor);
+  const std::optional<platform::Error> failure =
+      editor->cmxHTML().SaveFile(editor->windowTitle(), false);
+  dialogCancelled_ = false;
+  if (failure) {
+    // A write that failed is reported and the page stays modified, so nothing is lost.
+    ReportError(*failure);
+    return false;
+  }
+  editor->StartSettleTimer();
+  return true;
+}
+
+bool FileCommands::SaveAs(platform::ChildWindow* target) {
+  frmHTML* editor = AsEditor(target);
+  if (editor == nullptr) return false;
+  platform::CommonDialog& dialog = services_.dialog;
+  dialog.Filter = QString::fromLatin1(kWebPageFilter);
+  dialog.Flags = kSaveAsFlags;
+  if (std::optional<platform::Error> failure = dialog.ShowSave()) {
+    if (failure->IsCancel())
+      dialogCancelled_ = true;
+    else
+      ReportError(*failure);
+    return false;
+  }
+  const QString path = dialog.FileName;
+  if (path.isEmpty()) return false;
+  if (std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(path, false)) {
+    ReportError(*failure);
+    return false;
+  }
+  editor->setWindowTitle(path);
+  editor->StartSettleTimer();
+  dialogCancelled_ = false;
+  return true;
+}
+
+void FileCommands::Print() {
+  frmHTML* editor = AsEditor(services_.children.ActiveChild());
+  if (editor == nullptr) return;
+  QsciPrinter& printer = editor->cmxHTML().Printer();
+  if (std::optional<platform::Error> failure = services_.dialog.ShowPrinter(printer)) {
+    ReportError(*failure);  // silent when cancelled
+    return;
+  }
+  if (std::optional<platform::Error> failure = editor->cmxHTML().PrintContents(printer))
+    ReportError(*failure);
+}
+
+void FileCommands::Close() {
+  if (platform::ChildWindow* active = services_.children.ActiveChild())
+    services_.children.Close(active);
+}
+
+bool FileCommands::ClosePrompt(frmHTML& window) {
+  if (!window.NeedSaved()) return true;
+  const MessageAnswer answer = platform::ShowMessage(
+      services_.dialogs,
+      QStringLiteral("The current page has changed.") + kCrLf +
+          QStringLiteral("Would you like to save the changes?"),
+      MessageButtons::YesNoCancel, MessageIcon::Question);
+  switch (answer) {
+    case MessageAnswer::No: return true;
+    case MessageAnswer::Yes:
+      // Only a save that really wrote the page lets it close.
+      return Save(&window);
+    default: return false;
+  }
+}
+
+}  // namespace tagwright::documents

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+#include "platform/child_window.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+
+namespace tagwright::documents {
+
+class frmHTML;
+
+// What the file commands need of the program around them.
+struct FileCommandServices {
+  platform::ChildWindowRegistry& children;
+  platform::CommonDialog& dialog;  // the main window's shared common dialog
+  platform::Dialogs& dialogs;      // message boxes
+  // The browser view of a file: a new browser window on the path.
+  std::function<void(const QString& path)> openBrowser;
+  // Called with every editor window the commands create.
+  std::function<void(frmHTML& window)> adoptEditor;
+};
+
+inline constexpr const char* kWebPageFilter = "Web page (*.htm)|*.htm";
+inline constexpr int kOpenFlags = platform::kFlagFileMustExist | platform::kFlagPathMustExist;  // 6144
+inline constexpr int kSaveAsFlags = platform::kFlagOverwritePrompt;                            // 2
+
+frmHTML* AsEditor(platform::ChildWindow* window);
+
+// Open, Save, Save As, Print and Close, the close prompt of editor windows, and the one form
+// in which their failures are shown. One instance serves the whole program.
+class FileCommands {
+ public:
+  explicit FileCommands(FileCommandServices services);
+
+  // True when the last Open or Save As dialog was cancelled and no save has completed since.
+  bool DialogCancelled() const { return dialogCancelled_; }
+
+  void Open();
+  // Both return true only when the text was really written.
+  bool Save(platform::ChildWindow* target);
+  bool SaveAs(platform::ChildWindow* target);
+  void Print();
+  void Close();
+
+  // Asked whenever an editor window is about to close; false keeps it open.
+  bool ClosePrompt(frmHTML& window);
+  // "<number>: <description>"; a cancelled dialog is never shown.
+  void ReportError(const platform::Error& error);
+
+  // A new editor window for a file (code view); reports a file that cannot be read.
+  void OpenInCodeView(const QString& path);
+
+ private:
+  FileCommandServices services_;
+  bool dialogCancelled_ = false;
+};
+
+}  // namespace tagwright::documents

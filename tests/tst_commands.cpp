@@ -1,0 +1,222 @@
+// The menus' and the toolbar's enabled states and the routing of the Edit commands and the
+// toolbar, in the real main window with real editor and browser windows.
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "browser/browser_window.h"
+#include "documents/editor_component.h"
+#include "documents/editor_dialogs.h"
+#include "documents/editor_window.h"
+#include "platform/settings_store.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using documents::frmHTML;
+
+namespace {
+
+const QString kApp = QStringLiteral("Tagwright");
+const QStringList kFileItems = {"mnuFile_cmdNew",  "mnuFile_cmdOpen",  "mnuFile_cmdClose",
+                                "mnuFile_cmdSave", "mnuFile_cmdSaveAs", "mnuFile_cmdPrint",
+                                "mnuFile_cmdExit"};
+const QStringList kEditItems = {
+    "mnuEdit_cmdUndo",      "mnuEdit_cmdRedo", "mnuEdit_cmdCut",      "mnuEdit_cmdCopy",
+    "mnuEdit_cmdPaste",     "mnuEdit_cmdSelectAll", "mnuEdit_cmdFind", "mnuEdit_cmdFindNext",
+    "mnuEdit_cmdReplace",   "mnuEdit_cmdGoto"};
+// Toolbar entries 1..14; separators are left out of the comparisons.
+const QList<int> kButtons = {1, 2, 3, 5, 6, 7, 9, 10, 12, 13, 14};
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore settings_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<app::frmMain> main_;
+  QTemporaryDir dir_;
+
+  app::Commands& Commands() { return main_->CommandHandlers(); }
+
+  frmHTML* NewPage() {
+    main_->mnuFile_cmdNew_Click();
+    return documents::AsEditor(main_->Children().ActiveChild());
+  }
+
+  QString Page(const QString& name, const QByteArray& bytes) {
+    QFile file(dir_.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  // "1,0,..." for the enabled state of the named menu items as the menu opens.
+  QString MenuState(const char* menu, const QStringList& items) {
+    emit main_->Menu(menu)->aboutToShow();
+    QStringList flags;
+    for (const QString& item : items) flags << (main_->MenuItem(item)->isEnabled() ? "1" : "0");
+    return flags.join(',');
+  }
+
+  QString ToolbarState() {
+    QStringList flags;
+    for (int i : kButtons) flags << (main_->ToolbarButton(i)->isEnabled() ? "1" : "0");
+    return flags.join(',');
+  }
+
+  // The poll has followed the last change and gone quiet.
+  void Settle() {
+    QTRY_VERIFY(!main_->timForm().isActive());
+  }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(kApp);
+    dialogs_.Reset();
+    QApplication::clipboard()->clear();
+    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    Settle();
+  }
+
+  void cleanup() {
+    main_.reset();
+    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+  }
+
+  void statesWithNoWindow() {
+    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
+    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
+    QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    QVERIFY(main_->MenuItem("mnuView_cmdIB")->isEnabled());
+  }
+
+  void statesWithABrowserAndItsClose() {
+    Commands().OpenBrowser(Page("b.htm", "<title>B</title>"));
+    Settle();
+    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
+    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
+    QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    main_->MenuItem("mnuFile_cmdClose")->trigger();
+    QVERIFY(main_->Children().ChildWindows().isEmpty());
+    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
+  }
+
+  void statesWithANewEmptyPage() {
+    NewPage();
+    Settle();
+    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,1,1,1,1"));
+    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,1,1,1,1,1"));
+    QCOMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
+  }
+
+  // Each kind of change reaches the toolbar within a tick of the poll, with no menu opened,
+  // and the poll goes quiet again afterwards.
+  void toolbarFollowsEveryKindOfChange() {
+    frmHTML* page = NewPage();
+    Settle();
+    // Typing: Undo.
+    QTest::keyClicks(&page->cmxHTML(), "<p>text</p>");
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    Settle();
+    // A selection: Cut and Copy.
+    page->cmxHTML().selectAll();
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    Settle();
+    // Copy fills the clipboard: Paste.
+    main_->ToolbarButton(13)->trigger();
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,1"));
+    Settle();
+    // The clipboard emptied from elsewhere: Paste goes.
+    QApplication::clipboard()->clear();
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    Settle();
+    // Undo: Redo comes.
+    page->cmxHTML().setCursorPosition(0, 0);
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    main_->ToolbarButton(9)->trigger();
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    Settle();
+    // Another window activated, then closed.
+    Commands().OpenBrowser(Page("c.htm", "<title>C</title>"));
+    QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    Settle();
+    main_->Children().Activate(page);
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    Settle();
+    main_->Children().Close(main_->Children().FindBrowser(dir_.filePath("c.htm")));
+    dialogs_.AnswerMessage(platform::MessageAnswer::No);
+    main_->Children().Close(page);
+    QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    Settle();
+    // A file loaded: a fresh page with nothing to undo.
+    dialogs_.AnswerOpenFile(Page("d.htm", "<p>d</p>"));
+    dialogs_.AnswerMessage(platform::MessageAnswer::Yes);
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
+    Settle();
+  }
+
+  void editCommandsReachTheActiveEditor() {
+    frmHTML* page = NewPage();
+    documents::EditorComponent& cmx = page->cmxHTML();
+    QTest::keyClicks(&cmx, "abc");
+    main_->MenuItem("mnuEdit_cmdSelectAll")->trigger();
+    QCOMPARE(cmx.selectedText(), QString("abc"));
+    main_->MenuItem("mnuEdit_cmdCut")->trigger();
+    QCOMPARE(cmx.text(), QString());
+    QCOMPARE(QApplication::clipboard()->text(), QString("abc"));
+    main_->MenuItem("mnuEdit_cmdPaste")->trigger();
+    main_->MenuItem("mnuEdit_cmdPaste")->trigger();
+    QCOMPARE(cmx.text(), QString("abcabc"));
+    main_->MenuItem("mnuEdit_cmdUndo")->trigger();
+    QCOMPARE(cmx.text(), QString("abc"));
+    main_->MenuItem("mnuEdit_cmdRedo")->trigger();
+    QCOMPARE(cmx.text(), QString("abcabc"));
+    main_->MenuItem("mnuEdit_cmdSelectAll")->trigger();
+    main_->MenuItem("mnuEdit_cmdCopy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("abcabc"));
+
+    // The component's own dialogs.
+    main_->MenuItem("mnuEdit_cmdFind")->trigger();
+    QTRY_VERIFY(cmx.FindDialog() && cmx.FindDialog()->isVisible());
+    cmx.FindDialog()->hide();
+    main_->MenuItem("mnuEdit_cmdGoto")->trigger();
+    QTRY_VERIFY(cmx.GoToDialog() && cmx.GoToDialog()->isVisible());
+    cmx.GoToDialog()->hide();
+    QTRY_VERIFY2(main_->ToolbarButton(7)->isEnabled(), "Find button");
+    main_->ToolbarButton(7)->trigger();  // the toolbar's Find
+    QTRY_VERIFY(cmx.FindDialog()->isVisible());
+    cmx.FindDialog()->hide();
+
+    // With a browser active nothing happens and nothing is asked.
+    Commands().OpenBrowser(Page("e.htm", "<p>e</p>"));
+    for (const QString& item : kEditItems) main_->MenuItem(item)->trigger();
+    QCOMPARE(cmx.text(), QString("abcabc"));
+  }
+
+  void toolbarNewMakesNumberedPages() {
+    const qint64 before = documents::NewPageCount();
+    main_->ToolbarButton(1)->trigger();
+    main_->ToolbarButton(1)->trigger();
+    QCOMPARE(main_->Children().ChildWindows().size(), 2);
+    QCOMPARE(main_->Children().ActiveChild()->Identity(), QString("Web Page %1").arg(before + 2));
+    // The toolbar's Open is File > Open.
+    dialogs_.CancelOpenFile();
+    main_->ToolbarButton(2)->trigger();
+    QCOMPARE(dialogs_.Asked().size(), 1);
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(CommandsTest)
+#include "tst_commands.moc"

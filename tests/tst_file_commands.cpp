@@ -1,0 +1,388 @@
+// File > Open, Save, Save As, Print and Close, and the close prompt, in the real main window
+// with real editor and browser windows and real files.
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "browser/browser_window.h"
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
+#include "documents/file_commands.h"
+#include "platform/settings_store.h"
+#include "support/as_nobody.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using documents::frmHTML;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+using Kind = testing::AskedQuestion::Kind;
+
+namespace {
+
+const QString kApp = QStringLiteral("Tagwright");
+const QString kCodeViewQuestion = QStringLiteral(
+    "The selected file can be opened in either code or browser view.\r\n"
+    "Would you like to open the file in code view?");
+const QString kClosePrompt = QStringLiteral(
+    "The current page has changed.\r\nWould you like to save the changes?");
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore settings_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  documents::FileCommands& Files() { return main_->CommandHandlers().Files(); }
+  app::MdiChildWindows& Children() { return main_->Children(); }
+
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+
+  QString WritePage(const QString& name, const QByteArray& bytes) {
+    QFile file(Path(name));
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  frmHTML* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+
+  frmHTML* NewPage() {
+    main_->mnuFile_cmdNew_Click();
+    return ActiveEditor();
+  }
+
+  static void Type(frmHTML* page, const QString& text) {
+    QTest::keyClicks(&page->cmxHTML(), text);
+  }
+
+  // File > Open answered with a path, and for a file not open yet Yes (code view) or No.
+  void OpenFile(const QString& path, std::optional<MessageAnswer> codeView = std::nullopt) {
+    dialogs_.AnswerOpenFile(path);
+    if (codeView) dialogs_.AnswerMessage(*codeView);
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+  }
+
+  int Count(platform::WindowKind kind) {
+    int n = 0;
+    for (platform::ChildWindow* w : Children().ChildWindows()) n += w->Kind() == kind;
+    return n;
+  }
+
+  const testing::AskedQuestion& LastAsked() { return dialogs_.Asked().constLast(); }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(kApp);
+    dialogs_.Reset();
+    dir_ = std::make_unique<QTemporaryDir>();
+    // Open to others, so that the tests that drop root can still reach it.
+    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::ExeOther);
+    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  }
+
+  void cleanup() {
+    main_.reset();
+    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    QCOMPARE(dialogs_.PendingAnswers(), 0);
+  }
+
+  void openDecidesBetweenCodeViewAndBrowserView() {
+    const QString page = WritePage("page.htm", "<p>one</p>\n");
+
+    // Not open anywhere: the question, exactly; Yes opens the code view.
+    OpenFile(page, MessageAnswer::Yes);
+    QCOMPARE(dialogs_.Asked().size(), 2);
+    const testing::AskedQuestion& dialog = dialogs_.Asked()[0];
+    QCOMPARE(dialog.kind, Kind::OpenFile);
+    QCOMPARE(dialog.filter, QString("Web page (*.htm)|*.htm"));
+    QCOMPARE(dialog.flags, 6144);
+    const testing::AskedQuestion& question = dialogs_.Asked()[1];
+    QCOMPARE(question.text, kCodeViewQuestion);
+    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(question.icon, MessageIcon::Question);
+    QCOMPARE(question.caption, kApp);
+    frmHTML* editor = ActiveEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->windowTitle(), page);
+    QCOMPARE(editor->cmxHTML().text(), QString("<p>one</p>\n"));
+    QTRY_VERIFY(!editor->NeedSaved());
+
+    // Already in an editor: a browser window, without asking; the dialog offers the last name.
+    OpenFile(page);
+    QCOMPARE(dialogs_.Asked().size(), 3);
+    QCOMPARE(LastAsked().fileName, page);
+    QCOMPARE(Count(platform::WindowKind::Browser), 1);
+    QVERIFY(Children().FindBrowser(page));
+    QCOMPARE(Children().ActiveChild(), Children().FindBrowser(page));
+
+    // In both views: the message and nothing more.
+    OpenFile(page, MessageAnswer::OK);
+    QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
+    QCOMPARE(LastAsked().buttons, MessageButtons::OK);
+    QCOMPARE(LastAsked().icon, MessageIcon::Information);
+    QCOMPARE(Children().ChildWindows().size(), 2);
+  }
+
+  void openShownOnlyInABrowserGivesTheCodeViewWithoutAsking() {
+    const QString page = WritePage("b.htm", "<b>b</b>");
+    OpenFile(page, MessageAnswer::No);
+    QCOMPARE(Count(platform::WindowKind::Browser), 1);
+    QCOMPARE(Count(platform::WindowKind::Editor), 0);
+    OpenFile(page);
+    QCOMPARE(Count(platform::WindowKind::Editor), 1);
+    QCOMPARE(ActiveEditor()->windowTitle(), page);
+    QCOMPARE(dialogs_.Asked().size(), 3);  // dialog, question, dialog
+  }
+
+  void aPathInOtherLetterCaseIsNotOpen() {
+    const QString upper = WritePage("Case.htm", "upper");
+    const QString lower = WritePage("case.htm", "lower");
+    OpenFile(upper, MessageAnswer::Yes);
+    OpenFile(lower, MessageAnswer::Yes);
+    QCOMPARE(Count(platform::WindowKind::Editor), 2);
+    QCOMPARE(Count(platform::WindowKind::Browser), 0);
+    QCOMPARE(ActiveEditor()->cmxHTML().text(), QString("lower"));
+  }
+
+  void cancelledOpenShowsNothing() {
+    QVERIFY(!Files().DialogCancelled());
+    dialogs_.CancelOpenFile();
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    QVERIFY(Files().DialogCancelled());
+    QVERIFY(Children().ChildWindows().isEmpty());
+    QCOMPARE(dialogs_.Asked().size(), 1);
+  }
+
+  void aFileThatCannotBeReadIsReportedAndLeavesNoWindow() {
+    const QString missing = Path("gone.htm");
+    dialogs_.AnswerOpenFile(missing);
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    QCOMPARE(LastAsked().icon, MessageIcon::Information);
+    QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
+    QTRY_VERIFY(Children().ChildWindows().isEmpty());
+  }
+
+  void saveAsksForANameOnceThenWritesWithoutAsking() {
+    frmHTML* page = NewPage();
+    Type(page, "<h1>Hi</h1>");
+    QVERIFY(page->NeedSaved());
+    const QString target = Path("hi.htm");
+    dialogs_.AnswerSaveFile(target);
+    QVERIFY(main_->mnuFile_cmdSave_Click());
+    QCOMPARE(LastAsked().kind, Kind::SaveFile);
+    QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
+    QCOMPARE(LastAsked().flags, 2);
+    QCOMPARE(page->windowTitle(), target);
+    QCOMPARE(Read(target), QByteArray("<h1>Hi</h1>"));
+    QTRY_VERIFY(!page->NeedSaved());
+    QVERIFY(!Files().DialogCancelled());
+
+    Type(page, "!");
+    QVERIFY(page->NeedSaved());
+    main_->ToolbarButton(3)->trigger();  // the toolbar's Save
+    QCOMPARE(dialogs_.Asked().size(), 1);
+    QCOMPARE(Read(target), QByteArray("<h1>Hi</h1>!"));
+    QTRY_VERIFY(!page->NeedSaved());
+    // Saving under a name does not give back the untitled number.
+    const qint64 count = documents::NewPageCount();
+    QCOMPARE(NewPage()->windowTitle(), QString("Web Page %1").arg(count + 1));
+  }
+
+  void failedWritesAreReportedAndLoseNothing_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("errorNumber");
+    QTest::newRow("folder that does not exist") << "missing/page.htm" << ENOENT;
+    QTest::newRow("a folder in the way") << "folder" << EISDIR;
+    QTest::newRow("read-only folder") << "locked/page.htm" << EACCES;
+  }
+
+  void failedWritesAreReportedAndLoseNothing() {
+    QFETCH(QString, where);
+    QFETCH(int, errorNumber);
+    QDir(dir_->path()).mkdir("folder");
+    QDir(dir_->path()).mkdir("locked");
+    QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther);
+    {
+      // Save As of an untitled page, with the permissions of an ordinary user.
+      testing::AsNobody nobody;
+      frmHTML* page = NewPage();
+      const QString caption = page->windowTitle();
+      Type(page, "<p>keep me</p>");
+      dialogs_.AnswerSaveFile(Path(where));
+      dialogs_.AnswerMessage(MessageAnswer::OK);
+      QVERIFY(!main_->mnuFile_cmdSaveAs_Click());
+      QCOMPARE(LastAsked().buttons, MessageButtons::OK);
+      QCOMPARE(LastAsked().icon, MessageIcon::Information);
+      // The OS error number and its message.
+      QVERIFY2(LastAsked().text.startsWith(QString::number(errorNumber) + ": ") &&
+                   LastAsked().text.size() > 5,
+               qPrintable(LastAsked().text));
+      QCOMPARE(page->windowTitle(), caption);
+      QTest::qWait(20);
+      QVERIFY(page->NeedSaved());
+    }
+    // Nothing was put in the folder's place.
+    QVERIFY(!QFile::exists(Path(where)) || QFileInfo(Path(where)).isDir());
+  }
+
+  void failedSaveOfATitledPageKeepsItModifiedAndOpen() {
+    QDir(dir_->path()).mkdir("doomed");
+    const QString path = Path("doomed/page.htm");
+    WritePage("doomed/page.htm", "old");
+    OpenFile(path, MessageAnswer::Yes);
+    frmHTML* page = ActiveEditor();
+    QTRY_VERIFY(!page->NeedSaved());
+    Type(page, "new ");
+    QVERIFY(QDir(Path("doomed")).removeRecursively());
+
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    QVERIFY(!main_->mnuFile_cmdSave_Click());
+    QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
+    QTest::qWait(20);
+    QVERIFY(page->NeedSaved());
+
+    // Yes at the close prompt tries again, fails again, and the window stays.
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    main_->MenuItem("mnuFile_cmdClose")->trigger();
+    QCOMPARE(Children().ChildWindows().size(), 1);
+    QCOMPARE(page->cmxHTML().text(), QString("new old"));
+    QVERIFY(page->NeedSaved());
+  }
+
+  void closePromptAnswers() {
+    // A page closed without typing goes without a prompt.
+    NewPage();
+    main_->MenuItem("mnuFile_cmdClose")->trigger();
+    QVERIFY(Children().ChildWindows().isEmpty());
+    QVERIFY(dialogs_.Asked().isEmpty());
+
+    const QString path = WritePage("p.htm", "old");
+    OpenFile(path, MessageAnswer::Yes);
+    frmHTML* page = ActiveEditor();
+    QTRY_VERIFY(!page->NeedSaved());
+    Type(page, "x");
+
+    // Cancel keeps it, unchanged.
+    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    QVERIFY(!Children().Close(page));
+    QCOMPARE(LastAsked().text, kClosePrompt);
+    QCOMPARE(LastAsked().buttons, MessageButtons::YesNoCancel);
+    QCOMPARE(LastAsked().icon, MessageIcon::Question);
+    QCOMPARE(LastAsked().caption, kApp);
+    QVERIFY(page->NeedSaved());
+    QCOMPARE(page->cmxHTML().text(), QString("xold"));
+
+    // Yes after a cancelled Open: written, and closed.
+    dialogs_.CancelOpenFile();
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    QVERIFY(Files().DialogCancelled());
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    QVERIFY(Children().Close(page));
+    QCOMPARE(Read(path), QByteArray("xold"));
+  }
+
+  void closePromptNoLosesTheChanges() {
+    const QString path = WritePage("n.htm", "old");
+    OpenFile(path, MessageAnswer::Yes);
+    frmHTML* page = ActiveEditor();
+    QTRY_VERIFY(!page->NeedSaved());
+    Type(page, "x");
+    dialogs_.AnswerMessage(MessageAnswer::No);
+    QVERIFY(Children().Close(page));
+    QCOMPARE(Read(path), QByteArray("old"));
+  }
+
+  void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
+    frmHTML* page = NewPage();
+    Type(page, "draft");
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    dialogs_.CancelSaveFile();
+    QVERIFY(!Children().Close(page));
+    QVERIFY(Files().DialogCancelled());
+    QVERIFY(page->NeedSaved());
+    QCOMPARE(Children().ChildWindows().size(), 1);
+    // Yes then a name: saved and gone.
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    dialogs_.AnswerSaveFile(Path("draft.htm"));
+    QVERIFY(Children().Close(page));
+    QCOMPARE(Read(Path("draft.htm")), QByteArray("draft"));
+  }
+
+  void shutdownCancelledAtTheSecondPromptKeepsTheRestAndWritesNothing() {
+    settings_.SaveSetting(kApp, "View", "Toolbar", "True");
+    QFile ini(platform::IniSettingsStore::FilePath(kApp));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    QList<frmHTML*> pages;
+    for (int i = 0; i < 3; ++i) {
+      pages << NewPage();
+      Type(pages.last(), "text");
+    }
+    dialogs_.AnswerMessage(MessageAnswer::No);
+    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    QVERIFY(!main_->close());
+    QCOMPARE(Children().ChildWindows().size(), 2);
+    QVERIFY(main_->isVisible());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+  }
+
+  void printPrintsTheActivePageOnly() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+    // Nothing to print with a browser active.
+    OpenFile(WritePage("v.htm", "<p>view</p>"), MessageAnswer::No);
+    main_->MenuItem("mnuFile_cmdPrint")->trigger();
+    QVERIFY(dialogs_.Asked().size() == 2);
+
+    frmHTML* page = NewPage();
+    Type(page, "<p>Printed by Tagwright</p>");
+    // A cancelled printer dialog prints nothing and says nothing.
+    dialogs_.CancelPrinter();
+    main_->MenuItem("mnuFile_cmdPrint")->trigger();
+    QCOMPARE(LastAsked().kind, Kind::Printer);
+
+    // The toolbar's Print button prints like the menu.
+    const QString pdf = Path("out.pdf");
+    dialogs_.AnswerPrinter(pdf);
+    QTRY_VERIFY(main_->ToolbarButton(5)->isEnabled());
+    main_->ToolbarButton(5)->trigger();
+    QVERIFY(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    QVERIFY(text.waitForFinished(20000));
+    QVERIFY2(text.readAllStandardOutput().contains("Printed by Tagwright"), "text not in the PDF");
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(FileCommandsTest)
+#include "tst_file_commands.moc"
