@@ -1,0 +1,166 @@
+// How the editor copes with large pages: opening a 20 MB page and a 2 MB single-line page up to
+// the first paint, typing into them, scrolling, saving unchanged.
+//   bench_editor_large_pages [--benchmark_filter=...]
+// Runs on the offscreen platform when there is no display.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "documents/editor_component.h"
+#include "large_pages.h"
+#include "platform/process_setup.h"
+
+using tagwright::documents::EditorComponent;
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+QString PagePath(const char* name, const QByteArray& bytes) {
+  const QString path = folder->filePath(QString::fromLatin1(name));
+  if (!QFile::exists(path)) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", name);
+  }
+  return path;
+}
+
+QString LargePath() {
+  static const QString path =
+      PagePath("large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes));
+  return path;
+}
+
+QString SingleLinePath() {
+  static const QString path = PagePath(
+      "single-line-2mb.htm", tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes));
+  return path;
+}
+
+std::unique_ptr<EditorComponent> ShownEditor() {
+  auto editor = std::make_unique<EditorComponent>();
+  editor->resize(1000, 700);
+  editor->show();
+  QApplication::processEvents();
+  return editor;
+}
+
+void Open(EditorComponent& editor, const QString& path) {
+  if (editor.OpenFile(path)) qFatal("cannot open %s", qPrintable(path));
+}
+
+// Runs the event loop until the editor has coloured the whole text in idle time; the longest
+// the loop was kept from handling events, in milliseconds.
+double StyleInIdleTime(EditorComponent& editor) {
+  const long length = editor.SendScintilla(EditorComponent::SCI_GETLENGTH);
+  double longest = 0;
+  QElapsedTimer step;
+  while (editor.SendScintilla(EditorComponent::SCI_GETENDSTYLED) < length) {
+    step.start();
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    longest = qMax(longest, step.nsecsElapsed() / 1e6);
+  }
+  return longest;
+}
+
+void TypeKey(EditorComponent& editor, char c) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(QLatin1Char(c)));
+  QApplication::sendEvent(&editor, &press);
+  editor.repaint();
+}
+
+void OpenToFirstPaint(benchmark::State& state, const QString& path) {
+  auto editor = ShownEditor();
+  for (auto _ : state) {
+    Open(*editor, path);
+    editor->repaint();
+  }
+  state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void BM_OpenLargePage(benchmark::State& state) { OpenToFirstPaint(state, LargePath()); }
+void BM_OpenSingleLinePage(benchmark::State& state) { OpenToFirstPaint(state, SingleLinePath()); }
+
+// position: 0 start, 1 middle, 2 end of the text.
+void TypeInto(benchmark::State& state, const QString& path) {
+  auto editor = ShownEditor();
+  Open(*editor, path);
+  const long length = editor->SendScintilla(EditorComponent::SCI_GETLENGTH);
+  const long at = state.range(0) == 0 ? 0 : state.range(0) == 1 ? length / 2 : length;
+  StyleInIdleTime(*editor);
+  editor->SendScintilla(EditorComponent::SCI_GOTOPOS, static_cast<unsigned long>(at));
+  editor->repaint();
+  for (auto _ : state) TypeKey(*editor, 'x');
+}
+
+void BM_TypeInLargePage(benchmark::State& state) { TypeInto(state, LargePath()); }
+void BM_TypeInSingleLinePage(benchmark::State& state) { TypeInto(state, SingleLinePath()); }
+
+// Colouring a page after it was opened happens in idle time: the window keeps handling events.
+void IdleStyling(benchmark::State& state, const QString& path) {
+  auto editor = ShownEditor();
+  double longest = 0;
+  for (auto _ : state) {
+    Open(*editor, path);
+    editor->repaint();
+    longest = qMax(longest, StyleInIdleTime(*editor));
+  }
+  state.counters["longest_stall_ms"] = longest;
+}
+
+void BM_IdleStylingLargePage(benchmark::State& state) { IdleStyling(state, LargePath()); }
+void BM_IdleStylingSingleLinePage(benchmark::State& state) { IdleStyling(state, SingleLinePath()); }
+
+void BM_ScrollLargePage(benchmark::State& state) {
+  auto editor = ShownEditor();
+  Open(*editor, LargePath());
+  StyleInIdleTime(*editor);
+  const long lines = editor->lines();
+  long line = 0;
+  for (auto _ : state) {
+    line = (line + 997 * 40) % lines;
+    editor->setFirstVisibleLine(int(line));
+    editor->repaint();
+  }
+}
+
+void BM_SaveLargePageUnchanged(benchmark::State& state) {
+  auto editor = std::make_unique<EditorComponent>();
+  Open(*editor, LargePath());
+  const QString copy = folder->filePath(QStringLiteral("copy.htm"));
+  for (auto _ : state)
+    if (editor->SaveFile(copy)) qFatal("cannot save");
+  state.SetBytesProcessed(state.iterations() * QFile(LargePath()).size());
+}
+
+BENCHMARK(BM_OpenLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSingleLinePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleStylingLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleStylingSingleLinePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInLargePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInSingleLinePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargePageUnchanged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  tagwright::platform::PrepareProcess();
+  QApplication app(argc, argv);
+  tagwright::platform::PrepareApplication(app);
+  QTemporaryDir dir;
+  folder = &dir;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

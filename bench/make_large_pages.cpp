@@ -1,0 +1,39 @@
+// Writes the large test pages into a folder: large-20mb.htm (many lines) and
+// single-line-2mb.htm (one minified line).
+//   make_large_pages <folder>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include "large_pages.h"
+
+int main(int argc, char* argv[]) {
+  QTextStream err(stderr);
+  if (argc != 2) {
+    err << "usage: make_large_pages <folder>\n";
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!folder.exists() && !QDir().mkpath(folder.path())) {
+    err << "cannot create " << folder.path() << "\n";
+    return 1;
+  }
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } pages[] = {
+      {"large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes)},
+      {"single-line-2mb.htm",
+       tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes)},
+  };
+  for (const auto& page : pages) {
+    QFile file(folder.filePath(QString::fromLatin1(page.name)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(page.bytes) != page.bytes.size() ||
+        !file.flush()) {
+      err << "cannot write " << file.fileName() << ": " << file.errorString() << "\n";
+      return 1;
+    }
+    QTextStream(stdout) << file.fileName() << " " << page.bytes.size() << " bytes\n";
+  }
+  return 0;
+}

@@ -1,0 +1,680 @@
+#include "documents/editor_component.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qsciprinter.h>
+
+#include "documents/document_file.h"
+#include "documents/editor_dialogs.h"
+#include "documents/html_lexer.h"
+#include "platform/keyboard_indicators.h"
+#include "platform/twips.h"
+
+namespace tagwright::documents {
+namespace {
+
+// The error number of a failed print job: a printer error.
+constexpr int kPrinterErrorNumber = 482;
+constexpr int kTabWidth = 4;
+constexpr double kLeftMarginWidthTwips = 240;
+constexpr int kDividerMarginWidthPixels = 1;
+constexpr int kPositionCacheEntries = 65536;
+
+// Whether the clipboard holds text, kept from the clipboard's change signal so that asking
+// costs nothing: on X11 looking at the clipboard is a round trip to the owner.
+bool clipboardHasText = false;
+
+void WatchClipboard() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto update = [clipboard] {
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    clipboardHasText = data != nullptr && data->hasText();
+  };
+  QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, update);
+  update();
+}
+
+QColor FromBgr(quint32 value) {
+  return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// The keys the editor answers itself, besides QScintilla's editing keys.
+enum class KeyAction {
+  None,
+  Find,
+  FindNext,
+  FindPrevious,
+  Replace,
+  GoToLine,
+  ToggleBookmark,
+  NextBookmark,
+  PreviousBookmark
+};
+
+KeyAction ActionForKey(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods =
+      event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                            Qt::MetaModifier);
+  switch (event->key()) {
+    case Qt::Key_F:
+      return mods == Qt::ControlModifier ? KeyAction::Find : KeyAction::None;
+    case Qt::Key_H:
+      return mods == Qt::ControlModifier ? KeyAction::Replace : KeyAction::None;
+    case Qt::Key_G:
+      return mods == Qt::ControlModifier ? KeyAction::GoToLine : KeyAction::None;
+    case Qt::Key_F3:
+      if (mods == Qt::NoModifier) return KeyAction::FindNext;
+      return mods == Qt::ShiftModifier ? KeyAction::FindPrevious : KeyAction::None;
+    case Qt::Key_F2:
+      if (mods == Qt::ControlModifier) return KeyAction::ToggleBookmark;
+      if (mods == Qt::NoModifier) return KeyAction::NextBookmark;
+      return mods == Qt::ShiftModifier ? KeyAction::PreviousBookmark : KeyAction::None;
+    default:
+      return KeyAction::None;
+  }
+}
+
+// QScintilla's accessibility support counts the characters from the start of the text up to
+// the caret on every edit and every caret move, which makes typing near the end of a large page
+// take a tenth of a second per key. Unless assistive technology is running when an editor is
+// made, it gets Qt's plain widget interface instead, and the edit notifications that feed
+// QScintilla's counting are not asked for.
+bool UseFullAccessibility() { return QAccessible::isActive(); }
+
+QAccessibleInterface* EditorAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(EditorComponent::staticMetaObject.className()) ||
+      object == nullptr || !object->isWidgetType() || UseFullAccessibility())
+    return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
+void InstallEditorAccessible() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(EditorAccessible);
+}
+
+// What an input method is shown around the caret: its line, at most this many characters
+// either side (QScintilla hands over the whole paragraph, which in a page without blank lines
+// is the whole text, on every key).
+constexpr int kInputMethodContext = 1000;
+
+bool IsBracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+}  // namespace
+
+EditorComponent::EditorComponent(QWidget* parent)
+    : QsciScintilla(parent), lexer_(new HtmlLexer(this)) {
+  setObjectName(QStringLiteral("cmxHTML"));
+  colours_.fill(kNoColour);
+  fontStyles_.fill(kStyleNormal);
+
+  // "Courier New" is mapped to a metric-compatible face where it is missing. Scintilla takes
+  // point sizes: the pixel height is turned into points at the screen's resolution.
+  baseFont_ = QFont(QStringLiteral("Courier New"));
+  baseFont_.setStyleHint(QFont::TypeWriter);
+  baseFont_.setFixedPitch(true);
+  baseFont_.setWeight(QFont::Normal);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  baseFont_.setPointSizeF(kFontPixelHeight * 72.0 / dpi);
+
+  setUtf8(true);
+  lexer_->setDefaultFont(baseFont_);
+  setLexer(lexer_);
+  // Folding levels cost time on every restyle and no margin shows them.
+  SendScintilla(SCI_SETPROPERTY, "fold", "0");
+  setTabWidth(kTabWidth);
+
+  // Large pages: keep the layout of the visible lines, and colour the rest of the text in idle
+  // time instead of before the window can be used. The horizontal scroll bar follows the
+  // widest line shown so far instead of a fixed width.
+  SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_ALL);
+  // Minified pages are one long line, laid out again on every key; measured pieces of text
+  // are kept for reuse, far more of them than QScintilla keeps by default.
+  SendScintilla(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(kPositionCacheEntries));
+
+  // Margins, left to right: bookmarks, line numbers, a one-pixel divider line.
+  setMarginType(kLeftMargin, SymbolMarginColor);
+  setMarginWidth(kLeftMargin, platform::TwipsToPixelsX(kLeftMarginWidthTwips));
+  setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);
+  setMarginSensitivity(kLeftMargin, true);
+  setMarginType(kLineNumberMargin, NumberMargin);
+  setMarginLineNumbers(kLineNumberMargin, true);
+  setMarginMarkerMask(kLineNumberMargin, 0);
+  setMarginType(kDividerMargin, SymbolMarginColor);
+  setMarginWidth(kDividerMargin, kDividerMarginWidthPixels);
+  setMarginMarkerMask(kDividerMargin, 0);
+  for (int margin = kDividerMargin + 1; margin < margins(); ++margin) {
+    setMarginWidth(margin, 0);
+    setMarginMarkerMask(margin, 0);
+  }
+  markerDefine(QsciScintilla::Bookmark, kBookmarkMarker);
+  markerDefine(QsciScintilla::Underline, kDividerMarker);
+  markerDefine(QsciScintilla::Background, kHighlightMarker);
+
+  for (const StyleMapping& row : StyleMap()) ApplyMapping(row);
+
+  // The Insert key belongs to the program: it flips one insert/overtype mode for every editor
+  // and the status bar, so QScintilla must not flip its own.
+  for (QsciCommand* command : standardCommands()->commands()) {
+    if (command->key() == Qt::Key_Insert) command->setKey(0);
+    if (command->alternateKey() == Qt::Key_Insert) command->setAlternateKey(0);
+  }
+  FollowInsertMode();
+  connect(&platform::KeyboardIndicators::Instance(), &platform::KeyboardIndicators::changed, this,
+          &EditorComponent::FollowInsertMode);
+
+  WatchClipboard();
+
+  // The change notification comes from Scintilla's notice that text is about to go in or out;
+  // the notices after the change are asked for only where the accessibility support needs them.
+  InstallEditorAccessible();
+  const bool fullAccessibility = UseFullAccessibility();
+  if (!fullAccessibility)
+    SendScintilla(SCI_SETMODEVENTMASK,
+                  static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this, fullAccessibility](int, int type, const char*, int, int, int, int, int, int, int) {
+            if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+            emit Change();
+            // QScintilla's own signal comes only from the notices not asked for.
+            if (!fullAccessibility) emit textChanged();
+          });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+    UpdateLineNumberWidth();
+    UpdateBraceHighlight();
+  });
+  connect(this, &QsciScintilla::marginClicked, this,
+          [this](int margin, int line, Qt::KeyboardModifiers) {
+            if (margin == kLeftMargin) ToggleBookmark(line);
+          });
+
+  SetFormat(NewPageFormat());
+  UpdateLineNumberWidth();
+}
+
+EditorComponent::~EditorComponent() = default;
+
+bool EditorComponent::CanUndo() const { return isUndoAvailable(); }
+bool EditorComponent::CanRedo() const { return isRedoAvailable(); }
+bool EditorComponent::CanCut() const { return hasSelectedText() && !isReadOnly(); }
+bool EditorComponent::CanCopy() const { return hasSelectedText(); }
+bool EditorComponent::CanPaste() const { return clipboardHasText && !isReadOnly(); }
+
+void EditorComponent::Undo() { undo(); }
+void EditorComponent::Redo() { redo(); }
+void EditorComponent::Cut() { cut(); }
+void EditorComponent::Copy() { copy(); }
+void EditorComponent::Paste() { paste(); }
+
+bool EditorComponent::ExecuteCmd(qint32 command) {
+  switch (command) {
+    case kCmdSelectAll: selectAll(true); return true;
+    case kCmdGoToLine: ShowGoToDialog(); return true;
+    case kCmdReplace: ShowFindDialog(true); return true;
+    case kCmdFindNext: FindNextOfLastSearch(false); return true;
+    case kCmdFind: ShowFindDialog(false); return true;
+    default: return false;
+  }
+}
+
+// --- Files -------------------------------------------------------------------------------
+
+std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
+  QByteArray bytes;
+  if (std::optional<platform::Error> error = ReadFileBytes(path, &bytes)) return error;
+  DecodedText decoded = DecodeText(bytes);
+  bytes = QByteArray();
+  SetTextBytes(decoded.utf8);
+  SetFormat(decoded.format);
+  SendScintilla(SCI_SETSAVEPOINT);
+  return std::nullopt;
+}
+
+std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bool) {
+  QByteArray bytes;
+  if (std::optional<platform::Error> error = EncodeText(TextBytes(), format_, &bytes))
+    return error;
+  if (std::optional<platform::Error> error = WriteFileAtomically(path, bytes)) return error;
+  SendScintilla(SCI_SETSAVEPOINT);
+  return std::nullopt;
+}
+
+QByteArray EditorComponent::TextBytes() const {
+  const long length = SendScintilla(SCI_GETLENGTH);
+  // The document's own buffer, NUL bytes included (text() would stop at the first one).
+  const char* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+  return QByteArray(text, length);
+}
+
+void EditorComponent::SetTextBytes(const QByteArray& utf8) {
+  // Loading is not an edit the user could undo, and a large page must not be kept twice.
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+  SendScintilla(SCI_CLEARALL);
+  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_GOTOPOS, 0UL);
+  UpdateLineNumberWidth();
+}
+
+void EditorComponent::SetFormat(const TextFormat& format) {
+  format_ = format;
+  switch (format.lineEnding) {
+    case LineEnding::CRLF: setEolMode(EolWindows); break;
+    case LineEnding::LF: setEolMode(EolUnix); break;
+    case LineEnding::CR: setEolMode(EolMac); break;
+  }
+}
+
+// --- Printing ------------------------------------------------------------------------------
+
+QsciPrinter& EditorComponent::Printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QsciPrinter>();
+    printer_->setColorMode(QPrinter::Color);
+  }
+  return *printer_;
+}
+
+std::optional<platform::Error> EditorComponent::PrintContents() { return PrintContents(Printer()); }
+
+std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& printer) {
+  const platform::Error failed{kPrinterErrorNumber,
+                               QStringLiteral("The page could not be printed.")};
+  printer.setDocName(documentName_);
+  // QsciPrinter would go on without a working painter and report success.
+  QPainter painter;
+  if (!painter.begin(&printer)) return failed;
+  // An empty page prints as a blank sheet.
+  const bool printed = SendScintilla(SCI_GETLENGTH) == 0 || printer.printRange(this, painter);
+  if (!painter.end() || !printed) return failed;
+  return std::nullopt;
+}
+
+// --- Colours and font styles ---------------------------------------------------------------
+
+QColor EditorComponent::ForeColour(int item) const {
+  const quint32 value = colours_[item];
+  // Text without a colour of its own is black.
+  return value == kNoColour ? QColor(Qt::black) : FromBgr(value);
+}
+
+QColor EditorComponent::BackColour(int item) const {
+  const quint32 value = colours_[item];
+  if (value != kNoColour) return FromBgr(value);
+  // A background without a colour shows the window background; that in turn is white.
+  return item == kColourWindowBackground ? QColor(Qt::white)
+                                         : BackColour(kColourWindowBackground);
+}
+
+QFont EditorComponent::StyleFont(int fontItem) const {
+  QFont font = baseFont_;
+  const quint32 style = fontItem == kNoItem ? kStyleNormal : fontStyles_[fontItem];
+  font.setBold(style == kStyleBold);
+  font.setItalic(style == kStyleItalic);
+  return font;
+}
+
+void EditorComponent::ApplyMapping(const StyleMapping& row) {
+  switch (row.target) {
+    case StyleTarget::Style:
+      if (row.foreItem != kNoItem) lexer_->setColor(ForeColour(row.foreItem), row.index);
+      if (row.backItem != kNoItem) lexer_->setPaper(BackColour(row.backItem), row.index);
+      lexer_->setFont(StyleFont(row.fontItem), row.index);
+      break;
+    case StyleTarget::MarginBackground:
+      setMarginBackgroundColor(row.index, BackColour(row.backItem));
+      break;
+    case StyleTarget::Marker:
+      if (row.foreItem != kNoItem) setMarkerForegroundColor(ForeColour(row.foreItem), row.index);
+      if (row.backItem != kNoItem) setMarkerBackgroundColor(BackColour(row.backItem), row.index);
+      break;
+    case StyleTarget::Caret:
+      setCaretForegroundColor(ForeColour(row.foreItem));
+      break;
+  }
+}
+
+void EditorComponent::SetColour(int item, quint32 colour) {
+  if (item < 0 || item >= kColourItemCount) return;
+  colours_[item] = colour;
+  for (const StyleMapping& row : StyleMap()) {
+    const bool uses = row.foreItem == item || row.backItem == item ||
+                      // backgrounds without a colour follow the window background
+                      (item == kColourWindowBackground && row.backItem != kNoItem &&
+                       colours_[row.backItem] == kNoColour);
+    if (!uses) continue;
+    switch (row.target) {
+      case StyleTarget::Style:
+        if (row.foreItem != kNoItem) lexer_->setColor(ForeColour(row.foreItem), row.index);
+        if (row.backItem != kNoItem) lexer_->setPaper(BackColour(row.backItem), row.index);
+        break;
+      default:
+        ApplyMapping(row);
+        break;
+    }
+  }
+}
+
+void EditorComponent::SetFontStyle(int item, quint32 style) {
+  if (item < 0 || item >= kFontStyleItemCount) return;
+  // Only the three styles exist; any other value leaves the item as it is.
+  if (style != kStyleNormal && style != kStyleBold && style != kStyleItalic) return;
+  fontStyles_[item] = style;
+  for (const StyleMapping& row : StyleMap())
+    if (row.target == StyleTarget::Style && row.fontItem == item)
+      lexer_->setFont(StyleFont(row.fontItem), row.index);
+  if (item == kFontLineNumber) {
+    lineNumberDigits_ = 0;
+    UpdateLineNumberWidth();
+  }
+}
+
+quint32 EditorComponent::Colour(int item) const {
+  return item >= 0 && item < kColourItemCount ? colours_[item] : kNoColour;
+}
+
+quint32 EditorComponent::FontStyle(int item) const {
+  return item >= 0 && item < kFontStyleItemCount ? fontStyles_[item] : kStyleNormal;
+}
+
+// --- Layout and display --------------------------------------------------------------------
+
+bool EditorComponent::Move(double left, double top, double width, double height) {
+  if (width < 0 || height < 0) return false;
+  setGeometry(platform::TwipsToPixelsRect(left, top, width, height));
+  return true;
+}
+
+void EditorComponent::FollowInsertMode() {
+  setOverwriteMode(!platform::KeyboardIndicators::Instance().InsertMode());
+}
+
+void EditorComponent::UpdateLineNumberWidth() {
+  int digits = 1;
+  for (int n = qMax(1, lines()); n >= 10; n /= 10) ++digits;
+  if (digits == lineNumberDigits_) return;
+  lineNumberDigits_ = digits;
+  setMarginWidth(kLineNumberMargin, QString(qMax(2, digits) + 1, QLatin1Char('9')));
+}
+
+void EditorComponent::UpdateBraceHighlight() {
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  long brace = -1;
+  if (caret > 0 && IsBracket(int(SendScintilla(SCI_GETCHARAT, caret - 1))))
+    brace = caret - 1;
+  else if (IsBracket(int(SendScintilla(SCI_GETCHARAT, caret))))
+    brace = caret;
+  const long other = brace >= 0 ? SendScintilla(SCI_BRACEMATCH, brace, 0L) : -1;
+  if (other >= 0)
+    SendScintilla(SCI_BRACEHIGHLIGHT, brace, other);
+  else
+    SendScintilla(SCI_BRACEHIGHLIGHT, -1L, -1L);
+}
+
+void EditorComponent::ToggleBookmark(int line) {
+  if (line < 0 || line >= lines()) return;
+  if (HasBookmark(line))
+    markerDelete(line, kBookmarkMarker);
+  else
+    markerAdd(line, kBookmarkMarker);
+}
+
+bool EditorComponent::HasBookmark(int line) const {
+  return (markersAtLine(line) & (1u << kBookmarkMarker)) != 0;
+}
+
+bool EditorComponent::GoToBookmark(bool forward) {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  const unsigned mask = 1u << kBookmarkMarker;
+  int found = forward ? markerFindNext(line + 1, mask) : markerFindPrevious(line - 1, mask);
+  if (found < 0) found = forward ? markerFindNext(0, mask) : markerFindPrevious(lines() - 1, mask);
+  if (found < 0) return false;
+  setCursorPosition(found, 0);
+  ensureLineVisible(found);
+  return true;
+}
+
+void EditorComponent::SetHighlightedLine(int line) {
+  markerDeleteAll(kHighlightMarker);
+  highlightedLine_ = line >= 0 && line < lines() ? line : -1;
+  if (highlightedLine_ >= 0) markerAdd(highlightedLine_, kHighlightMarker);
+}
+
+void EditorComponent::SetDividerBelow(int line, bool on) {
+  if (line < 0 || line >= lines()) return;
+  if (on)
+    markerAdd(line, kDividerMarker);
+  else
+    markerDelete(line, kDividerMarker);
+}
+
+// --- Keys and input methods ----------------------------------------------------------------
+
+QVariant EditorComponent::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition &&
+      query != Qt::ImAnchorPosition)
+    return QsciScintilla::inputMethodQuery(query);
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, caret);
+  long from = SendScintilla(SCI_POSITIONFROMLINE, line);
+  long to = SendScintilla(SCI_GETLINEENDPOSITION, line);
+  // Clip a very long line to a window around the caret, on character boundaries.
+  if (caret - from > kInputMethodContext * 4)
+    from = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -kInputMethodContext);
+  if (to - caret > kInputMethodContext * 4) {
+    const long end = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret),
+                                   kInputMethodContext);
+    if (end > 0) to = end;
+  }
+  QByteArray bytes(to - from + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
+  bytes.chop(1);
+  if (query == Qt::ImSurroundingText) return QString::fromUtf8(bytes);
+  const long target = query == Qt::ImCursorPosition ? caret : SendScintilla(SCI_GETANCHOR);
+  const long within = qBound(0L, target - from, long(bytes.size()));
+  return int(QString::fromUtf8(bytes.constData(), within).size());
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
+bool EditorComponent::event(QEvent* event) {
+  // The editor's own keys win over any shortcut elsewhere in the window.
+  if (event->type() == QEvent::ShortcutOverride &&
+      ActionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
+    event->accept();
+    return true;
+  }
+  return QsciScintilla::event(event);
+}
+
+void EditorComponent::keyPressEvent(QKeyEvent* event) {
+  switch (ActionForKey(event)) {
+    case KeyAction::None: QsciScintilla::keyPressEvent(event); return;
+    case KeyAction::Find: ExecuteCmd(kCmdFind); break;
+    case KeyAction::FindNext: ExecuteCmd(kCmdFindNext); break;
+    case KeyAction::FindPrevious: FindNextOfLastSearch(true); break;
+    case KeyAction::Replace: ExecuteCmd(kCmdReplace); break;
+    case KeyAction::GoToLine: ExecuteCmd(kCmdGoToLine); break;
+    case KeyAction::ToggleBookmark: {
+      int line = 0, index = 0;
+      getCursorPosition(&line, &index);
+      ToggleBookmark(line);
+      break;
+    }
+    case KeyAction::NextBookmark: GoToBookmark(true); break;
+    case KeyAction::PreviousBookmark: GoToBookmark(false); break;
+  }
+  event->accept();
+}
+
+// --- Find, replace, go to ------------------------------------------------------------------
+
+void EditorComponent::ShowFindDialog(bool replace) {
+  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
+  findDialog_->Open(replace);
+}
+
+void EditorComponent::ShowGoToDialog() {
+  if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this);
+  goToDialog_->Open();
+}
+
+void EditorComponent::FindNextOfLastSearch(bool reverse) {
+  if (!lastSearch_) {
+    ShowFindDialog(false);
+    return;
+  }
+  SearchRequest request = *lastSearch_;
+  if (reverse) request.forward = !request.forward;
+  if (!DoFind(request)) QApplication::beep();
+}
+
+bool EditorComponent::SearchRange(const SearchRequest& request, long start, long end,
+                                  long* matchStart, long* matchEnd) const {
+  int flags = 0;
+  if (request.matchCase) flags |= SCFIND_MATCHCASE;
+  if (request.wholeWord) flags |= SCFIND_WHOLEWORD;
+  if (request.regularExpression) flags |= SCFIND_REGEXP | SCFIND_CXX11REGEX;
+  const QByteArray pattern = request.text.toUtf8();
+  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+  SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+  const long found =
+      SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(pattern.size()), pattern.constData());
+  if (found < 0) return false;
+  *matchStart = SendScintilla(SCI_GETTARGETSTART);
+  *matchEnd = SendScintilla(SCI_GETTARGETEND);
+  return true;
+}
+
+bool EditorComponent::Find(const SearchRequest& request) {
+  if (request.text.isEmpty()) return false;
+  lastSearch_ = request;
+  return DoFind(request);
+}
+
+bool EditorComponent::DoFind(const SearchRequest& request) {
+  if (request.text.isEmpty()) return false;
+  const long selectionStart = SendScintilla(SCI_GETSELECTIONSTART);
+  const long selectionEnd = SendScintilla(SCI_GETSELECTIONEND);
+  const long length = SendScintilla(SCI_GETLENGTH);
+  const bool caretOnly = selectionStart == selectionEnd;
+  long start = 0, end = 0;
+  bool found;
+  if (request.forward) {
+    found = SearchRange(request, selectionEnd, length, &start, &end);
+    // An empty match at the caret would be found again and again: look one character on.
+    if (found && start == end && caretOnly && start == selectionEnd) {
+      const long next = SendScintilla(SCI_POSITIONAFTER, selectionEnd);
+      found = next > selectionEnd && SearchRange(request, next, length, &start, &end);
+    }
+    if (!found && request.wrap) found = SearchRange(request, 0, length, &start, &end);
+  } else {
+    found = SearchRange(request, selectionStart, 0, &start, &end);
+    if (found && start == end && caretOnly && end == selectionStart) {
+      const long previous = SendScintilla(SCI_POSITIONBEFORE, selectionStart);
+      found = previous < selectionStart && SearchRange(request, previous, 0, &start, &end);
+    }
+    if (!found && request.wrap) found = SearchRange(request, length, 0, &start, &end);
+  }
+  if (!found) return false;
+  if (request.forward)
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), end);
+  else
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), start);
+  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, start));
+  SendScintilla(SCI_SCROLLCARET);
+  return true;
+}
+
+bool EditorComponent::SelectionIsMatch(const SearchRequest& request) const {
+  const long selectionStart = SendScintilla(SCI_GETSELECTIONSTART);
+  const long selectionEnd = SendScintilla(SCI_GETSELECTIONEND);
+  if (selectionStart == selectionEnd) return false;
+  long start = 0, end = 0;
+  return SearchRange(request, selectionStart, selectionEnd, &start, &end) &&
+         start == selectionStart && end == selectionEnd;
+}
+
+bool EditorComponent::ReplaceSelection(const SearchRequest& request, const QString& replacement) {
+  if (request.text.isEmpty() || isReadOnly()) return false;
+  lastSearch_ = request;
+  // The search that confirmed the match left it as the target, with its groups.
+  if (!SelectionIsMatch(request)) return false;
+  const QByteArray text = replacement.toUtf8();
+  SendScintilla(request.regularExpression ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
+                static_cast<unsigned long>(text.size()), text.constData());
+  const long end = SendScintilla(SCI_GETTARGETEND);
+  if (request.forward) {
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), end);
+  } else {
+    const long start = SendScintilla(SCI_GETTARGETSTART);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), start);
+  }
+  DoFind(request);
+  return true;
+}
+
+int EditorComponent::ReplaceAll(const SearchRequest& request, const QString& replacement) {
+  if (request.text.isEmpty() || isReadOnly()) return 0;
+  lastSearch_ = request;
+  const QByteArray text = replacement.toUtf8();
+  int count = 0;
+  long position = 0;
+  bool begun = false;
+  for (;;) {
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (position > length) break;
+    long start = 0, end = 0;
+    if (!SearchRange(request, position, length, &start, &end)) break;
+    if (!begun) {
+      // Every replacement together is one step to undo.
+      beginUndoAction();
+      begun = true;
+    }
+    const long replaced =
+        SendScintilla(request.regularExpression ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
+                      static_cast<unsigned long>(text.size()), text.constData());
+    ++count;
+    position = start + replaced;
+    if (start == end) {
+      // An empty match: go on after the next character, not at the same place.
+      if (position >= SendScintilla(SCI_GETLENGTH)) break;
+      position = SendScintilla(SCI_POSITIONAFTER, position);
+    }
+  }
+  if (begun) endUndoAction();
+  return count;
+}
+
+bool EditorComponent::GoToLine(int line) {
+  if (line < 1 || line > lines()) return false;
+  setCursorPosition(line - 1, 0);
+  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(line - 1));
+  setFocus();
+  return true;
+}
+
+}  // namespace tagwright::documents

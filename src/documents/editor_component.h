@@ -1,0 +1,177 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <QFont>
+#include <QString>
+
+#include <Qsci/qsciscintilla.h>
+
+#include "documents/editor_style_map.h"
+#include "documents/text_codec.h"
+#include "platform/error.h"
+
+class QsciPrinter;
+
+namespace tagwright::documents {
+
+class FindReplaceDialog;
+class GoToLineDialog;
+class HtmlLexer;
+
+// What to look for, and how.
+struct SearchRequest {
+  QString text;
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool regularExpression = false;
+  bool wrap = true;
+  bool forward = true;
+};
+
+// The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
+// and font-style items, its own find, replace and go-to-line dialogs, printing, and files read
+// and written byte for byte as they were.
+class EditorComponent final : public QsciScintilla {
+  Q_OBJECT
+
+ public:
+  // ExecuteCmd numbers.
+  static constexpr qint32 kCmdSelectAll = 137;
+  static constexpr qint32 kCmdGoToLine = 168;
+  static constexpr qint32 kCmdReplace = 170;
+  static constexpr qint32 kCmdFindNext = 176;
+  static constexpr qint32 kCmdFind = 178;
+
+  static constexpr quint32 kNoColour = 0xFFFFFFFFu;
+  // Font-style values.
+  static constexpr quint32 kStyleNormal = 0;
+  static constexpr quint32 kStyleBold = 1;
+  static constexpr quint32 kStyleItalic = 2;
+
+  // The character height of the text, in pixels.
+  static constexpr int kFontPixelHeight = 15;
+
+  explicit EditorComponent(QWidget* parent = nullptr);
+  ~EditorComponent() override;
+
+  // Whether each edit command can act now. All are cheap: they are asked on every toolbar poll.
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool CanCut() const;
+  bool CanCopy() const;
+  bool CanPaste() const;
+
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
+
+  // Runs a numbered command; false for a number the component does not know.
+  bool ExecuteCmd(qint32 command);
+
+  // Replaces the text with the file's content. On failure the text is left as it was.
+  std::optional<platform::Error> OpenFile(const QString& path);
+  // Writes the text to the file, in the encoding, byte-order mark and line endings it was
+  // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
+  std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
+
+  // The printer that the printer dialog sets up and PrintContents prints on.
+  QsciPrinter& Printer();
+  // Prints the whole text, coloured, on Printer().
+  std::optional<platform::Error> PrintContents();
+  std::optional<platform::Error> PrintContents(QsciPrinter& printer);
+
+  // Colour items take 0x00BBGGRR values or kNoColour; font-style items take kStyleNormal, kStyleBold
+  // or kStyleItalic. An item number out of range, or another style value, is ignored.
+  void SetColour(int item, quint32 colour);
+  void SetFontStyle(int item, quint32 style);
+  quint32 Colour(int item) const;
+  quint32 FontStyle(int item) const;
+
+  // Places the component in its parent, in twips; false (and nothing moves) for a negative size.
+  bool Move(double left, double top, double width, double height);
+
+  // The text as UTF-8 bytes, NUL bytes included, and its replacement.
+  QByteArray TextBytes() const;
+  void SetTextBytes(const QByteArray& utf8);
+
+  // How the text is stored on disk.
+  const TextFormat& Format() const { return format_; }
+  void SetFormat(const TextFormat& format);
+
+  // Searching, as the find and replace dialogs do it. Find selects the next match.
+  bool Find(const SearchRequest& request);
+  // Replaces the selection when it is a match, then finds the next one; true when one was
+  // replaced.
+  bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
+  // Replaces every match in the text as one undoable step; the number replaced.
+  int ReplaceAll(const SearchRequest& request, const QString& replacement);
+  const std::optional<SearchRequest>& LastSearch() const { return lastSearch_; }
+  // Moves the caret to the start of a line (one-based); false when there is no such line.
+  bool GoToLine(int line);
+
+  // Bookmarks (Ctrl+F2 sets or clears one on the caret's line, F2 and Shift+F2 go to the next
+  // and previous), the highlighted line and the divider lines under lines.
+  void ToggleBookmark(int line);
+  bool HasBookmark(int line) const;
+  bool GoToBookmark(bool forward);
+  void SetHighlightedLine(int line);  // -1: none
+  int HighlightedLine() const { return highlightedLine_; }
+  void SetDividerBelow(int line, bool on);
+
+  // The component's own dialogs, created when first shown.
+  FindReplaceDialog* FindDialog() const { return findDialog_; }
+  GoToLineDialog* GoToDialog() const { return goToDialog_; }
+
+  // The name a print job gets.
+  void SetDocumentName(const QString& name) { documentName_ = name; }
+
+  // What an input method is told about the text: the caret's line (a window of it around the
+  // caret when the line is very long), not the whole paragraph.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ signals:
+  // The text changes: typing, undo, a file opened. Raised as the change is made, before the
+  // text shows it; QScintilla's textChanged comes at the same moment.
+  void Change();
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ApplyMapping(const StyleMapping& row);
+  QColor ForeColour(int item) const;
+  QColor BackColour(int item) const;
+  QFont StyleFont(int fontItem) const;
+  void FollowInsertMode();
+  void UpdateLineNumberWidth();
+  void UpdateBraceHighlight();
+  void ShowFindDialog(bool replace);
+  void ShowGoToDialog();
+  void FindNextOfLastSearch(bool reverse);
+  bool DoFind(const SearchRequest& request);
+  // The match of the request in [start, end) (end < start searches backward), or false.
+  bool SearchRange(const SearchRequest& request, long start, long end, long* matchStart,
+                   long* matchEnd) const;
+  bool SelectionIsMatch(const SearchRequest& request) const;
+
+  HtmlLexer* lexer_;
+  QFont baseFont_;
+  std::array<quint32, kColourItemCount> colours_;
+  std::array<quint32, kFontStyleItemCount> fontStyles_;
+  TextFormat format_;
+  std::optional<SearchRequest> lastSearch_;
+  FindReplaceDialog* findDialog_ = nullptr;
+  GoToLineDialog* goToDialog_ = nullptr;
+  std::unique_ptr<QsciPrinter> printer_;
+  QString documentName_;
+  int highlightedLine_ = -1;
+  int lineNumberDigits_ = 0;
+};
+
+}  // namespace tagwright::documents

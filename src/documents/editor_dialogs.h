@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace tagwright::documents {
+
+class EditorComponent;
+struct SearchRequest;
+
+// The editor's find and replace dialog. It stays open beside the text while the user searches;
+// what it cannot find it says in its own status line.
+class FindReplaceDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit FindReplaceDialog(EditorComponent& editor);
+
+  // Shows the dialog for finding or for replacing, with the selected text to look for.
+  void Open(bool replace);
+  bool IsReplace() const { return replace_; }
+  SearchRequest Request() const;
+
+  QLineEdit* txtFindWhat;
+  QLineEdit* txtReplaceWith;
+  QLabel* lblReplaceWith;
+  QCheckBox* chkMatchCase;
+  QCheckBox* chkWholeWord;
+  QCheckBox* chkRegularExpression;
+  QCheckBox* chkWrapAround;
+  QRadioButton* optUp;
+  QRadioButton* optDown;
+  QPushButton* cmdFindNext;
+  QPushButton* cmdReplace;
+  QPushButton* cmdReplaceAll;
+  QPushButton* cmdClose;
+  QLabel* lblStatus;
+
+ private:
+  void cmdFindNext_Click();
+  void cmdReplace_Click();
+  void cmdReplaceAll_Click();
+  void UpdateButtons();
+  void NotFound();
+
+  EditorComponent& editor_;
+  bool replace_ = false;
+};
+
+// The editor's go-to-line dialog: a line number between 1 and the number of lines.
+class GoToLineDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit GoToLineDialog(EditorComponent& editor);
+
+  // Shows the dialog, modal to its window, offering the caret's line.
+  void Open();
+
+  QLabel* lblLineNumber;
+  QSpinBox* spnLineNumber;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
+
+ private:
+  void cmdOK_Click();
+
+  EditorComponent& editor_;
+};
+
+}  // namespace tagwright::documents

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/child_window.h"
+#include "platform/error.h"
+
+namespace tagwright::documents {
+
+class EditorComponent;
+
+// An editor window: one HTML page in the editing component, inside the main window. Its caption
+// is the page's identity: "Web Page <n>" for an untitled page, else the full path of its file.
+class frmHTML final : public QWidget, public platform::ChildWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSettleIntervalMs = 1;
+  // The editor is surrounded by this border, in twips.
+  static constexpr double kBorderTwips = 120;
+  static constexpr double kDesignWidthTwips = 4680;
+  static constexpr double kDesignHeightTwips = 3195;
+
+  struct ColourCall {
+    int item;
+    quint32 colour;  // 0x00BBGGRR, 0xFFFFFFFF for no colour
+  };
+  struct FontStyleCall {
+    int item;
+    quint32 style;
+  };
+  // The colour scheme and the font styles, in the order initColor gives them to the editor;
+  // a later call for an item overrides an earlier one.
+  static const std::array<ColourCall, 31> kColourScheme;
+  static const std::array<FontStyleCall, 13> kFontStyles;
+
+  explicit frmHTML(QWidget* parent = nullptr);
+  ~frmHTML() override;
+
+  platform::WindowKind Kind() const override { return platform::WindowKind::Editor; }
+  QString Identity() const override { return windowTitle(); }
+  QWidget* Widget() override { return this; }
+  // The design size: what a new window opens with.
+  QSize sizeHint() const override;
+
+  EditorComponent& cmxHTML() { return *cmxHTML_; }
+  // True when the text changed since the window was created, loaded or saved.
+  bool NeedSaved() const { return needSaved_; }
+  QTimer& timNeedSaved() { return timNeedSaved_; }
+  // After a load or a save: one tick later the window counts as not modified, after whatever
+  // change notifications the load or save raised.
+  void StartSettleTimer();
+  // Gives the editor the program's colour scheme and font styles.
+  void initColor();
+
+  // Asked when the window is about to close; false keeps it open. Without one it always closes.
+  using ClosePrompt = std::function<bool(frmHTML&)>;
+  void SetClosePrompt(ClosePrompt prompt) { closePrompt_ = std::move(prompt); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Form_Load();
+  void Form_Resize();
+  void cmxHTML_Change();
+  void timNeedSaved_Timer();
+
+  EditorComponent* cmxHTML_;
+  QTimer timNeedSaved_;
+  bool needSaved_ = false;
+  ClosePrompt closePrompt_;
+};
+
+// The number of untitled pages made in this run. Numbers are never given twice, also past the
+// 32767th page.
+qint64 NewPageCount();
+// Numbering goes on after this count; for tests that need high page numbers.
+void SetNewPageCount(qint64 count);
+
+// A new untitled page, shown as the active window with the keyboard focus in its editor.
+frmHTML* NewPage(platform::ChildWindowRegistry& registry);
+
+struct OpenEditorResult {
+  frmHTML* window = nullptr;                 // shown even when the file could not be read
+  std::optional<platform::Error> error;      // why the file could not be read
+};
+// A new editor window for a file: captioned with the path, showing the file's text.
+OpenEditorResult OpenEditor(platform::ChildWindowRegistry& registry, const QString& path);
+
+}  // namespace tagwright::documents

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Qsci/qscilexerhtml.h>
+
+namespace tagwright::documents {
+
+// QScintilla's HTML lexer knows the elements and attributes of HTML 4 and the JavaScript of its
+// day; this one adds those of current HTML and JavaScript, so that <section>, <nav>, data-*
+// attributes, let and const are recognised.
+class HtmlLexer final : public QsciLexerHTML {
+  Q_OBJECT
+
+ public:
+  explicit HtmlLexer(QObject* parent = nullptr) : QsciLexerHTML(parent) {}
+
+  const char* keywords(int set) const override;
+};
+
+}  // namespace tagwright::documents

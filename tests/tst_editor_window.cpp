@@ -1,0 +1,255 @@
+// Editor windows: untitled page numbers, change tracking with the settle timer, the editor's
+// border, the keyboard focus, and File > New with the toolbar's New button.
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/main_window.h"
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
+#include "platform/settings_store.h"
+#include "platform/twips.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using documents::frmHTML;
+
+namespace {
+
+QString Caption(qint64 number) { return QStringLiteral("Web Page ") + QString::number(number); }
+
+QStringList Captions(const platform::ChildWindowRegistry& registry) {
+  QStringList captions;
+  for (platform::ChildWindow* window : registry.ChildWindows()) captions << window->Identity();
+  return captions;
+}
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore settings_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<app::frmMain> main_;
+
+  app::frmMain& Main() {
+    if (!main_) {
+      main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+      main_->show();
+      main_->activateWindow();
+      if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window not active");
+    }
+    return *main_;
+  }
+
+  frmHTML* ActiveEditor() {
+    return dynamic_cast<frmHTML*>(Main().Children().ActiveChild());
+  }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(QStringLiteral("Tagwright"));
+    dialogs_.Reset();
+  }
+
+  void cleanup() {
+    if (main_) {
+      // What the pages hold is of no interest here: no save prompts.
+      for (platform::ChildWindow* window : main_->Children().ChildWindows())
+        if (auto* page = dynamic_cast<frmHTML*>(window)) page->SetClosePrompt({});
+      main_->Children().CloseAll();
+      // Closed windows go once the event loop deletes them: before their main window.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      main_.reset();
+    }
+    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join('\n')));
+  }
+
+  void newPagesAreNumberedAndNumbersNeverReused() {
+    app::MdiChildWindows& children = Main().Children();
+    const qint64 start = documents::NewPageCount();
+    frmHTML* first = documents::NewPage(children);
+    frmHTML* second = documents::NewPage(children);
+    documents::NewPage(children);
+    QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
+    QCOMPARE(first->Kind(), platform::WindowKind::Editor);
+    // A new window opens with the design size of its inside.
+    QCOMPARE(first->size(), platform::TwipsToPixels(frmHTML::kDesignWidthTwips,
+                                                    frmHTML::kDesignHeightTwips));
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->windowTitle(), Caption(start + 1));
+    QVERIFY(children.Close(second));
+    documents::NewPage(children);
+    QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
+    QCOMPARE(documents::NewPageCount(), start + 4);
+    // A titled window does not count.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    documents::OpenEditor(children, path);
+    QCOMPARE(documents::NewPageCount(), start + 4);
+  }
+
+  void pageNumbersGoOnPast32767() {
+    app::MdiChildWindows& children = Main().Children();
+    documents::SetNewPageCount(32766);
+    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32767));
+    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32768));
+    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32769));
+    QCOMPARE(documents::NewPageCount(), 32769);
+  }
+
+  void newPageHasTheFocusAndItsIcon() {
+    app::frmMain& main = Main();
+    main.MenuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
+    frmHTML* page = ActiveEditor();
+    QVERIFY(page != nullptr);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->cmxHTML()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>"));
+    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("<p>"));
+    QVERIFY(page->NeedSaved());
+    const QImage icon = page->windowIcon().pixmap(16, 16).toImage();
+    QCOMPARE(icon, QIcon(QStringLiteral(":/icons/editor.svg")).pixmap(16, 16).toImage());
+    QVERIFY(icon != QApplication::windowIcon().pixmap(16, 16).toImage());
+  }
+
+  void toolbarNewButtonMakesAPage() {
+    app::frmMain& main = Main();
+    QAction* button = main.ToolbarButton(1);
+    QCOMPARE(button->data().toString(), QStringLiteral("New"));
+    QWidget* widget = main.Toolbar1()->widgetForAction(button);
+    QVERIFY(widget != nullptr);
+    const qint64 start = documents::NewPageCount();
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCOMPARE(main.Children().ChildWindows().size(), 1);
+    QCOMPARE(ActiveEditor()->Identity(), Caption(start + 1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&ActiveEditor()->cmxHTML()));
+  }
+
+  void openedFileHasTheFocusAndSettles() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.htm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<p>hello</p>\n");
+    file.close();
+
+    documents::OpenEditorResult opened = documents::OpenEditor(Main().Children(), path);
+    QCOMPARE(opened.error, std::nullopt);
+    frmHTML* page = opened.window;
+    QCOMPARE(page->Identity(), path);
+    QCOMPARE(Main().Children().ActiveChild(), page);
+    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("<p>hello</p>\n"));
+    // Loading raised a change; the settle timer clears it one tick later.
+    QVERIFY(page->NeedSaved());
+    QVERIFY(page->timNeedSaved().isActive());
+    QCOMPARE(page->timNeedSaved().interval(), 1);
+    QTRY_VERIFY(!page->NeedSaved());
+    QVERIFY(!page->timNeedSaved().isActive());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->cmxHTML()));
+
+    // One character typed makes it modified; a save and a tick make it not modified again.
+    QTest::keyClicks(&page->cmxHTML(), QStringLiteral("x"));
+    QVERIFY(page->NeedSaved());
+    QCOMPARE(page->cmxHTML().SaveFile(path), std::nullopt);
+    page->StartSettleTimer();
+    QTRY_VERIFY(!page->NeedSaved());
+    QVERIFY(!page->timNeedSaved().isActive());
+    QTest::keyClicks(&page->cmxHTML(), QStringLiteral("y"));
+    QVERIFY(page->NeedSaved());
+  }
+
+  void openFailureIsReturned() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing.htm"));
+    documents::OpenEditorResult opened = documents::OpenEditor(Main().Children(), path);
+    QVERIFY(opened.error.has_value());
+    QCOMPARE(opened.error->number, ENOENT);
+    QVERIFY(opened.window != nullptr);
+    QVERIFY(!opened.window->timNeedSaved().isActive());
+  }
+
+  void newPageStartsUnmodified() {
+    frmHTML* page = documents::NewPage(Main().Children());
+    QVERIFY(!page->NeedSaved());
+    QVERIFY(!page->timNeedSaved().isActive());
+    QVERIFY(!page->cmxHTML().CanUndo());
+    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray());
+    // Without a close prompt installed it closes at once.
+    QVERIFY(Main().Children().Close(page));
+    QVERIFY(Main().Children().ChildWindows().isEmpty());
+  }
+
+  void closePromptCanRefuse() {
+    frmHTML* page = documents::NewPage(Main().Children());
+    int asked = 0;
+    bool allow = false;
+    page->SetClosePrompt([&](frmHTML& window) {
+      ++asked;
+      return &window == page && allow;
+    });
+    QVERIFY(!Main().Children().Close(page));
+    QCOMPARE(Main().Children().ChildWindows().size(), 1);
+    allow = true;
+    QVERIFY(Main().Children().Close(page));
+    QCOMPARE(asked, 2);
+  }
+
+  void editorKeepsItsBorder_data() {
+    QTest::addColumn<int>("width");   // the window's inner size, pixels
+    QTest::addColumn<int>("height");
+    QTest::newRow("design size") << platform::TwipsToPixelsX(frmHTML::kDesignWidthTwips)
+                                 << platform::TwipsToPixelsY(frmHTML::kDesignHeightTwips);
+    QTest::newRow("wide") << 700 << 260;
+    QTest::newRow("just the border") << platform::TwipsToPixelsX(240) << platform::TwipsToPixelsY(240);
+  }
+
+  void editorKeepsItsBorder() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    frmHTML window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(width, height);
+    QTRY_COMPARE(window.size(), QSize(width, height));
+    const QRect expected = platform::TwipsToPixelsRect(
+        120, 120, platform::PixelsToTwipsX(width) - 240, platform::PixelsToTwipsY(height) - 240);
+    QCOMPARE(window.cmxHTML().geometry(), expected);
+    QCOMPARE(window.cmxHTML().geometry().topLeft(), QPoint(platform::TwipsToPixelsX(120),
+                                                           platform::TwipsToPixelsY(120)));
+  }
+
+  void tooSmallAWindowLeavesTheLayout() {
+    frmHTML window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(300, 200);
+    QTRY_COMPARE(window.size(), QSize(300, 200));
+    const QRect before = window.cmxHTML().geometry();
+    QCOMPARE(before, platform::TwipsToPixelsRect(120, 120, platform::PixelsToTwipsX(300) - 240,
+                                                 platform::PixelsToTwipsY(200) - 240));
+    // Narrower than the border: the editor stays where it was.
+    window.resize(platform::TwipsToPixelsX(200), 200);
+    QTRY_COMPARE(window.width(), platform::TwipsToPixelsX(200));
+    QCOMPARE(window.cmxHTML().geometry(), before);
+    window.resize(300, platform::TwipsToPixelsY(100));
+    QTRY_COMPARE(window.height(), platform::TwipsToPixelsY(100));
+    QCOMPARE(window.cmxHTML().geometry(), before);
+    QVERIFY(!window.cmxHTML().Move(120, 120, -1, 10));
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(EditorWindowTest)
+#include "tst_editor_window.moc"
