@@ -1,0 +1,210 @@
+// View > In Browser: the page is saved and shown in a browser window, which later previews
+// reuse and reload; without an editor window, a browser on the start address.
+#include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "browser/browser_component.h"
+#include "browser/browser_window.h"
+#include "browser/preview.h"
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
+#include "platform/settings_store.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using browser::frmBrowser;
+using documents::frmHTML;
+using platform::MessageAnswer;
+
+namespace {
+
+const QString kApp = QStringLiteral("Tagwright");
+constexpr int kLoadTimeoutMs = 15000;
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore settings_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString start_;
+
+  app::MdiChildWindows& Children() { return main_->Children(); }
+
+  void Preview() { main_->MenuItem("mnuView_cmdIB")->trigger(); }
+
+  QList<frmBrowser*> Browsers() {
+    QList<frmBrowser*> list;
+    for (platform::ChildWindow* w : Children().ChildWindows())
+      if (auto* b = dynamic_cast<frmBrowser*>(w)) list << b;
+    return list;
+  }
+
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QFile file(dir_->filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  frmHTML* OpenInEditor(const QString& path) {
+    main_->CommandHandlers().Files().OpenInCodeView(path);
+    auto* page = documents::AsEditor(Children().ActiveChild());
+    // The load settles within a tick.
+    for (int i = 0; page && page->NeedSaved() && i < 100; ++i) QTest::qWait(10);
+    return page;
+  }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(kApp);
+    dialogs_.Reset();
+    dir_ = std::make_unique<QTemporaryDir>();
+    start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
+    settings_.SaveSetting(kApp, "Browser", "StartAddress", start_);
+    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  }
+
+  void cleanup() {
+    main_.reset();
+    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    QCOMPARE(dialogs_.PendingAnswers(), 0);
+  }
+
+  void withoutAnEditorEachPreviewOpensABrowserOnTheStartAddress() {
+    Preview();
+    Preview();
+    QCOMPARE(Browsers().size(), 2);
+    for (frmBrowser* b : Browsers()) QCOMPARE(b->Identity(), start_);
+    frmBrowser* active = Browsers().constLast();
+    QTRY_COMPARE_WITH_TIMEOUT(active->windowTitle(), QString("Start here"), kLoadTimeoutMs);
+    QSignalSpy reloads(&active->brwWebBrowser(), &QWebEngineView::loadStarted);
+    // With a browser active: one more, and the active one is left alone.
+    Preview();
+    QCOMPARE(Browsers().size(), 3);
+    QCOMPARE(Children().ActiveChild(), Browsers().constLast());
+    QTest::qWait(200);
+    QCOMPARE(reloads.count(), 0);
+    QVERIFY(dialogs_.Asked().isEmpty());
+  }
+
+  void theDefaultStartAddressIsBuiltIn() {
+    settings_.SaveSetting(kApp, "Browser", "StartAddress", QString());
+    testing::ClearIniSettings(kApp);
+    QCOMPARE(browser::StartAddress(settings_), QString("qrc:/pages/start.html"));
+    Preview();
+    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Tagwright Start"),
+                              kLoadTimeoutMs);
+  }
+
+  void aTitledPageIsSavedAndItsBrowserReusedAndReloaded() {
+    const QString path = Write("page.htm", "<title>One</title>");
+    frmHTML* page = OpenInEditor(path);
+    QVERIFY(page);
+    page->cmxHTML().setCursorPosition(0, 10);
+    QTest::keyClicks(&page->cmxHTML(), " more");
+    Preview();
+    QCOMPARE(Read(path), QByteArray("<title>One more</title>"));
+    QCOMPARE(Browsers().size(), 1);
+    frmBrowser* shown = Browsers().constFirst();
+    QCOMPARE(shown->Identity(), path);
+    QCOMPARE(shown->cboAddress()->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
+
+    Children().Activate(page);
+    QTest::keyClicks(&page->cmxHTML(), "!");
+    Preview();
+    QCOMPARE(Read(path), QByteArray("<title>One more!</title>"));
+    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(Children().ActiveChild(), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
+    QVERIFY(dialogs_.Asked().isEmpty());
+  }
+
+  void aBrowserWhoseAddressWasEditedIsNotReused() {
+    const QString path = Write("edit.htm", "<title>E</title>");
+    frmHTML* page = OpenInEditor(path);
+    Preview();
+    QCOMPARE(Browsers().size(), 1);
+    Browsers().constFirst()->cboAddress()->setEditText(path + "?typed");
+    Children().Activate(page);
+    Preview();
+    QCOMPARE(Browsers().size(), 2);
+    QCOMPARE(Browsers().constLast()->Identity(), path);
+  }
+
+  void anUntitledPageMustBeSavedFirst() {
+    main_->mnuFile_cmdNew_Click();
+    frmHTML* page = documents::AsEditor(Children().ActiveChild());
+    const QString caption = page->windowTitle();
+    QTest::keyClicks(&page->cmxHTML(), "<title>New</title>");
+
+    // Cancelled: the message and nothing else.
+    dialogs_.CancelSaveFile();
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    Preview();
+    QCOMPARE(dialogs_.Asked().size(), 2);
+    QCOMPARE(dialogs_.Asked()[1].text, QString("File must be saved first"));
+    QCOMPARE(dialogs_.Asked()[1].buttons, platform::MessageButtons::OK);
+    QCOMPARE(dialogs_.Asked()[1].icon, platform::MessageIcon::None);
+    QCOMPARE(dialogs_.Asked()[1].caption, kApp);
+    QVERIFY(Browsers().isEmpty());
+    QCOMPARE(page->windowTitle(), caption);
+
+    // A Save As that fails for another reason stops too, after its own message.
+    dialogs_.Reset();
+    dialogs_.AnswerSaveFile(dir_->filePath("no/such/folder.htm"));
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    Preview();
+    QCOMPARE(dialogs_.Asked().size(), 3);
+    QVERIFY(dialogs_.Asked()[1].text.startsWith(QString::number(ENOENT) + ": "));
+    QCOMPARE(dialogs_.Asked()[2].text, QString("File must be saved first"));
+    QVERIFY(Browsers().isEmpty());
+    QCOMPARE(page->windowTitle(), caption);
+
+    // Saved: titled, and shown.
+    dialogs_.Reset();
+    const QString path = dir_->filePath("new.htm");
+    dialogs_.AnswerSaveFile(path);
+    Preview();
+    QCOMPARE(page->windowTitle(), path);
+    QCOMPARE(Read(path), QByteArray("<title>New</title>"));
+    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(Browsers().constFirst()->Identity(), path);
+    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),
+                              kLoadTimeoutMs);
+  }
+
+  void theToolbarsPreviewButtonFollowsTheActiveWindow() {
+    QTRY_VERIFY(!main_->ToolbarButton(6)->isEnabled());
+    const QString path = Write("t.htm", "<title>T</title>");
+    OpenInEditor(path);
+    QTRY_VERIFY(main_->ToolbarButton(6)->isEnabled());
+    main_->ToolbarButton(6)->trigger();
+    QCOMPARE(Browsers().size(), 1);
+    QTRY_VERIFY(!main_->ToolbarButton(6)->isEnabled());
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(PreviewTest)
+#include "tst_preview.moc"
