@@ -131,6 +131,14 @@ class ChildWindowsTest : public QObject {
     QTRY_VERIFY(gone.isNull());
   }
 
+  void theFrameShowsTheWindowsOwnIcon() {
+    auto* window = new TestChildWindow(WindowKind::Editor, "Web Page 1");
+    window->setWindowIcon(QIcon(":/icons/editor.svg"));
+    children_->Add(window);
+    QCOMPARE(children_->SubWindowOf(window)->windowIcon().pixmap(16, 16).toImage(),
+             QIcon(":/icons/editor.svg").pixmap(16, 16).toImage());
+  }
+
   void closingFromTheWindowsOwnCloseBoxLeavesTheRegistry() {
     TestChildWindow* a = Open(WindowKind::Browser, "/srv/a.htm");
     QVERIFY(children_->SubWindowOf(a)->close());

@@ -19,6 +19,8 @@ MdiChildWindows::MdiChildWindows(QMdiArea* area, QObject* parent) : QObject(pare
 void MdiChildWindows::Add(platform::ChildWindow* window) {
   QMdiSubWindow* sub = area_->addSubWindow(window->Widget());
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // The frame shows the window's own icon, which it does not take by itself.
+  sub->setWindowIcon(window->Widget()->windowIcon());
   subWindows_.append(sub);
   connect(sub, &QObject::destroyed, this, &MdiChildWindows::changed);
   sub->show();

@@ -140,8 +140,6 @@ void frmBrowser::Form_Load() {
   if (loaded_) return;
   loaded_ = true;
   services_.children.Add(this);  // shows the window; it becomes the active child
-  // The frame that the main window puts around the window shows the window's own icon.
-  if (QWidget* frame = parentWidget()) frame->setWindowIcon(windowIcon());
   tbToolBar_->update();
   Form_Resize();
   addressLeft_ = kAddressLoadedLeft;
