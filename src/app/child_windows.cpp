@@ -47,8 +47,10 @@ QList<platform::ChildWindow*> MdiChildWindows::ChildWindows() const {
 
 platform::ChildWindow* MdiChildWindows::ActiveChild() const {
   // The current window stays current while a dialog or another top-level window has the focus.
+  // Asked on every toolbar poll tick, so it builds no list: a window that closed is hidden
+  // while it waits for deletion.
   QMdiSubWindow* current = area_->currentSubWindow();
-  return Open().contains(current) ? ChildOf(current) : nullptr;
+  return current && !current->isHidden() ? ChildOf(current) : nullptr;
 }
 
 QMdiSubWindow* MdiChildWindows::SubWindowOf(const platform::ChildWindow* window) const {

@@ -59,7 +59,11 @@ MessageAnswer QtDialogs::Message(const MessageRequest& request) {
 }
 
 std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
-  QFileDialog dialog(QApplication::activeWindow(), request.caption);
+  // Without a title of its own the dialog says what it does, as the system's dialogs do.
+  QString title = request.caption;
+  if (title.isEmpty())
+    title = request.kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+  QFileDialog dialog(QApplication::activeWindow(), title);
   dialog.setNameFilters(FilterToNameFilters(request.filter));
   if (request.kind == FileDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
