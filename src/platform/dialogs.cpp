@@ -74,6 +74,11 @@ std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!(request.flags & kFlagOverwritePrompt))
       dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A name typed without an extension gets the first pattern's ("index" → "index.htm").
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    if (parts.size() >= 2 && parts[1].startsWith(QLatin1String("*.")) &&
+        !parts[1].contains(QLatin1Char(';')))
+      dialog.setDefaultSuffix(parts[1].mid(2));
   }
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
