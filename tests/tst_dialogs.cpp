@@ -1,0 +1,154 @@
+// The real dialogs behind the dialogs seam: what the message box and file dialog show and
+// what they answer, driven from inside their own event loops.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+#include "platform/dialogs.h"
+#include "support/test_main.h"
+
+using namespace tagwright::platform;
+
+namespace {
+
+// Runs once the modal dialog of the given type is up, inside its event loop.
+template <typename Dialog>
+void WhenShown(std::function<void(Dialog*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    }
+  });
+  timer->start(20);
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void filtersBecomeNameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("web page") << "Web page (*.htm)|*.htm" << QStringList{"Web page (*.htm)"};
+    QTest::newRow("pattern not shown") << "Pages|*.htm;*.html" << QStringList{"Pages (*.htm *.html)"};
+    QTest::newRow("two entries") << "Web page (*.htm)|*.htm|All files|*.*"
+                                 << QStringList{"Web page (*.htm)", "All files (*.*)"};
+    QTest::newRow("empty") << "" << QStringList{};
+  }
+
+  void filtersBecomeNameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(FilterToNameFilters(filter), expected);
+  }
+
+  void messageBoxShowsWhatWasAskedAndAnswers_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("click");  // the standard button clicked
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok, information") << int(MessageButtons::OK) << int(MessageIcon::Information)
+                                     << int(QMessageBox::Ok) << int(MessageAnswer::OK);
+    QTest::newRow("yes/no, question, No") << int(MessageButtons::YesNo) << int(MessageIcon::Question)
+                                          << int(QMessageBox::No) << int(MessageAnswer::No);
+    QTest::newRow("yes/no/cancel, Cancel") << int(MessageButtons::YesNoCancel)
+                                           << int(MessageIcon::Question) << int(QMessageBox::Cancel)
+                                           << int(MessageAnswer::Cancel);
+    QTest::newRow("ok, no icon") << int(MessageButtons::OK) << int(MessageIcon::None)
+                                 << int(QMessageBox::Ok) << int(MessageAnswer::OK);
+  }
+
+  void messageBoxShowsWhatWasAskedAndAnswers() {
+    QFETCH(int, buttons);
+    QFETCH(int, icon);
+    QFETCH(int, click);
+    QFETCH(int, answer);
+    QString title, text;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons shownButtons;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      shownIcon = box->icon();
+      shownButtons = box->standardButtons();
+      box->button(QMessageBox::StandardButton(click))->click();
+    });
+    QtDialogs dialogs;
+    const MessageAnswer got = ShowMessage(dialogs, "Line one\r\nLine two", MessageButtons(buttons),
+                                          MessageIcon(icon));
+    QCOMPARE(int(got), answer);
+    QCOMPARE(title, QString("Tagwright"));
+    QCOMPARE(text, QString("Line one\r\nLine two"));
+    const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                       QMessageBox::Question};
+    QCOMPARE(shownIcon, icons[icon]);
+    const QMessageBox::StandardButtons sets[] = {
+        QMessageBox::Ok, QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+    QCOMPARE(shownButtons, sets[buttons]);
+  }
+
+  void saveDialogAddsTheFiltersExtensionAndCancelIsNothing() {
+    QTemporaryDir dir;
+    QtDialogs dialogs;
+    FileDialogRequest request{FileDialogKind::Save, "Web page (*.htm)|*.htm", kFlagOverwritePrompt,
+                              dir.filePath("first.htm"), QString()};
+    QString title;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      title = dialog->windowTitle();
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->setText("index");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    std::optional<QString> chosen = dialogs.ChooseFile(request);
+    QCOMPARE(title, QString("Save As"));
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, dir.filePath("index.htm"));
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    request.kind = FileDialogKind::Open;
+    request.flags = kFlagFileMustExist | kFlagPathMustExist;
+    QVERIFY(!dialogs.ChooseFile(request));
+  }
+
+  void commonDialogKeepsTheLastNameAndReportsCancel() {
+    struct Fake final : Dialogs {
+      std::optional<QString> answer;
+      FileDialogRequest seen;
+      MessageAnswer Message(const MessageRequest&) override { return MessageAnswer::OK; }
+      std::optional<QString> ChooseFile(const FileDialogRequest& r) override {
+        seen = r;
+        return answer;
+      }
+      bool ChoosePrinter(QPrinter&) override { return false; }
+    } fake;
+    CommonDialog dialog(fake);
+    dialog.CancelError = true;
+    dialog.Filter = "Web page (*.htm)|*.htm";
+    dialog.Flags = 6144;
+    fake.answer = "/srv/a.htm";
+    QVERIFY(!dialog.ShowOpen());
+    QCOMPARE(dialog.FileName, QString("/srv/a.htm"));
+    fake.answer.reset();
+    std::optional<Error> cancelled = dialog.ShowSave();
+    QVERIFY(cancelled && cancelled->number == 32755);
+    QCOMPARE(fake.seen.fileName, QString("/srv/a.htm"));
+    QCOMPARE(fake.seen.kind, FileDialogKind::Save);
+    // A cancel leaves the remembered name as it was.
+    QCOMPARE(dialog.FileName, QString("/srv/a.htm"));
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(DialogsTest)
+#include "tst_dialogs.moc"
