@@ -15,6 +15,7 @@
 #include "documents/editor_dialogs.h"
 #include "documents/editor_window.h"
 #include "platform/settings_store.h"
+#include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
@@ -83,15 +84,13 @@ class CommandsTest : public QObject {
     testing::ClearIniSettings(kApp);
     dialogs_.Reset();
     QApplication::clipboard()->clear();
-    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    main_ = testing::ShowMainWindow(settings_, dialogs_);
     Settle();
   }
 
   void cleanup() {
     main_.reset();
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
   void statesWithNoWindow() {

@@ -18,6 +18,7 @@
 #include "documents/file_commands.h"
 #include "platform/settings_store.h"
 #include "support/as_nobody.h"
+#include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
@@ -100,15 +101,12 @@ class FileCommandsTest : public QObject {
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
-    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    main_ = testing::ShowMainWindow(settings_, dialogs_);
   }
 
   void cleanup() {
     main_.reset();
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
-    QCOMPARE(dialogs_.PendingAnswers(), 0);
+    TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
   void openDecidesBetweenCodeViewAndBrowserView() {

@@ -16,6 +16,7 @@
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/settings_store.h"
+#include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
@@ -79,15 +80,12 @@ class PreviewTest : public QObject {
     dir_ = std::make_unique<QTemporaryDir>();
     start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
     settings_.SaveSetting(kApp, "Browser", "StartAddress", start_);
-    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    main_ = testing::ShowMainWindow(settings_, dialogs_);
   }
 
   void cleanup() {
     main_.reset();
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
-    QCOMPARE(dialogs_.PendingAnswers(), 0);
+    TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
   void withoutAnEditorEachPreviewOpensABrowserOnTheStartAddress() {
