@@ -1,6 +1,7 @@
 // Editor windows: untitled page numbers, change tracking with the settle timer, the editor's
 // border, the keyboard focus, and File > New with the toolbar's New button.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -168,6 +169,16 @@ class EditorWindowTest : public QObject {
     QTRY_VERIFY(!page->NeedSaved());
     QVERIFY(!page->timNeedSaved().isActive());
     QTest::keyClicks(&page->cmxHTML(), QStringLiteral("y"));
+    QVERIFY(page->NeedSaved());
+
+    // A key that was waiting while the save ran arrives before the tick: still modified.
+    QCOMPARE(page->cmxHTML().SaveFile(path), std::nullopt);
+    page->StartSettleTimer();
+    QCoreApplication::postEvent(&page->cmxHTML(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
+    QTest::qWait(20);
+    QVERIFY(!page->timNeedSaved().isActive());
+    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("xy<p>hello</p>\n").insert(2, 'z'));
     QVERIFY(page->NeedSaved());
   }
 

@@ -22,7 +22,8 @@ platform::Error FileError(int savedErrno, const QString& description) {
 
 std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes) {
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that opening a FIFO returns at once and can be refused below.
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return platform::Error::FromErrno(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -34,6 +35,12 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
     ::close(fd);
     return platform::Error::FromErrno(EISDIR);
   }
+  // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return platform::Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   QByteArray data;
   // Read to the end rather than trust the size, which may change or be unknown.
   qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
@@ -84,8 +91,22 @@ std::optional<platform::Error> WriteFileAtomically(const QString& path, const QB
     file.cancelWriting();
     return error;
   }
+  // Small writes sit in the file's buffer; a full disk shows only when it is flushed, and
+  // commit() would rename the short file over the old one regardless.
+  errno = 0;
+  if (!file.flush()) {
+    const platform::Error error = FileError(errno, file.errorString());
+    file.cancelWriting();
+    return error;
+  }
   errno = 0;
   if (!file.commit()) return FileError(errno, file.errorString());
+  // commit() does not look at the result of syncing and closing; a file that came out short
+  // must not count as saved.
+  struct stat written {};
+  if (::stat(name.constData(), &written) != 0) return platform::Error::FromErrno(errno);
+  if (written.st_size != bytes.size())
+    return platform::Error{EIO, QStringLiteral("The file was not written completely.")};
   return std::nullopt;
 }
 

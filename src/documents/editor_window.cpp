@@ -105,7 +105,9 @@ void frmHTML::StartSettleTimer() { timNeedSaved_.start(); }
 void frmHTML::cmxHTML_Change() { needSaved_ = true; }
 
 void frmHTML::timNeedSaved_Timer() {
-  needSaved_ = false;
+  // The load or save left the editor at its save point; an edit that arrived between it and
+  // this tick has moved it off, and must keep the page modified.
+  needSaved_ = cmxHTML_->isModified();
   timNeedSaved_.stop();
 }
 

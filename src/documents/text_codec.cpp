@@ -9,6 +9,13 @@
 namespace tagwright::documents {
 namespace {
 
+// UTF-8 to text keeping a leading U+FEFF: it is a character of the text here, which
+// QString::fromUtf8 would drop.
+QString FromUtf8Exactly(const QByteArray& utf8) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  return decoder.decode(utf8);
+}
+
 constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView kUtf16BeBom("\xFE\xFF", 2);
 constexpr QByteArrayView kUtf16LeBom("\xFF\xFE", 2);
@@ -92,7 +99,7 @@ std::optional<QByteArray> DecodeExactly(QByteArrayView bytes, const QByteArray& 
   if (decoder.hasError()) return std::nullopt;
   QByteArray utf8 = text.toUtf8();
   QStringEncoder encoder(encoding.constData());
-  const QByteArray back = encoder.encode(QString::fromUtf8(utf8));
+  const QByteArray back = encoder.encode(FromUtf8Exactly(utf8));
   if (encoder.hasError() || back != bytes) return std::nullopt;
   return utf8;
 }
@@ -398,7 +405,7 @@ std::optional<platform::Error> EncodeText(const QByteArray& utf8, const TextForm
     *out = format.bom + utf8;
     return std::nullopt;
   }
-  const QString text = QString::fromUtf8(utf8);
+  const QString text = FromUtf8Exactly(utf8);
   QStringEncoder encoder(format.encoding.constData());
   if (!encoder.isValid())
     return platform::Error{EINVAL, QStringLiteral("The encoding %1 cannot be written.")
