@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include "app/commands.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
-#include "documents/editor_window.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
 #include "platform/registry.h"
