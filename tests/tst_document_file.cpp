@@ -1,6 +1,5 @@
 // Reading and writing page files at the edges: a disk that fills up, files that are not
 // files, text that starts with a byte-order mark character.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,10 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-
 #include "documents/document_file.h"
 #include "documents/text_codec.h"
+#include "support/file_size_limit.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
@@ -22,26 +20,6 @@ QByteArray Read(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
-
-// A file size limit for this process, as a full disk shows itself to a writer.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -66,7 +44,7 @@ class DocumentFileTest : public QObject {
 
     std::optional<platform::Error> error;
     {
-      FileSizeLimit limit(1024);
+      testing::FileSizeLimit limit(1024);
       error = documents::WriteFileAtomically(path, QByteArray(size, 'x'));
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");

@@ -1,5 +1,7 @@
 // File > Open, Save, Save As, Print and Close, and the close prompt, in the real main window
 // with real editor and browser windows and real files.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -18,6 +20,7 @@
 #include "documents/file_commands.h"
 #include "platform/settings_store.h"
 #include "support/as_nobody.h"
+#include "support/file_size_limit.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -219,6 +222,8 @@ class FileCommandsTest : public QObject {
     QTest::newRow("folder that does not exist") << "missing/page.htm" << ENOENT;
     QTest::newRow("a folder in the way") << "folder" << EISDIR;
     QTest::newRow("read-only folder") << "locked/page.htm" << EACCES;
+    // A file size limit fails the write the way a full disk does.
+    QTest::newRow("disk full") << "full/page.htm" << EFBIG;
   }
 
   void failedWritesAreReportedAndLoseNothing() {
@@ -226,14 +231,18 @@ class FileCommandsTest : public QObject {
     QFETCH(int, errorNumber);
     QDir(dir_->path()).mkdir("folder");
     QDir(dir_->path()).mkdir("locked");
+    QDir(dir_->path()).mkdir("full");
+    ::chmod(QFile::encodeName(Path("full")).constData(), 0777);
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther);
     {
       // Save As of an untitled page, with the permissions of an ordinary user.
       testing::AsNobody nobody;
+      std::optional<testing::FileSizeLimit> full;
+      if (errorNumber == EFBIG) full.emplace(16);
       frmHTML* page = NewPage();
       const QString caption = page->windowTitle();
-      Type(page, "<p>keep me</p>");
+      Type(page, "<p>keep me, a page longer than the disk has room for</p>");
       dialogs_.AnswerSaveFile(Path(where));
       dialogs_.AnswerMessage(MessageAnswer::OK);
       QVERIFY(!main_->mnuFile_cmdSaveAs_Click());
