@@ -68,6 +68,20 @@ class DocumentFileTest : public QObject {
     }
   }
 
+  void aPageTooLargeToOpenIsRefusedWithItsSize() {
+    QTemporaryDir dir;
+    QFile huge(dir.filePath("huge.htm"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(documents::kMaxPageBytes + 1));  // sparse: takes no disk
+    huge.close();
+    QByteArray bytes;
+    const std::optional<platform::Error> error = documents::ReadFileBytes(huge.fileName(), &bytes);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->number, EFBIG);
+    QVERIFY2(error->description.contains("256 MB"), qPrintable(error->description));
+    QVERIFY(bytes.isEmpty());
+  }
+
   void aLeadingByteOrderMarkCharacterIsText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("UTF-16LE, text starts with U+FEFF") << QByteArray("\xFF\xFE\xFF\xFEh\0i\0", 8);

@@ -41,6 +41,13 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
     return platform::Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (st.st_size > kMaxPageBytes) {
+    ::close(fd);
+    return platform::Error{
+        EFBIG, QStringLiteral("The file is too large to open: %1 MB; the editor takes pages of up to %2 MB.")
+                   .arg(st.st_size / (1024 * 1024))
+                   .arg(kMaxPageBytes / (1024 * 1024))};
+  }
   QByteArray data;
   // Read to the end rather than trust the size, which may change or be unknown.
   qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
@@ -57,6 +64,10 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
     }
     if (got == 0) break;
     used += got;
+    if (used > kMaxPageBytes) {
+      ::close(fd);
+      return platform::Error{EFBIG, QStringLiteral("The file is too large to open.")};
+    }
   }
   ::close(fd);
   data.resize(used);

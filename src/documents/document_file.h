@@ -9,6 +9,10 @@
 
 namespace tagwright::documents {
 
+// The largest page the editor opens. Text takes several times its size in memory while it is
+// decoded and laid out; past this a page would exhaust the memory of an ordinary machine.
+inline constexpr qint64 kMaxPageBytes = 256LL * 1024 * 1024;
+
 // Reads a whole file. The error carries the system's error number and message.
 std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes);
 
