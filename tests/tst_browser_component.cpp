@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "browser/browser_component.h"
-#include "browser_test_server.h"
+#include "support/browser_test_server.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "support/settings_stores.h"

@@ -23,7 +23,7 @@
 #include "app/main_window.h"
 #include "browser/browser_component.h"
 #include "browser/browser_window.h"
-#include "browser_test_server.h"
+#include "support/browser_test_server.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "support/scripted_dialogs.h"
