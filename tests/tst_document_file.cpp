@@ -10,18 +10,10 @@
 #include "documents/document_file.h"
 #include "documents/text_codec.h"
 #include "support/file_size_limit.h"
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
-
-namespace {
-
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-}  // namespace
 
 class DocumentFileTest : public QObject {
   Q_OBJECT
@@ -49,7 +41,7 @@ class DocumentFileTest : public QObject {
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");
     QCOMPARE(error->number, EFBIG);
-    QCOMPARE(Read(path), QByteArray("<html>precious old content</html>\n"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("<html>precious old content</html>\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
   }
 

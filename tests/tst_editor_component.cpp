@@ -31,6 +31,7 @@
 #include "platform/keyboard_indicators.h"
 #include "support/as_nobody.h"
 #include "support/scripted_dialogs.h"
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
@@ -43,10 +44,6 @@ QString Fixture(const QString& name) {
   return QStringLiteral(TAGWRIGHT_FIXTURES "/editor/") + name;
 }
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -279,7 +276,7 @@ class EditorComponentTest : public QObject {
     QFETCH(int, lineEnding);
     QFETCH(QString, contains);
     QTemporaryDir dir;
-    const QByteArray original = ReadAll(Fixture(file));
+    const QByteArray original = testing::FileBytes(Fixture(file));
     const QString path = dir.filePath(file);
     WriteAll(path, original);
 
@@ -296,10 +293,10 @@ class EditorComponentTest : public QObject {
 
     // Saved without an edit, to the same file and to another: the same bytes.
     QCOMPARE(editor.SaveFile(path, false), std::nullopt);
-    QCOMPARE(ReadAll(path).toHex(' '), original.toHex(' '));
+    QCOMPARE(testing::FileBytes(path).toHex(' '), original.toHex(' '));
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
     QCOMPARE(editor.SaveFile(copy, false), std::nullopt);
-    QCOMPARE(ReadAll(copy).toHex(' '), original.toHex(' '));
+    QCOMPARE(testing::FileBytes(copy).toHex(' '), original.toHex(' '));
 
     // The same text comes back when the saved file is opened again.
     EditorComponent again;
@@ -338,13 +335,13 @@ class EditorComponentTest : public QObject {
     QTest::keyClicks(editor.get(), QStringLiteral("x"));
     const QString path = dir.filePath(QStringLiteral("new.htm"));
     QCOMPARE(editor->SaveFile(path), std::nullopt);
-    QCOMPARE(ReadAll(path), QByteArray("<p>\xC3\xA9\nx"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("<p>\xC3\xA9\nx"));
   }
 
   void characterTheEncodingCannotHold() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
-    const QByteArray original = ReadAll(Fixture(QStringLiteral("windows-1252.htm")));
+    const QByteArray original = testing::FileBytes(Fixture(QStringLiteral("windows-1252.htm")));
     WriteAll(path, original);
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
@@ -357,14 +354,14 @@ class EditorComponentTest : public QObject {
     QVERIFY2(error->description.contains(QStringLiteral("U+5B57")), qPrintable(error->description));
     QVERIFY(error->description.contains(QStringLiteral("line 2, column 4")));
     QVERIFY(error->description.contains(QStringLiteral("windows-1252")));
-    QCOMPARE(ReadAll(path), original);
+    QCOMPARE(testing::FileBytes(path), original);
     // Nothing was written anywhere else either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
     // A character the encoding holds saves.
     editor.undo();
     editor.insert(QString::fromUtf8("\u00e9\u20ac"));
     QCOMPARE(editor.SaveFile(path), std::nullopt);
-    QVERIFY(ReadAll(path).contains("<bo\xE9\x80" "dy>"));
+    QVERIFY(testing::FileBytes(path).contains("<bo\xE9\x80" "dy>"));
   }
 
   void saveFailuresLeaveTheOldFile() {
@@ -391,7 +388,7 @@ class EditorComponentTest : public QObject {
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EACCES);
     QCOMPARE(error->description, platform::Error::FromErrno(EACCES).description);
-    QCOMPARE(ReadAll(path), QByteArray("old content"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
 
     // A read-only file is refused too.
@@ -403,7 +400,7 @@ class EditorComponentTest : public QObject {
     }
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EACCES);
-    QCOMPARE(ReadAll(path), QByteArray("old content"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
 
     // A folder that is not there, and a path that is a folder.
     error = editor.SaveFile(dir.filePath(QStringLiteral("missing/page.htm")));
@@ -444,7 +441,7 @@ class EditorComponentTest : public QObject {
 
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
-    QCOMPARE(ReadAll(target), QByteArray("<p>old</p>\r\n<p>new</p>\r\n"));
+    QCOMPARE(testing::FileBytes(target), QByteArray("<p>old</p>\r\n<p>new</p>\r\n"));
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, 0640u);

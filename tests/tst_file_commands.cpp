@@ -24,6 +24,7 @@
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
@@ -42,10 +43,6 @@ const QString kCodeViewQuestion = QStringLiteral(
 const QString kClosePrompt = QStringLiteral(
     "The current page has changed.\r\nWould you like to save the changes?");
 
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 }  // namespace
 
@@ -201,7 +198,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
     QCOMPARE(LastAsked().flags, 2);
     QCOMPARE(page->windowTitle(), target);
-    QCOMPARE(Read(target), QByteArray("<h1>Hi</h1>"));
+    QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>"));
     QTRY_VERIFY(!page->NeedSaved());
     QVERIFY(!Files().DialogCancelled());
 
@@ -209,7 +206,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(page->NeedSaved());
     main_->ToolbarButton(3)->trigger();  // the toolbar's Save
     QCOMPARE(dialogs_.Asked().size(), 1);
-    QCOMPARE(Read(target), QByteArray("<h1>Hi</h1>!"));
+    QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>!"));
     QTRY_VERIFY(!page->NeedSaved());
     // Saving under a name does not give back the untitled number.
     const qint64 count = documents::NewPageCount();
@@ -314,7 +311,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(Files().DialogCancelled());
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     QVERIFY(Children().Close(page));
-    QCOMPARE(Read(path), QByteArray("xold"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("xold"));
   }
 
   void closePromptNoLosesTheChanges() {
@@ -325,7 +322,7 @@ class FileCommandsTest : public QObject {
     Type(page, "x");
     dialogs_.AnswerMessage(MessageAnswer::No);
     QVERIFY(Children().Close(page));
-    QCOMPARE(Read(path), QByteArray("old"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("old"));
   }
 
   void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
@@ -341,7 +338,7 @@ class FileCommandsTest : public QObject {
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerSaveFile(Path("draft.htm"));
     QVERIFY(Children().Close(page));
-    QCOMPARE(Read(Path("draft.htm")), QByteArray("draft"));
+    QCOMPARE(testing::FileBytes(Path("draft.htm")), QByteArray("draft"));
   }
 
   void shutdownCancelledAtTheSecondPromptKeepsTheRestAndWritesNothing() {

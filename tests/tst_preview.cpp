@@ -19,6 +19,7 @@
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
@@ -31,10 +32,6 @@ namespace {
 const QString kApp = QStringLiteral("Tagwright");
 constexpr int kLoadTimeoutMs = 15000;
 
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -121,7 +118,7 @@ class PreviewTest : public QObject {
     page->cmxHTML().setCursorPosition(0, 10);
     QTest::keyClicks(&page->cmxHTML(), " more");
     Preview();
-    QCOMPARE(Read(path), QByteArray("<title>One more</title>"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more</title>"));
     QCOMPARE(Browsers().size(), 1);
     frmBrowser* shown = Browsers().constFirst();
     QCOMPARE(shown->Identity(), path);
@@ -131,7 +128,7 @@ class PreviewTest : public QObject {
     Children().Activate(page);
     QTest::keyClicks(&page->cmxHTML(), "!");
     Preview();
-    QCOMPARE(Read(path), QByteArray("<title>One more!</title>"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(Children().ActiveChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
@@ -186,7 +183,7 @@ class PreviewTest : public QObject {
     dialogs_.AnswerSaveFile(path);
     Preview();
     QCOMPARE(page->windowTitle(), path);
-    QCOMPARE(Read(path), QByteArray("<title>New</title>"));
+    QCOMPARE(testing::FileBytes(path), QByteArray("<title>New</title>"));
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(Browsers().constFirst()->Identity(), path);
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),

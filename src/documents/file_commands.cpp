@@ -31,33 +31,39 @@ void FileCommands::ReportError(const platform::Error& error) {
                         MessageButtons::OK, MessageIcon::Information);
 }
 
-void FileCommands::Open() {
+std::optional<QString> FileCommands::ChoosePage(platform::FileDialogKind kind) {
   platform::CommonDialog& dialog = services_.dialog;
   dialog.Filter = QString::fromLatin1(kWebPageFilter);
-  dialog.Flags = kOpenFlags;
-  if (std::optional<platform::Error> failure = dialog.ShowOpen()) {
+  const bool open = kind == platform::FileDialogKind::Open;
+  dialog.Flags = open ? kOpenFlags : kSaveAsFlags;
+  if (std::optional<platform::Error> failure = open ? dialog.ShowOpen() : dialog.ShowSave()) {
     if (failure->IsCancel())
       dialogCancelled_ = true;
     else
       ReportError(*failure);
-    return;
+    return std::nullopt;
   }
-  const QString path = dialog.FileName;
-  if (path.isEmpty()) return;
+  if (dialog.FileName.isEmpty()) return std::nullopt;
+  return dialog.FileName;
+}
 
-  const bool inBrowser = services_.children.FindBrowser(path) != nullptr;
-  const bool inEditor = services_.children.FindEditor(path) != nullptr;
+void FileCommands::Open() {
+  const std::optional<QString> path = ChoosePage(platform::FileDialogKind::Open);
+  if (!path) return;
+
+  const bool inBrowser = services_.children.FindBrowser(*path) != nullptr;
+  const bool inEditor = services_.children.FindEditor(*path) != nullptr;
   if (inBrowser && inEditor) {
     platform::ShowMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
                           MessageButtons::OK, MessageIcon::Information);
     return;
   }
   if (inEditor) {
-    services_.openBrowser(path);
+    services_.openBrowser(*path);
     return;
   }
   if (inBrowser) {
-    OpenInCodeView(path);
+    OpenInCodeView(*path);
     return;
   }
   const MessageAnswer answer = platform::ShowMessage(
@@ -66,9 +72,9 @@ void FileCommands::Open() {
           QStringLiteral("Would you like to open the file in code view?"),
       MessageButtons::YesNo, MessageIcon::Question);
   if (answer == MessageAnswer::Yes)
-    OpenInCodeView(path);
+    OpenInCodeView(*path);
   else
-    services_.openBrowser(path);
+    services_.openBrowser(*path);
 }
 
 void FileCommands::OpenInCodeView(const QString& path) {
@@ -100,23 +106,13 @@ bool FileCommands::Save(platform::ChildWindow* target) {
 bool FileCommands::SaveAs(platform::ChildWindow* target) {
   frmHTML* editor = AsEditor(target);
   if (editor == nullptr) return false;
-  platform::CommonDialog& dialog = services_.dialog;
-  dialog.Filter = QString::fromLatin1(kWebPageFilter);
-  dialog.Flags = kSaveAsFlags;
-  if (std::optional<platform::Error> failure = dialog.ShowSave()) {
-    if (failure->IsCancel())
-      dialogCancelled_ = true;
-    else
-      ReportError(*failure);
-    return false;
-  }
-  const QString path = dialog.FileName;
-  if (path.isEmpty()) return false;
-  if (std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(path, false)) {
+  const std::optional<QString> path = ChoosePage(platform::FileDialogKind::Save);
+  if (!path) return false;
+  if (std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(*path, false)) {
     ReportError(*failure);
     return false;
   }
-  editor->setWindowTitle(path);
+  editor->setWindowTitle(*path);
   editor->StartSettleTimer();
   dialogCancelled_ = false;
   return true;

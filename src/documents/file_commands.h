@@ -55,6 +55,10 @@ class FileCommands {
   void OpenInCodeView(const QString& path);
 
  private:
+  // The shared dialog set up for web pages; the chosen path, or nothing when cancelled (which
+  // sets DialogCancelled), failed (reported) or left empty.
+  std::optional<QString> ChoosePage(platform::FileDialogKind kind);
+
   FileCommandServices services_;
   bool dialogCancelled_ = false;
 };
