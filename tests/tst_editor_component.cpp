@@ -382,16 +382,16 @@ class EditorComponentTest : public QObject {
     std::optional<platform::Error> error;
     {
       testing::AsNobody nobody;
-      // The file may be written, the folder may not: no new file can take its place.
-      error = editor.SaveFile(path);
+      // The folder may not be written, but the file may: no new file can be made, and none is.
+      error = editor.SaveFile(dir.filePath(QStringLiteral("locked/other.htm")));
     }
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EACCES);
     QCOMPARE(error->description, platform::Error::FromErrno(EACCES).description);
-    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
 
-    // A read-only file is refused too.
+    // A read-only file is refused.
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
     {

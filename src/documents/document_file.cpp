@@ -1,26 +1,280 @@
 #include "documents/document_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 
 namespace tagwright::documents {
 namespace {
 
-// The error of a failed file operation: the system's, or, when it left none, the file's own.
-platform::Error FileError(int savedErrno, const QString& description) {
-  if (savedErrno != 0) return platform::Error::FromErrno(savedErrno);
-  return {EIO, description};
+using platform::Error;
+
+FileStamp StampFrom(const struct stat& st) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  return stamp;
+}
+
+Error NotAFile(const QString& path) {
+  return Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
+}
+
+// Closes a descriptor when it goes out of scope, unless it was handed on.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now; the error number of a failed close, else 0.
+  int close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all bytes at an offset; 0, or the error number.
+int WriteAllAt(int fd, const char* data, qint64 size, off_t offset) {
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size_t(qMin<qint64>(size - done, 1 << 30)),
+                               offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += n;
+  }
+  return 0;
+}
+
+// Reads a descriptor to its end from the start; 0, or the error number.
+int ReadAll(int fd, qint64 sizeHint, QByteArray* out) {
+  QByteArray data;
+  data.resize(qsizetype(qMax<qint64>(sizeHint + 1, 64 * 1024)));
+  qsizetype used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const ssize_t got = ::pread(fd, data.data() + used, size_t(data.size() - used), off_t(used));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    used += got;
+    if (used > kMaxPageBytes) return EFBIG;
+  }
+  data.resize(used);
+  *out = std::move(data);
+  return 0;
+}
+
+// A new file that no one else has, with a random name made from the stem; the descriptor, or
+// -1 with errno set. The mode is narrowed by the umask, as for any new file.
+int CreateUnique(const QString& folder, const QString& stem, mode_t mode, QString* created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = QStringLiteral("%1/%2%3")
+                             .arg(folder, stem)
+                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const int fd = ::open(QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      *created = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool FolderWritable(const QString& folder) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) ==
+         0;
+}
+
+void SyncFolder(const QString& folder) {
+  // Makes the rename itself durable; a file system that cannot sync a folder still renamed.
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Where a copy of the old bytes waits while a file is overwritten in place: beside the file
+// when its folder may be written, else the user's cache, else the temporary folder.
+QStringList BackupFolders(const QString& fileFolder, bool fileFolderWritable) {
+  QStringList folders;
+  if (fileFolderWritable) folders << fileFolder;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (!cache.isEmpty()) folders << cache;
+  folders << QDir::tempPath();
+  return folders;
+}
+
+enum class Outcome { Written, NeedsInPlace };
+
+// The bytes to a new file beside the old one, renamed over it. NeedsInPlace, with nothing
+// left behind, when the new file cannot be made to look like the old one.
+std::optional<Error> WriteReplacing(const QString& target, const struct stat* old,
+                                    const QByteArray& bytes, Outcome* outcome) {
+  *outcome = Outcome::Written;
+  const QFileInfo info(target);
+  const QString folder = info.absolutePath();
+  QString temp;
+  // A new page gets the permissions any new file gets; an old one's are copied below.
+  const int raw = CreateUnique(folder, QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-"),
+                               old ? 0600 : 0666, &temp);
+  if (raw < 0) return Error::FromErrno(errno);
+  Descriptor fd(raw);
+  const QByteArray tempName = QFile::encodeName(temp);
+  auto fail = [&](int e) -> std::optional<Error> {
+    fd.close();
+    ::unlink(tempName.constData());
+    return Error::FromErrno(e);
+  };
+  if (old) {
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+      fd.close();
+      ::unlink(tempName.constData());
+      *outcome = Outcome::NeedsInPlace;
+      return std::nullopt;
+    }
+    // After the owner: changing the owner clears the set-user and set-group bits.
+    if (::fchmod(fd.get(), old->st_mode & 07777) != 0) return fail(errno);
+  }
+  if (const int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0)) return fail(e);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  struct stat written {};
+  if (::fstat(fd.get(), &written) != 0) return fail(errno);
+  if (written.st_size != bytes.size()) return fail(EIO);
+  if (const int e = fd.close()) {
+    ::unlink(tempName.constData());
+    return Error::FromErrno(e);
+  }
+  if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+    const int e = errno;
+    ::unlink(tempName.constData());
+    return Error::FromErrno(e);
+  }
+  SyncFolder(folder);
+  return std::nullopt;
+}
+
+// Overwrites the file itself, which stays the same file. Its old bytes are first copied
+// aside and synced; should the new ones not go in whole, the old ones are put back.
+std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
+                                  const QByteArray& bytes) {
+  const QByteArray name = QFile::encodeName(target);
+  Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return Error::FromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Error::FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return NotAFile(target);
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  QByteArray oldBytes;
+  if (const int e = ReadAll(fd.get(), st.st_size, &oldBytes)) return Error::FromErrno(e);
+
+  // The copy of the old bytes.
+  const QString stem = QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".old-");
+  QString backup;
+  int backupError = 0;
+  for (const QString& folder : BackupFolders(QFileInfo(target).absolutePath(), folderWritable)) {
+    QDir().mkpath(folder);
+    Descriptor copy(CreateUnique(folder, stem, 0600, &backup));
+    if (!copy.valid()) {
+      backupError = errno;
+      continue;
+    }
+    backupError = WriteAllAt(copy.get(), oldBytes.constData(), oldBytes.size(), 0);
+    if (backupError == 0 && ::fsync(copy.get()) != 0) backupError = errno;
+    if (backupError == 0) backupError = copy.close();
+    if (backupError == 0) break;
+    copy.close();
+    ::unlink(QFile::encodeName(backup).constData());
+    backup.clear();
+  }
+  // Without a safe copy the file is not touched.
+  if (backup.isEmpty()) return Error::FromErrno(backupError ? backupError : EIO);
+  const QByteArray backupName = QFile::encodeName(backup);
+
+  int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
+  if (e == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0) e = errno;
+  if (e == 0 && ::fsync(fd.get()) != 0) e = errno;
+  if (e == 0) e = fd.close();
+  if (e == 0) {
+    ::unlink(backupName.constData());
+    return std::nullopt;
+  }
+
+  // Put the old bytes back; they fit, since the file held them.
+  Descriptor again(fd.valid() ? ::dup(fd.get()) : ::open(name.constData(), O_WRONLY | O_CLOEXEC));
+  fd.close();
+  bool restored = again.valid() &&
+                  WriteAllAt(again.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 &&
+                  ::ftruncate(again.get(), off_t(oldBytes.size())) == 0 &&
+                  ::fsync(again.get()) == 0 && again.close() == 0;
+  Error error = Error::FromErrno(e);
+  if (restored) {
+    ::unlink(backupName.constData());
+  } else {
+    error.description += QStringLiteral(" The file's old content is kept in %1.").arg(backup);
+  }
+  return error;
 }
 
 }  // namespace
 
-std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes) {
+FileStamp StampOfFile(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return StampFrom(st);
+}
+
+QByteArray ContentDigest(const QByteArray& bytes) {
+  // Tells accidental differences apart, fast enough to run on every load and save.
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+bool StillOnDisk(DiskRecord& record, const FileStamp& now) {
+  if (!now.exists || !record.stamp.exists) return false;
+  if (now == record.stamp) return true;
+  if (now.size != record.stamp.size) return false;
+  QByteArray bytes;
+  FileStamp read;
+  if (ReadFileBytes(record.path, &bytes, &read)) return false;
+  if (ContentDigest(bytes) != record.digest) return false;
+  record.stamp = read;
+  return true;
+}
+
+std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes,
+                                             FileStamp* stamp) {
   const QByteArray name = QFile::encodeName(path);
   // Not blocking, so that opening a FIFO returns at once and can be refused below.
   const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -38,7 +292,7 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
   // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return platform::Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
+    return NotAFile(path);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (st.st_size > kMaxPageBytes) {
@@ -73,51 +327,49 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
   data.resize(used);
   data.squeeze();
   *bytes = std::move(data);
+  if (stamp) *stamp = StampFrom(st);
   return std::nullopt;
 }
 
-std::optional<platform::Error> WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  // Look at the file the path leads to (stat and faccessat follow links): a folder, or a file the
-  // user may not write, is refused before anything is written.
+std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteArray& bytes,
+                                               FileStamp* stamp) {
+  // The file the path leads to: a link is written through, and stays a link.
+  QString target = path;
   const QByteArray name = QFile::encodeName(path);
+  if (char* real = ::realpath(name.constData(), nullptr)) {
+    target = QFile::decodeName(real);
+    std::free(real);
+  }
+  const QByteArray targetName = QFile::encodeName(target);
   struct stat st {};
-  if (::stat(name.constData(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return platform::Error::FromErrno(EISDIR);
+  const bool exists = ::stat(targetName.constData(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Error::FromErrno(EISDIR);
+    // A pipe or a device is no page: writing one would hang or replace it with a file.
+    if (!S_ISREG(st.st_mode)) return NotAFile(path);
     // As the effective user, which is who will write.
-    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
-      return platform::Error::FromErrno(errno);
+    if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+      return Error::FromErrno(errno);
   } else if (errno != ENOENT) {
-    return platform::Error::FromErrno(errno);
+    return Error::FromErrno(errno);
   }
 
-  // QSaveFile follows the link, writes a temporary file in the same folder with the old file's
-  // permissions and renames it over the old one only when everything was written.
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) return FileError(errno, file.errorString());
-  errno = 0;
-  if (file.write(bytes) != bytes.size()) {
-    const platform::Error error = FileError(errno, file.errorString());
-    file.cancelWriting();
-    return error;
+  const bool folderWritable = FolderWritable(QFileInfo(target).absolutePath());
+  bool inPlace = exists && (st.st_nlink > 1 || !folderWritable);
+  if (!inPlace) {
+    Outcome outcome = Outcome::Written;
+    if (std::optional<Error> error = WriteReplacing(target, exists ? &st : nullptr, bytes, &outcome))
+      return error;
+    inPlace = outcome == Outcome::NeedsInPlace;
   }
-  // Small writes sit in the file's buffer; a full disk shows only when it is flushed, and
-  // commit() would rename the short file over the old one regardless.
-  errno = 0;
-  if (!file.flush()) {
-    const platform::Error error = FileError(errno, file.errorString());
-    file.cancelWriting();
-    return error;
+  if (inPlace) {
+    if (std::optional<Error> error = WriteInPlace(target, folderWritable, bytes)) return error;
   }
-  errno = 0;
-  if (!file.commit()) return FileError(errno, file.errorString());
-  // commit() does not look at the result of syncing and closing; a file that came out short
-  // must not count as saved.
-  struct stat written {};
-  if (::stat(name.constData(), &written) != 0) return platform::Error::FromErrno(errno);
-  if (written.st_size != bytes.size())
-    return platform::Error{EIO, QStringLiteral("The file was not written completely.")};
+  const FileStamp written = StampOfFile(target);
+  if (!written.exists) return Error::FromErrno(ENOENT);
+  if (written.size != bytes.size())
+    return Error{EIO, QStringLiteral("The file was not written completely.")};
+  if (stamp) *stamp = written;
   return std::nullopt;
 }
 

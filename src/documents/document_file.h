@@ -13,13 +13,53 @@ namespace tagwright::documents {
 // decoded and laid out; past this a page would exhaust the memory of an ordinary machine.
 inline constexpr qint64 kMaxPageBytes = 256LL * 1024 * 1024;
 
-// Reads a whole file. The error carries the system's error number and message.
-std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes);
+// What a file on disk is at one moment, as far as telling a change goes. Two stamps of the
+// same file differ when anything wrote it, renamed another file over it or removed it (a
+// write that keeps the size within one tick of the file system's clock aside).
+struct FileStamp {
+  bool exists = false;
+  qint64 size = 0;
+  qint64 modifiedNs = 0;
+  quint64 device = 0;
+  quint64 inode = 0;
 
-// Replaces a file's content all at once: the bytes go to a new file beside it, which then takes
-// the old one's place, so that a failure at any point (full disk, read-only folder) leaves the
-// old file whole. The file keeps its permissions; a path that is a symbolic link writes the
-// file the link points to and keeps the link.
-std::optional<platform::Error> WriteFileAtomically(const QString& path, const QByteArray& bytes);
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file a path leads to (links followed); exists is false when there is none.
+FileStamp StampOfFile(const QString& path);
+
+// A digest of a file's bytes, to tell whether a file whose stamp changed still holds them.
+QByteArray ContentDigest(const QByteArray& bytes);
+
+// What a page last read from or wrote to its file.
+struct DiskRecord {
+  QString path;  // empty before the first load or save
+  FileStamp stamp;
+  QByteArray digest;
+};
+
+// Whether the file of the record, now stamped so, still holds the bytes recorded: the same
+// stamp, or a new stamp on the same bytes (which the record then takes, so that the file is
+// read once per change). A file that is gone does not.
+bool StillOnDisk(DiskRecord& record, const FileStamp& now);
+
+// Reads a whole file. The error carries the system's error number and message. The stamp, when
+// asked for, is that of the file as it was read.
+std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes,
+                                             FileStamp* stamp = nullptr);
+
+// Replaces a file's content so that a failure at any point (full disk, read-only folder)
+// leaves the old file whole, and the file stays what it was: its owner, group, permissions and
+// other hard links. A path that is a symbolic link writes the file the link points to and
+// keeps the link. Anything but a regular file is refused. The stamp, when asked for, is that
+// of the file as written.
+//
+// The bytes normally go to a new file beside the old one, which then takes its place. Where
+// that would change what the file is (the new file cannot have the old one's owner and group,
+// the file has other links, or the folder may not be written) the file is overwritten in place
+// instead, with a copy of its old bytes kept aside until the new ones are on disk.
+std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteArray& bytes,
+                                               FileStamp* stamp = nullptr);
 
 }  // namespace tagwright::documents

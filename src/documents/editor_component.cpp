@@ -242,7 +242,9 @@ bool EditorComponent::ExecuteCmd(qint32 command) {
 
 std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   QByteArray bytes;
-  if (std::optional<platform::Error> error = ReadFileBytes(path, &bytes)) return error;
+  FileStamp stamp;
+  if (std::optional<platform::Error> error = ReadFileBytes(path, &bytes, &stamp)) return error;
+  disk_ = DiskRecord{path, stamp, ContentDigest(bytes)};
   DecodedText decoded = DecodeText(bytes);
   bytes = QByteArray();
   SetTextBytes(decoded.utf8);
@@ -255,7 +257,9 @@ std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bo
   QByteArray bytes;
   if (std::optional<platform::Error> error = EncodeText(TextBytes(), format_, &bytes))
     return error;
-  if (std::optional<platform::Error> error = WriteFileAtomically(path, bytes)) return error;
+  FileStamp stamp;
+  if (std::optional<platform::Error> error = WriteFileSafely(path, bytes, &stamp)) return error;
+  disk_ = DiskRecord{path, stamp, ContentDigest(bytes)};
   SendScintilla(SCI_SETSAVEPOINT);
   return std::nullopt;
 }

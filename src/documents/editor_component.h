@@ -9,6 +9,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "documents/document_file.h"
 #include "documents/editor_style_map.h"
 #include "documents/text_codec.h"
 #include "platform/error.h"
@@ -78,6 +79,10 @@ class EditorComponent final : public QsciScintilla {
   // Writes the text to the file, in the encoding, byte-order mark and line endings it was
   // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
+
+  // The file as this page last read or wrote it.
+  DiskRecord& Disk() { return disk_; }
+  const DiskRecord& Disk() const { return disk_; }
 
   // The printer that the printer dialog sets up and PrintContents prints on.
   QsciPrinter& Printer();
@@ -165,6 +170,7 @@ class EditorComponent final : public QsciScintilla {
   std::array<quint32, kColourItemCount> colours_;
   std::array<quint32, kFontStyleItemCount> fontStyles_;
   TextFormat format_;
+  DiskRecord disk_;
   std::optional<SearchRequest> lastSearch_;
   FindReplaceDialog* findDialog_ = nullptr;
   GoToLineDialog* goToDialog_ = nullptr;
