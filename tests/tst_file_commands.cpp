@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QStandardPaths>
@@ -359,6 +360,40 @@ class FileCommandsTest : public QObject {
     QVERIFY(main_->isVisible());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
+  }
+
+  void everyClosePromptIsAboutThePageInFront() {
+    // Three modified pages: the first behind the others, the second minimised.
+    QList<frmHTML*> pages;
+    for (int i = 0; i < 3; ++i) {
+      pages << NewPage();
+      Type(pages.last(), "text");
+    }
+    Children().SubWindowOf(pages[1])->showMinimized();
+    Children().Activate(pages[2]);
+    // At each prompt: the page that is active, in front of the others and not minimised.
+    QStringList inFront;
+    dialogs_.WhenAsked([&](const testing::AskedQuestion&) {
+      frmHTML* active = ActiveEditor();
+      QMdiSubWindow* front = main_->MdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
+      const bool seen = active && front == Children().SubWindowOf(active) && !front->isMinimized();
+      inFront << (seen ? active->windowTitle() : QStringLiteral("a page out of sight"));
+    });
+
+    // The close box of the page behind: Cancel keeps it.
+    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    QVERIFY(!Children().SubWindowOf(pages[0])->close());
+    QCOMPARE(inFront, QStringList{pages[0]->windowTitle()});
+
+    // Exit: each page comes to the front as it is asked about, the minimised one restored.
+    Children().Activate(pages[2]);
+    inFront.clear();
+    for (int i = 0; i < 3; ++i) dialogs_.AnswerMessage(MessageAnswer::No);
+    QStringList titles;
+    for (frmHTML* page : pages) titles << page->windowTitle();
+    main_->MenuItem("mnuFile_cmdExit")->trigger();
+    QCOMPARE(inFront, titles);
+    QVERIFY(Children().ChildWindows().isEmpty());
   }
 
   void printPrintsTheActivePageOnly() {

@@ -62,6 +62,7 @@ QMdiSubWindow* MdiChildWindows::SubWindowOf(const platform::ChildWindow* window)
 void MdiChildWindows::Activate(platform::ChildWindow* window) {
   QMdiSubWindow* sub = SubWindowOf(window);
   if (sub == nullptr) return;
+  if (QWidget* main = area_->window(); main->isMinimized()) main->showNormal();
   if (sub->isMinimized()) sub->showNormal();
   area_->setActiveSubWindow(sub);
   sub->raise();

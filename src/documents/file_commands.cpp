@@ -137,6 +137,8 @@ void FileCommands::Close() {
 
 bool FileCommands::ClosePrompt(frmHTML& window) {
   if (!window.NeedSaved()) return true;
+  // The question names no page: it must be about the one the user sees.
+  services_.children.Activate(&window);
   const MessageAnswer answer = platform::ShowMessage(
       services_.dialogs,
       QStringLiteral("The current page has changed.") + kCrLf +

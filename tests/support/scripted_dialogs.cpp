@@ -32,6 +32,12 @@ void ScriptedDialogs::Reset() {
   answers_.clear();
   asked_.clear();
   unexpected_.clear();
+  watcher_ = nullptr;
+}
+
+void ScriptedDialogs::Record(const AskedQuestion& question) {
+  asked_.append(question);
+  if (watcher_) watcher_(question);
 }
 
 bool ScriptedDialogs::Take(AskedQuestion::Kind kind, Answer& answer, const QString& what) {
@@ -50,7 +56,7 @@ MessageAnswer ScriptedDialogs::Message(const platform::MessageRequest& request) 
   q.buttons = request.buttons;
   q.icon = request.icon;
   q.caption = request.caption;
-  asked_.append(q);
+  Record(q);
   Answer answer;
   if (!Take(q.kind, answer, QStringLiteral("message: ") + request.text)) {
     // The safest answer the box offers.
@@ -69,7 +75,7 @@ std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogReq
   q.filter = request.filter;
   q.flags = request.flags;
   q.fileName = request.fileName;
-  asked_.append(q);
+  Record(q);
   Answer answer;
   if (!Take(q.kind, answer, QStringLiteral("file dialog"))) return std::nullopt;
   return answer.path;
@@ -78,7 +84,7 @@ std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogReq
 bool ScriptedDialogs::ChoosePrinter(QPrinter& printer) {
   AskedQuestion q;
   q.kind = AskedQuestion::Kind::Printer;
-  asked_.append(q);
+  Record(q);
   Answer answer;
   if (!Take(q.kind, answer, QStringLiteral("printer dialog")) || !answer.path) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);

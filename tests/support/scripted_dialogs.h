@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,9 @@ class ScriptedDialogs final : public platform::Dialogs {
   std::optional<QString> ChooseFile(const platform::FileDialogRequest& request) override;
   bool ChoosePrinter(QPrinter& printer) override;
 
+  // Called as each question is asked, before it is answered: to see what the user sees then.
+  void WhenAsked(std::function<void(const AskedQuestion&)> watcher) { watcher_ = std::move(watcher); }
+
   const QList<AskedQuestion>& Asked() const { return asked_; }
   const QStringList& Unexpected() const { return unexpected_; }
   int PendingAnswers() const { return static_cast<int>(answers_.size()); }
@@ -52,10 +57,12 @@ class ScriptedDialogs final : public platform::Dialogs {
     std::optional<QString> path;  // file or PDF path; none = cancel
   };
   bool Take(AskedQuestion::Kind kind, Answer& answer, const QString& what);
+  void Record(const AskedQuestion& question);
 
   QList<Answer> answers_;
   QList<AskedQuestion> asked_;
   QStringList unexpected_;
+  std::function<void(const AskedQuestion&)> watcher_;
 };
 
 }  // namespace tagwright::testing
