@@ -135,6 +135,30 @@ class PreviewTest : public QObject {
     QVERIFY(dialogs_.Asked().isEmpty());
   }
 
+  void afterALinkWasFollowedThePreviewShowsThePageAgain() {
+    const QString path = Write("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
+    Write("about.htm", "<title>About</title>");
+    frmHTML* page = OpenInEditor(path);
+    Preview();
+    frmBrowser* shown = Browsers().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
+    shown->brwWebBrowser().page()->runJavaScript("document.getElementById('go').click()");
+    QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
+
+    Children().Activate(page);
+    page->cmxHTML().setCursorPosition(0, 12);
+    QTest::keyClicks(&page->cmxHTML(), " 2");
+    Preview();
+    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(Children().ActiveChild(), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
+    QCOMPARE(shown->Identity(), path);
+    // An anchor within the page is still that page: a reload, which keeps its place.
+    shown->brwWebBrowser().page()->runJavaScript("location.hash = 'end'");
+    QTRY_VERIFY_WITH_TIMEOUT(shown->brwWebBrowser().url().hasFragment(), kLoadTimeoutMs);
+    QVERIFY(shown->brwWebBrowser().Shows(path));
+  }
+
   void aBrowserWhoseAddressWasEditedIsNotReused() {
     const QString path = Write("edit.htm", "<title>E</title>");
     frmHTML* page = OpenInEditor(path);

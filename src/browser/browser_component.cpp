@@ -108,6 +108,12 @@ bool BrowserComponent::Refresh() {
   return true;
 }
 
+bool BrowserComponent::Shows(const QString& address) const {
+  const QUrl wanted = UrlFromAddress(address);
+  return wanted.isValid() &&
+         url().adjusted(QUrl::RemoveFragment) == wanted.adjusted(QUrl::RemoveFragment);
+}
+
 QString BrowserComponent::LocationName() const {
   // The engine already gives a page without a title its address or file name.
   const QString title = page()->title();

@@ -55,6 +55,9 @@ class BrowserComponent final : public QWebEngineView {
   void Stop();
   bool Refresh();
 
+  // True when the current page is the one at the address (a fragment within it aside).
+  bool Shows(const QString& address) const;
+
   // The current page's title, or what a browser shows for a page without one.
   QString LocationName() const;
   // True from the moment a navigation is asked for (or a page starts one) until it ends.

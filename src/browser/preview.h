@@ -31,8 +31,9 @@ struct PreviewServices {
 // The "Browser"/"StartAddress" setting.
 QString StartAddress(platform::SettingsStore& settings);
 
-// View > In Browser: saves the active page and shows it in a browser window, reloading the
-// first one that already shows that path; with no page active, a browser on the start address.
+// View > In Browser: saves the active page and shows it in a browser window: the first one
+// whose address is that path, reloaded (or taken back to the page when a link led it away);
+// with no page active, a browser on the start address.
 void Preview(const PreviewServices& services);
 
 }  // namespace tagwright::browser
