@@ -79,6 +79,7 @@ ActiveWindowState Commands::ReadActiveWindowState() const {
 
 void Commands::AdoptEditor(frmHTML& window) {
   window.SetClosePrompt([this](frmHTML& closing) { return files_.ClosePrompt(closing); });
+  files_.Watch(window);
   EditorComponent& cmx = window.cmxHTML();
   connect(&cmx, &QsciScintilla::textChanged, this, &Commands::ArmToolbarPoll);
   connect(&cmx, &QsciScintilla::selectionChanged, this, &Commands::ArmToolbarPoll);

@@ -58,7 +58,8 @@ class Commands final : public QObject {
 
   // A browser window on an address, the active child afterwards.
   void OpenBrowser(const QString& address);
-  // Gives a new editor window its close prompt and lets its changes arm the poll.
+  // Gives a new editor window its close prompt and a watch on its file, and lets its changes
+  // arm the poll.
   void AdoptEditor(documents::frmHTML& window);
 
   ActiveWindowState ReadActiveWindowState() const;

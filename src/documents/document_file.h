@@ -37,6 +37,10 @@ struct DiskRecord {
   QString path;  // empty before the first load or save
   FileStamp stamp;
   QByteArray digest;
+  // An outside change the user chose to keep the page over: not asked about again.
+  FileStamp changeKept;
+  // The file was found gone since; the page was marked modified for it.
+  bool gone = false;
 };
 
 // Whether the file of the record, now stamped so, still holds the bytes recorded: the same

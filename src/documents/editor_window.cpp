@@ -102,6 +102,11 @@ void frmHTML::initColor() {
 
 void frmHTML::StartSettleTimer() { timNeedSaved_.start(); }
 
+void frmHTML::MarkModified() {
+  timNeedSaved_.stop();
+  needSaved_ = true;
+}
+
 void frmHTML::cmxHTML_Change() { needSaved_ = true; }
 
 void frmHTML::timNeedSaved_Timer() {

@@ -55,6 +55,8 @@ class frmHTML final : public QWidget, public platform::ChildWindow {
   // After a load or a save: one tick later the window counts as not modified, after whatever
   // change notifications the load or save raised.
   void StartSettleTimer();
+  // Counts the page as modified whatever its text says: its file is gone from disk.
+  void MarkModified();
   // Gives the editor the program's colour scheme and font styles.
   void initColor();
 

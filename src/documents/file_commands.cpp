@@ -1,5 +1,8 @@
 #include "documents/file_commands.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <Qsci/qsciprinter.h>
 
 #include "documents/editor_component.h"
@@ -15,6 +18,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+QString ChangedOutsideText(const QString& path) {
+  return path + QStringLiteral(" was changed by another program.");
+}
+
 }  // namespace
 
 frmHTML* AsEditor(platform::ChildWindow* window) {
@@ -22,7 +29,8 @@ frmHTML* AsEditor(platform::ChildWindow* window) {
   return dynamic_cast<frmHTML*>(window);
 }
 
-FileCommands::FileCommands(FileCommandServices services) : services_(std::move(services)) {}
+FileCommands::FileCommands(FileCommandServices services)
+    : services_(std::move(services)), diskWatch_([this](frmHTML& window) { CheckDisk(window); }) {}
 
 void FileCommands::ReportError(const platform::Error& error) {
   if (error.IsCancel()) return;
@@ -91,8 +99,9 @@ bool FileCommands::Save(platform::ChildWindow* target) {
   frmHTML* editor = AsEditor(target);
   if (editor == nullptr) return false;
   if (platform::IsUntitledCaption(editor->windowTitle())) return SaveAs(editor);
-  const std::optional<platform::Error> failure =
-      editor->cmxHTML().SaveFile(editor->windowTitle(), false);
+  const QString path = editor->windowTitle();
+  if (!MayOverwrite(*editor, path)) return false;
+  const std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(path, false);
   dialogCancelled_ = false;
   if (failure) {
     // A write that failed is reported and the page stays modified, so nothing is lost.
@@ -116,6 +125,74 @@ bool FileCommands::SaveAs(platform::ChildWindow* target) {
   editor->StartSettleTimer();
   dialogCancelled_ = false;
   return true;
+}
+
+bool FileCommands::MayOverwrite(frmHTML& window, const QString& path) {
+  DiskRecord& record = window.cmxHTML().Disk();
+  if (record.path != path) return true;
+  const FileStamp now = StampOfFile(path);
+  // A file gone is written back; one that still holds what the page read is simply replaced.
+  if (!now.exists || StillOnDisk(record, now)) return true;
+  if (record.changeKept.exists && record.changeKept == now) return true;
+  const MessageAnswer answer = platform::ShowMessage(
+      services_.dialogs,
+      ChangedOutsideText(path) + kCrLf + QStringLiteral("Would you like to overwrite it?"),
+      MessageButtons::YesNo, MessageIcon::Question);
+  if (answer == MessageAnswer::Yes) return true;
+  // Asked once: the page stays modified over this change until the user saves again.
+  record.changeKept = now;
+  return false;
+}
+
+void FileCommands::CheckDisk(frmHTML& window) {
+  EditorComponent& editor = window.cmxHTML();
+  DiskRecord& record = editor.Disk();
+  const QString path = window.windowTitle();
+  if (record.path.isEmpty() || record.path != path) return;
+  const FileStamp now = StampOfFile(path);
+  if (!now.exists) {
+    // Deleted or moved away: the page is now all there is of it, and closing must ask.
+    record.gone = true;
+    window.MarkModified();
+    return;
+  }
+  if (StillOnDisk(record, now)) {
+    // Back as it was: the page is as modified as its text says.
+    if (std::exchange(record.gone, false) && !editor.isModified()) window.StartSettleTimer();
+    return;
+  }
+  if (record.changeKept.exists && record.changeKept == now) return;
+  if (editor.isModified()) {
+    services_.children.Activate(&window);
+    const MessageAnswer answer = platform::ShowMessage(
+        services_.dialogs,
+        ChangedOutsideText(path) + kCrLf +
+            QStringLiteral("Would you like to reload it and lose your changes?"),
+        MessageButtons::YesNo, MessageIcon::Question);
+    if (answer != MessageAnswer::Yes) {
+      record.changeKept = StampOfFile(path);
+      return;
+    }
+  }
+  Reload(window);
+}
+
+void FileCommands::Reload(frmHTML& window) {
+  EditorComponent& editor = window.cmxHTML();
+  int line = 0;
+  int index = 0;
+  editor.getCursorPosition(&line, &index);
+  const int firstVisible = editor.firstVisibleLine();
+  if (std::optional<platform::Error> failure = editor.OpenFile(window.windowTitle())) {
+    // The page keeps its text and stays modified, so that nothing of it is lost.
+    ReportError(*failure);
+    window.MarkModified();
+    return;
+  }
+  const int lastLine = std::max(0, editor.lines() - 1);
+  editor.setCursorPosition(std::min(line, lastLine), 0);
+  editor.setFirstVisibleLine(std::min(firstVisible, lastLine));
+  window.StartSettleTimer();
 }
 
 void FileCommands::Print() {

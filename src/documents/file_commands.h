@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "documents/disk_watch.h"
 #include "platform/child_window.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -54,13 +55,26 @@ class FileCommands {
   // A new editor window for a file (code view); reports a file that cannot be read.
   void OpenInCodeView(const QString& path);
 
+  // Watches the file of an editor window from now on, for changes made by other programs.
+  void Watch(frmHTML& window) { diskWatch_.Watch(window); }
+  // Looks at the window's file on disk now: a file changed by another program is reloaded,
+  // quietly when the page has no unsaved edits, else when the user says so; a file gone
+  // leaves the page modified, so that it is saved again.
+  void CheckDisk(frmHTML& window);
+
  private:
   // The shared dialog set up for web pages; the chosen path, or nothing when cancelled (which
   // sets DialogCancelled), failed (reported) or left empty.
   std::optional<QString> ChoosePage(platform::FileDialogKind kind);
+  // Before a save over the file the page came from: false when another program changed it
+  // since and the user would rather not overwrite that.
+  bool MayOverwrite(frmHTML& window, const QString& path);
+  // Reads the page's file again, keeping the caret's line and the view's first line.
+  void Reload(frmHTML& window);
 
   FileCommandServices services_;
   bool dialogCancelled_ = false;
+  DiskWatch diskWatch_;
 };
 
 }  // namespace tagwright::documents

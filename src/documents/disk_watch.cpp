@@ -1,0 +1,106 @@
+#include "documents/disk_watch.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "documents/editor_window.h"
+#include "platform/child_window.h"
+
+namespace tagwright::documents {
+namespace {
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+}  // namespace
+
+DiskWatch::DiskWatch(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, &DiskWatch::HandOn);
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &DiskWatch::FileChanged);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::FolderChanged);
+}
+
+void DiskWatch::Watch(frmHTML& window) {
+  frmHTML* key = &window;
+  connect(&window, &QWidget::windowTitleChanged, this,
+          [this, key](const QString& caption) { Follow(key, caption); });
+  // Only the pointer is used from here on: the window is half destroyed by then.
+  connect(&window, &QObject::destroyed, this, [this, key] { Forget(key); });
+  Follow(key, window.windowTitle());
+}
+
+void DiskWatch::Follow(frmHTML* window, const QString& caption) {
+  Forget(window);
+  // An untitled page has no file yet.
+  if (platform::IsUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;
+  paths_.insert(window, caption);
+  Rearm(caption);
+}
+
+void DiskWatch::Forget(frmHTML* window) {
+  const auto it = paths_.constFind(window);
+  if (it == paths_.constEnd()) return;
+  const QString path = *it;
+  paths_.erase(it);
+  Unwatch(path);
+}
+
+void DiskWatch::Rearm(const QString& path) {
+  const QString folder = FolderOf(path);
+  if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
+  // Fails while the file is gone; its folder tells when it is back.
+  if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+}
+
+void DiskWatch::Unwatch(const QString& path) {
+  const QString folder = FolderOf(path);
+  bool pathUsed = false;
+  bool folderUsed = false;
+  for (const QString& other : std::as_const(paths_)) {
+    pathUsed = pathUsed || other == path;
+    folderUsed = folderUsed || FolderOf(other) == folder;
+  }
+  if (!pathUsed && watcher_.files().contains(path)) watcher_.removePath(path);
+  if (!folderUsed && watcher_.directories().contains(folder)) watcher_.removePath(folder);
+}
+
+void DiskWatch::FileChanged(const QString& path) {
+  // A file replaced or removed is no longer watched; its replacement must be.
+  Rearm(path);
+  for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it)
+    if (*it == path) Queue(it.key());
+}
+
+void DiskWatch::FolderChanged(const QString& folder) {
+  // Something in the folder came, went or was renamed: any of its pages may be concerned.
+  for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it) {
+    if (FolderOf(*it) != folder) continue;
+    Rearm(*it);
+    Queue(it.key());
+  }
+}
+
+void DiskWatch::Queue(frmHTML* window) {
+  if (!pending_.contains(window)) pending_.append(window);
+  settle_.start();
+}
+
+void DiskWatch::HandOn() {
+  if (handing_ || QApplication::activeModalWidget() != nullptr) {
+    settle_.start();
+    return;
+  }
+  handing_ = true;
+  const QList<QPointer<frmHTML>> windows = std::exchange(pending_, {});
+  for (const QPointer<frmHTML>& window : windows) {
+    // Closed, or saved under another name, since.
+    if (window.isNull() || !paths_.contains(window.data())) continue;
+    Rearm(paths_.value(window.data()));
+    handler_(*window);
+  }
+  handing_ = false;
+}
+
+}  // namespace tagwright::documents

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace tagwright::documents {
+
+class frmHTML;
+
+// Watches the files of editor windows, so that a change another program makes is noticed.
+// Each window is watched for the file its caption names, following the caption as the page
+// is saved under another name, until the window is gone. A file replaced by a rename (how
+// most programs save) or removed and written anew is watched again, through its folder.
+//
+// Changes are handed on a moment after the last of a burst, once per window, and never while
+// a modal dialog is open: a question about a file must not land on top of another one.
+class DiskWatch final : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long a burst of changes must be quiet before it is handed on.
+  static constexpr int kSettleMs = 100;
+
+  using Handler = std::function<void(frmHTML& window)>;
+  explicit DiskWatch(Handler handler, QObject* parent = nullptr);
+
+  void Watch(frmHTML& window);
+
+ private:
+  void Follow(frmHTML* window, const QString& caption);
+  void Forget(frmHTML* window);
+  // Watches the path again when its file was replaced or came back.
+  void Rearm(const QString& path);
+  void Unwatch(const QString& path);
+  void FileChanged(const QString& path);
+  void FolderChanged(const QString& folder);
+  void Queue(frmHTML* window);
+  void HandOn();
+
+  Handler handler_;
+  QFileSystemWatcher watcher_;
+  QHash<frmHTML*, QString> paths_;  // each watched window and its file
+  QList<QPointer<frmHTML>> pending_;
+  QTimer settle_;
+  bool handing_ = false;
+};
+
+}  // namespace tagwright::documents

@@ -1,0 +1,288 @@
+// Pages whose files another program changes, replaces or removes while they are open, in the
+// real main window with real editor windows and real files.
+#include <cstdio>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "documents/disk_watch.h"
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
+#include "documents/file_commands.h"
+#include "platform/settings_store.h"
+#include "support/file_bytes.h"
+#include "support/main_window_harness.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using documents::frmHTML;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
+
+namespace {
+
+const QString kApp = QStringLiteral("Tagwright");
+
+QString ReloadQuestion(const QString& path) {
+  return path + QStringLiteral(
+                    " was changed by another program.\r\n"
+                    "Would you like to reload it and lose your changes?");
+}
+
+QString OverwriteQuestion(const QString& path) {
+  return path + QStringLiteral(
+                    " was changed by another program.\r\nWould you like to overwrite it?");
+}
+
+// Writes the file as simple programs do: truncated and written in place.
+void WriteInPlace(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write fixture");
+  file.write(bytes);
+}
+
+// Writes the file as most editors do: a new file renamed over the old one.
+void ReplaceByRename(const QString& path, const QByteArray& bytes) {
+  WriteInPlace(path + QStringLiteral(".new"), bytes);
+  if (std::rename(QFile::encodeName(path + ".new").constData(),
+                  QFile::encodeName(path).constData()) != 0)
+    qFatal("cannot rename fixture");
+}
+
+// Long enough to scroll: line n reads "<p>n</p>".
+QByteArray Lines(const QByteArray& tag, int count) {
+  QByteArray bytes;
+  for (int i = 0; i < count; ++i) bytes += "<" + tag + ">" + QByteArray::number(i) + "</" + tag + ">\n";
+  return bytes;
+}
+
+}  // namespace
+
+class DiskWatchTest : public QObject {
+  Q_OBJECT
+
+  platform::IniSettingsStore settings_;
+  testing::ScriptedDialogs dialogs_;
+  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  app::MdiChildWindows& Children() { return main_->Children(); }
+  frmHTML* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+
+  // A file opened in code view.
+  frmHTML* Open(const QString& name, const QByteArray& bytes) {
+    const QString path = Path(name);
+    WriteInPlace(path, bytes);
+    dialogs_.AnswerOpenFile(path);
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    frmHTML* page = ActiveEditor();
+    if (page != nullptr && !QTest::qWaitFor([page] { return !page->NeedSaved(); }, 1000))
+      qWarning("the opened page did not settle");
+    return page;
+  }
+
+  void Save() { main_->MenuItem("mnuFile_cmdSave")->trigger(); }
+
+  // Long enough for any change to have been noticed and handed on.
+  static void LetTheWatchSettle() { QTest::qWait(documents::DiskWatch::kSettleMs * 6); }
+
+  static QByteArray Text(frmHTML* page) { return page->cmxHTML().TextBytes(); }
+
+ private slots:
+  void init() {
+    testing::ClearIniSettings(kApp);
+    dialogs_.Reset();
+    dir_ = std::make_unique<QTemporaryDir>();
+    main_ = testing::ShowMainWindow(settings_, dialogs_);
+  }
+
+  void cleanup() {
+    // The pages are left as the test left them: no close prompt is of interest here.
+    for (platform::ChildWindow* child : Children().ChildWindows())
+      if (frmHTML* page = documents::AsEditor(child)) page->SetClosePrompt({});
+    main_.reset();
+    TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
+  }
+
+  void aPageWithoutEditsFollowsItsFile() {
+    frmHTML* page = Open("site.htm", Lines("p", 200));
+    QVERIFY(page);
+    documents::EditorComponent& editor = page->cmxHTML();
+    editor.setCursorPosition(120, 3);
+    editor.setFirstVisibleLine(100);
+
+    // However the other program writes, the page shows what it wrote, where the user was.
+    const QString path = page->windowTitle();
+    const struct {
+      const char* how;
+      std::function<void(const QByteArray&)> write;
+    } writers[] = {
+        {"in place", [&](const QByteArray& b) { WriteInPlace(path, b); }},
+        {"renamed over it", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
+        {"again after a rename", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
+        {"removed and written anew", [&](const QByteArray& b) {
+           QFile::remove(path);
+           WriteInPlace(path, b);
+         }},
+        {"in place after all that", [&](const QByteArray& b) { WriteInPlace(path, b); }},
+    };
+    int round = 0;
+    for (const auto& writer : writers) {
+      // Each a different size, so that no write can pass for the last within a clock tick.
+      const QByteArray bytes = Lines(round % 2 ? "li" : "div", 200 + 7 * ++round);
+      writer.write(bytes);
+      QTRY_COMPARE_WITH_TIMEOUT(Text(page), bytes, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+      int line = 0;
+      int index = 0;
+      editor.getCursorPosition(&line, &index);
+      QVERIFY2(line == 120, writer.how);
+      QVERIFY2(editor.firstVisibleLine() == 100, writer.how);
+    }
+    QVERIFY(dialogs_.Asked().size() == 2);  // only the Open's own two
+  }
+
+  void aPageWithEditsAsksOnce_data() {
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("Yes reloads") << MessageAnswer::Yes;
+    QTest::newRow("No keeps the page") << MessageAnswer::No;
+  }
+  void aPageWithEditsAsksOnce() {
+    QFETCH(MessageAnswer, answer);
+    frmHTML* page = Open("edited.htm", "<p>mine</p>\n");
+    QVERIFY(page);
+    // Another page in front: the question brings this one forward.
+    main_->mnuFile_cmdNew_Click();
+    const QString path = page->windowTitle();
+    page->cmxHTML().setCursorPosition(0, 0);
+    QTest::keyClicks(&page->cmxHTML(), "typed ");
+    const QByteArray edited = Text(page);
+
+    dialogs_.AnswerMessage(answer);
+    WriteInPlace(path, "<p>theirs, longer</p>\n");
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs_.Asked().size(), 3, 5000);
+    const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
+    QCOMPARE(asked.text, ReloadQuestion(path));
+    QCOMPARE(asked.buttons, MessageButtons::YesNo);
+    QCOMPARE(asked.icon, MessageIcon::Question);
+    QCOMPARE(asked.caption, kApp);
+    QCOMPARE(ActiveEditor(), page);
+
+    if (answer == MessageAnswer::Yes) {
+      QCOMPARE(Text(page), QByteArray("<p>theirs, longer</p>\n"));
+      QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+      return;
+    }
+    QCOMPARE(Text(page), edited);
+    QVERIFY(page->NeedSaved());
+    // Touched again without a change of content or stamp: not asked again. Saving writes the
+    // page without asking either: the user has answered for this change.
+    LetTheWatchSettle();
+    QCOMPARE(dialogs_.Asked().size(), 3);
+    Save();
+    QCOMPARE(testing::FileBytes(path), edited);
+    QCOMPARE(dialogs_.Asked().size(), 3);
+  }
+
+  void saveAsksBeforeOverwritingAnOutsideChange() {
+    frmHTML* page = Open("race.htm", "<p>old</p>\n");
+    QVERIFY(page);
+    const QString path = page->windowTitle();
+    QTest::keyClicks(&page->cmxHTML(), "x");
+    const QByteArray edited = Text(page);
+
+    // Changed outside and saved here before the watch has told the page.
+    WriteInPlace(path, "<p>outside</p>\n");
+    dialogs_.AnswerMessage(MessageAnswer::No);
+    Save();
+    QCOMPARE(dialogs_.Asked().size(), 3);
+    const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
+    QCOMPARE(asked.text, OverwriteQuestion(path));
+    QCOMPARE(asked.buttons, MessageButtons::YesNo);
+    QCOMPARE(asked.icon, MessageIcon::Question);
+    QCOMPARE(asked.caption, kApp);
+    QCOMPARE(testing::FileBytes(path), QByteArray("<p>outside</p>\n"));
+    QCOMPARE(Text(page), edited);
+    QVERIFY(page->NeedSaved());
+    // That answer covers the change: the watch does not ask about it again.
+    LetTheWatchSettle();
+    QCOMPARE(dialogs_.Asked().size(), 3);
+
+    // A further change is asked about anew; Yes writes the page over it.
+    WriteInPlace(path, "<p>outside again</p>\n");
+    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    Save();
+    QCOMPARE(dialogs_.Asked().size(), 4);
+    QCOMPARE(dialogs_.Asked().constLast().text, OverwriteQuestion(path));
+    QCOMPARE(testing::FileBytes(path), edited);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+    LetTheWatchSettle();
+    QCOMPARE(dialogs_.Asked().size(), 4);
+  }
+
+  void aFileGoneLeavesThePageModified() {
+    frmHTML* page = Open("gone.htm", "<p>keep me</p>\n");
+    QVERIFY(page);
+    const QString path = page->windowTitle();
+
+    // Back with the same bytes: as it was, not modified.
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY_WITH_TIMEOUT(page->NeedSaved(), 5000);
+    WriteInPlace(path, "<p>keep me</p>\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 5000);
+
+    // Moved away: Save writes it back, without a question.
+    QVERIFY(QFile::rename(path, Path("elsewhere.htm")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->NeedSaved(), 5000);
+    QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
+    Save();
+    QCOMPARE(testing::FileBytes(path), QByteArray("<p>keep me</p>\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+    // And it is watched again.
+    WriteInPlace(path, "<p>changed after all</p>\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), 5000);
+    QCOMPARE(dialogs_.Asked().size(), 2);
+  }
+
+  void ownSavesAreNoChange() {
+    frmHTML* page = Open("own.htm", "<p>a</p>\n");
+    QVERIFY(page);
+    const QString first = page->windowTitle();
+    QTest::keyClicks(&page->cmxHTML(), "b");
+    Save();
+    LetTheWatchSettle();
+    // A reload would have emptied the undo history.
+    QVERIFY(page->cmxHTML().CanUndo());
+    QVERIFY(!page->NeedSaved());
+
+    // Saved under another name, the page follows the new file and leaves the old one.
+    const QString second = Path("own-2.htm");
+    dialogs_.AnswerSaveFile(second);
+    main_->MenuItem("mnuFile_cmdSaveAs")->trigger();
+    QCOMPARE(page->windowTitle(), second);
+    QTest::keyClicks(&page->cmxHTML(), "c");
+    Save();
+    LetTheWatchSettle();
+    QVERIFY(page->cmxHTML().CanUndo());
+    WriteInPlace(first, "<p>the old file</p>\n");
+    LetTheWatchSettle();
+    QVERIFY(page->cmxHTML().CanUndo());
+    WriteInPlace(second, "<p>the new file</p>\n");
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
+    QCOMPARE(dialogs_.Asked().size(), 3);  // the Open's two and the Save As
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(DiskWatchTest)
+#include "tst_disk_watch.moc"
