@@ -147,7 +147,7 @@ class DiskWatchTest : public QObject {
       int line = 0;
       int index = 0;
       editor.getCursorPosition(&line, &index);
-      QVERIFY2(line == 120, writer.how);
+      QVERIFY2(line == 120 && index == 3, writer.how);
       QVERIFY2(editor.firstVisibleLine() == 100, writer.how);
     }
     QVERIFY(dialogs_.Asked().size() == 2);  // only the Open's own two

@@ -179,9 +179,9 @@ void FileCommands::CheckDisk(frmHTML& window) {
 
 void FileCommands::Reload(frmHTML& window) {
   EditorComponent& editor = window.cmxHTML();
-  int line = 0;
-  int index = 0;
-  editor.getCursorPosition(&line, &index);
+  const long caret = editor.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+  const long line = editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret);
+  const long column = editor.SendScintilla(QsciScintilla::SCI_GETCOLUMN, caret);
   const int firstVisible = editor.firstVisibleLine();
   if (std::optional<platform::Error> failure = editor.OpenFile(window.windowTitle())) {
     // The page keeps its text and stays modified, so that nothing of it is lost.
@@ -189,9 +189,12 @@ void FileCommands::Reload(frmHTML& window) {
     window.MarkModified();
     return;
   }
-  const int lastLine = std::max(0, editor.lines() - 1);
-  editor.setCursorPosition(std::min(line, lastLine), 0);
-  editor.setFirstVisibleLine(std::min(firstVisible, lastLine));
+  // The same line and column, or the nearest the new text has.
+  const long lastLine = std::max(0L, editor.lines() - 1L);
+  editor.SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                       editor.SendScintilla(QsciScintilla::SCI_FINDCOLUMN,
+                                            std::min(line, lastLine), column));
+  editor.setFirstVisibleLine(static_cast<int>(std::min<long>(firstVisible, lastLine)));
   window.StartSettleTimer();
 }
 

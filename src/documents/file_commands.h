@@ -69,7 +69,7 @@ class FileCommands {
   // Before a save over the file the page came from: false when another program changed it
   // since and the user would rather not overwrite that.
   bool MayOverwrite(frmHTML& window, const QString& path);
-  // Reads the page's file again, keeping the caret's line and the view's first line.
+  // Reads the page's file again, keeping the caret's line and column and the view's first line.
   void Reload(frmHTML& window);
 
   FileCommandServices services_;
