@@ -161,6 +161,90 @@ class EditorComponentTest : public QObject {
     QCOMPARE(StyleItalic(editor, style), italic);
   }
 
+  // Colouring after an edit stops where the lexer is back in step with the old colours; the
+  // result must be what colouring the whole text afresh gives, for edits whose effect ends at
+  // once and for those that reach far (a comment, a script, a quote, a tag over several lines).
+  void editsColourAsAFreshColouringWould_data() {
+    QTest::addColumn<QStringList>("edits");
+    // Each edit: "+<marker>|<text>" inserts text after the first marker, "-<marker>|<n>"
+    // deletes n characters after it, "undo" undoes the last edit.
+    QTest::newRow("a letter in text") << QStringList{"+text |x"};
+    QTest::newRow("a comment opened, then closed") << QStringList{"+<body>\n|<!-- ", "+</p>\n|-->"};
+    QTest::newRow("a comment opened, then undone") << QStringList{"+<body>\n|<!-- ", "undo"};
+    QTest::newRow("a script opened, then deleted")
+        << QStringList{"+<body>\n|<script>", "-<body>\n|8"};
+    QTest::newRow("a quote in an attribute, then removed")
+        << QStringList{"+class=|\"", "-class=|1"};
+    QTest::newRow("the language of a script tag over two lines")
+        << QStringList{"-type=\"text/|10", "+type=\"text/|vbscript"};
+    QTest::newRow("a line broken inside a tag") << QStringList{"+<a href='x.htm'|\n"};
+    QTest::newRow("a comment closed early") << QStringList{"-comment 0 -|2"};
+    QTest::newRow("a script closed early") << QStringList{"+var a0 = 1 + a;\n|</script>"};
+    // Below the view, where nothing but the idle colouring goes.
+    QTest::newRow("a line broken to open a comment, below the view")
+        << QStringList{"+<p class=c700>te|\n<!--"};
+    QTest::newRow("a tag over three lines made a script, below the view")
+        << QStringList{"-comment 0 -->\n<|4", "+comment 0 -->\n<|script"};
+    QTest::newRow("the language of a script tag over three lines, below the view")
+        << QStringList{"-  language=|10", "+  language=|vbscript"};
+  }
+  void editsColourAsAFreshColouringWould() {
+    QFETCH(QStringList, edits);
+    // Far more lines than the window shows, with long stretches free of what ends a comment, a
+    // script or a quoted value, so that an edit at the top has its effect far below the view.
+    QByteArray page = "<html>\n<head><title>t</title>\n<script\n  type=\"text/javascript\">\n";
+    for (int i = 0; i < 300; ++i) page += "var a" + QByteArray::number(i) + " = 1 + a;\n";
+    page += "</script>\n</head>\n<body>\n";
+    for (int i = 0; i < 800; ++i)
+      page += "<p class=c" + QByteArray::number(i) + ">text &amp; <b>bold</b></p>\n";
+    for (int i = 0; i < 300; ++i)
+      page += "<!-- comment " + QByteArray::number(i) + " -->\n<span\n  id=s\n>in span</span>\n"
+              "<script\n  language=javascript\n  id=j>var b = 'q';\nb = 2;\n</script>\n"
+              "<a href='x.htm'\n   title=\"two\n"
+              "lines\">link</a>\n<script>if (a < 2) { a = \"s\"; }</script>\n";
+    page += "</body>\n</html>\n";
+
+    auto editor = ShownEditor();
+    editor->SetTextBytes(page);
+    QTRY_VERIFY(editor->ColouredToEnd());
+    EditorComponent fresh;
+    auto styles = [](EditorComponent& e) {
+      QByteArray bytes(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0);
+      for (long i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, i));
+      return bytes;
+    };
+    for (const QString& edit : edits) {
+      if (edit == QLatin1String("undo")) {
+        editor->Undo();
+      } else {
+        const QStringList parts = edit.mid(1).split(QLatin1Char('|'));
+        const QByteArray marker = parts[0].toUtf8();
+        const long at = editor->TextBytes().indexOf(marker) + marker.size();
+        QVERIFY2(at >= marker.size(), qPrintable(edit));
+        if (edit.startsWith(QLatin1Char('+')))
+          editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+                                parts[1].toUtf8().constData());
+        else
+          editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+                                parts[1].toLong());
+      }
+      editor->repaint();
+      QTRY_VERIFY(editor->ColouredToEnd());
+      fresh.SetTextBytes(editor->TextBytes());
+      fresh.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+      const QByteArray got = styles(*editor);
+      const QByteArray want = styles(fresh);
+      qsizetype first = 0;
+      while (first < want.size() && got[first] == want[first]) ++first;
+      QVERIFY2(first == want.size(),
+               qPrintable(QStringLiteral("after \"%1\": colours differ from offset %2 (%3)")
+                              .arg(edit)
+                              .arg(first)
+                              .arg(QString::fromUtf8(editor->TextBytes().mid(first, 30)))));
+    }
+  }
+
   void newPageMarginsAndBackground() {
     documents::frmHTML window;
     EditorComponent& e = window.cmxHTML();

@@ -14,6 +14,7 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 
+#include "documents/background_styling.h"
 #include "documents/document_file.h"
 #include "documents/editor_dialogs.h"
 #include "documents/html_lexer.h"
@@ -142,13 +143,14 @@ EditorComponent::EditorComponent(QWidget* parent)
   SendScintilla(SCI_SETPROPERTY, "fold", "0");
   setTabWidth(kTabWidth);
 
-  // Large pages: keep the layout of the visible lines, and colour the rest of the text in idle
-  // time instead of before the window can be used. The horizontal scroll bar follows the
-  // widest line shown so far instead of a fixed width.
+  // Large pages: keep the layout of the visible lines. The editor colours what it shows; the
+  // rest is coloured in idle time, and after an edit only as far as the edit changes colours.
+  // The horizontal scroll bar follows the widest line shown so far instead of a fixed width.
   SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
-  SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_ALL);
+  SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_NONE);
+  styling_ = new BackgroundStyling(*this);
   // Minified pages are one long line, laid out again on every key; measured pieces of text
   // are kept for reuse, far more of them than QScintilla keeps by default.
   SendScintilla(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(kPositionCacheEntries));
@@ -244,7 +246,7 @@ std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   QByteArray bytes;
   FileStamp stamp;
   if (std::optional<platform::Error> error = ReadFileBytes(path, &bytes, &stamp)) return error;
-  disk_ = DiskRecord{path, stamp, ContentDigest(bytes)};
+  disk_ = DiskRecord{path, stamp, ContentDigest(bytes), {}, false};
   DecodedText decoded = DecodeText(bytes);
   bytes = QByteArray();
   SetTextBytes(decoded.utf8);
@@ -259,7 +261,7 @@ std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bo
     return error;
   FileStamp stamp;
   if (std::optional<platform::Error> error = WriteFileSafely(path, bytes, &stamp)) return error;
-  disk_ = DiskRecord{path, stamp, ContentDigest(bytes)};
+  disk_ = DiskRecord{path, stamp, ContentDigest(bytes), {}, false};
   SendScintilla(SCI_SETSAVEPOINT);
   return std::nullopt;
 }
@@ -281,6 +283,10 @@ void EditorComponent::SetTextBytes(const QByteArray& utf8) {
   SendScintilla(SCI_GOTOPOS, 0UL);
   UpdateLineNumberWidth();
 }
+
+bool EditorComponent::ColouredToEnd() const { return styling_->Finished(); }
+
+void EditorComponent::ColourToEnd() { styling_->Finish(); }
 
 void EditorComponent::SetFormat(const TextFormat& format) {
   format_ = format;
@@ -307,6 +313,7 @@ std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& print
   const platform::Error failed{kPrinterErrorNumber,
                                QStringLiteral("The page could not be printed.")};
   printer.setDocName(documentName_);
+  ColourToEnd();
   // QsciPrinter would go on without a working painter and report success.
   QPainter painter;
   if (!painter.begin(&printer)) return failed;

@@ -18,6 +18,7 @@ class QsciPrinter;
 
 namespace tagwright::documents {
 
+class BackgroundStyling;
 class FindReplaceDialog;
 class GoToLineDialog;
 class HtmlLexer;
@@ -104,6 +105,11 @@ class EditorComponent final : public QsciScintilla {
   QByteArray TextBytes() const;
   void SetTextBytes(const QByteArray& utf8);
 
+  // Whether the whole text is coloured yet (colouring goes on in idle time), and colouring it
+  // all now.
+  bool ColouredToEnd() const;
+  void ColourToEnd();
+
   // How the text is stored on disk.
   const TextFormat& Format() const { return format_; }
   void SetFormat(const TextFormat& format);
@@ -166,6 +172,7 @@ class EditorComponent final : public QsciScintilla {
   bool SelectionIsMatch(const SearchRequest& request) const;
 
   HtmlLexer* lexer_;
+  BackgroundStyling* styling_ = nullptr;
   QFont baseFont_;
   std::array<quint32, kColourItemCount> colours_;
   std::array<quint32, kFontStyleItemCount> fontStyles_;

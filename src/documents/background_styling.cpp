@@ -1,0 +1,155 @@
+#include "documents/background_styling.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QElapsedTimer>
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintillabase.h>
+
+namespace tagwright::documents {
+namespace {
+
+// The lexer's style for PHP's complex variables, which QScintilla's HTML lexer does not name.
+constexpr int kPhpComplexVariable = 104;
+
+// Lines and bytes lexed between two checks of the clock.
+constexpr long kChunkLines = 64;
+constexpr long kChunkBytes = 32 * 1024;
+
+// States in which the lexer, starting a line, first goes back to the start of the tag or
+// string it is in: what follows depends on more than the state at the line's end, and old
+// colours after such a line cannot be trusted.
+bool LooksBack(int style) {
+  switch (style) {
+    case QsciLexerHTML::Tag:
+    case QsciLexerHTML::UnknownTag:
+    case QsciLexerHTML::Attribute:
+    case QsciLexerHTML::UnknownAttribute:
+    case QsciLexerHTML::HTMLNumber:
+    case QsciLexerHTML::HTMLDoubleQuotedString:
+    case QsciLexerHTML::HTMLSingleQuotedString:
+    case QsciLexerHTML::OtherInTag:
+    case QsciLexerHTML::Script:
+    case QsciLexerHTML::PHPDoubleQuotedString:
+    case QsciLexerHTML::PHPSingleQuotedString:
+    case QsciLexerHTML::PHPDoubleQuotedVariable:
+    case kPhpComplexVariable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&editor), editor_(editor) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(0);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (Step(qint64(kStepMs) * 1000000)) Schedule();
+  });
+  connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+            if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) BeforeInsert(position, length);
+            if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) BeforeDelete(position, length);
+          });
+}
+
+bool BackgroundStyling::Finished() const {
+  return editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >=
+         editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+}
+
+void BackgroundStyling::Finish() {
+  while (Step(qint64(1) << 62)) {
+  }
+}
+
+void BackgroundStyling::NoteStyledEnd() {
+  lexed_ = std::max(lexed_, long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)));
+}
+
+void BackgroundStyling::BeforeInsert(long position, long length) {
+  NoteStyledEnd();
+  // Text past what the lexer has been over has no colours to keep, and needs no mark.
+  if (position < lexed_) {
+    lexed_ += length;
+    if (position < editedEnd_) editedEnd_ += length;
+    editedEnd_ = std::max(editedEnd_, position + length);
+  }
+  Schedule();
+}
+
+void BackgroundStyling::BeforeDelete(long position, long length) {
+  NoteStyledEnd();
+  if (position < lexed_) {
+    lexed_ -= std::min(length, lexed_ - position);
+    if (position < editedEnd_) editedEnd_ -= std::min(length, editedEnd_ - position);
+    editedEnd_ = std::max(editedEnd_, position);
+  }
+  Schedule();
+}
+
+void BackgroundStyling::Schedule() {
+  if (!timer_.isActive()) timer_.start();
+}
+
+bool BackgroundStyling::Step(qint64 budgetNs) {
+  using B = QsciScintillaBase;
+  auto send = [this](unsigned int message, unsigned long w = 0, long l = 0) {
+    return long(editor_.SendScintilla(message, w, l));
+  };
+  const long length = send(B::SCI_GETLENGTH);
+  const long lines = send(B::SCI_GETLINECOUNT);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::pair<long, int>> before;
+  while (true) {
+    NoteStyledEnd();
+    const long styled = send(B::SCI_GETENDSTYLED);
+    if (styled >= length) {
+      editedEnd_ = 0;
+      return false;
+    }
+    if (clock.nsecsElapsed() >= budgetNs) return true;
+
+    // A chunk of whole lines from the one the colours stop in.
+    const long first = send(B::SCI_LINEFROMPOSITION, styled);
+    const long start = send(B::SCI_POSITIONFROMLINE, first);
+    long last = first + 1;
+    while (last < lines && last - first < kChunkLines &&
+           send(B::SCI_POSITIONFROMLINE, last) - start < kChunkBytes)
+      ++last;
+    const long end = last < lines ? send(B::SCI_POSITIONFROMLINE, last) : length;
+
+    // The lexer's state at each line's end before and after: its line state and the colour of
+    // the line's last character.
+    before.clear();
+    for (long line = first; line < last; ++line) {
+      const long next = line + 1 < lines ? send(B::SCI_POSITIONFROMLINE, line + 1) : length;
+      before.emplace_back(send(B::SCI_GETLINESTATE, line),
+                          int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF));
+    }
+    send(B::SCI_COLOURISE, start, end);
+
+    for (long line = first; line < last; ++line) {
+      const long lineStart = send(B::SCI_POSITIONFROMLINE, line);
+      const long next = line + 1 < lines ? send(B::SCI_POSITIONFROMLINE, line + 1) : length;
+      // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
+      if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
+      const int style = int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF);
+      const auto& [oldState, oldStyle] = before[std::size_t(line - first)];
+      if (style != oldStyle || LooksBack(style) || send(B::SCI_GETLINESTATE, line) != oldState)
+        continue;
+      // In step again: the old colours hold up to where the lexer had gone before the edits.
+      const long keepTo = send(B::SCI_POSITIONFROMLINE, send(B::SCI_LINEFROMPOSITION, lexed_));
+      if (keepTo > send(B::SCI_GETENDSTYLED)) send(B::SCI_STARTSTYLING, keepTo, 0);
+      editedEnd_ = 0;
+      break;
+    }
+  }
+}
+
+}  // namespace tagwright::documents

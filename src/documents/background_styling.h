@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class QsciScintillaBase;
+
+namespace tagwright::documents {
+
+// Colours the text of an editor below what it shows, a few milliseconds at a time while the
+// program is idle, so that the page is coloured as far as the user may scroll without the
+// cost landing on a key.
+//
+// The editor colours what it paints. After an edit, colouring goes on from there only until
+// the lexer, at the end of a line past the edit, is in the state it had there before: the
+// colours below cannot have changed, and are kept. An edit at the top of a long page costs a
+// few lines, not the rest of the page; one that opens a comment or a script costs as far as
+// its effect reaches.
+class BackgroundStyling final : public QObject {
+  Q_OBJECT
+
+ public:
+  // How long one step may keep the program from handling input.
+  static constexpr int kStepMs = 4;
+
+  explicit BackgroundStyling(QsciScintillaBase& editor);
+
+  // True once the whole text is coloured.
+  bool Finished() const;
+  // Colours up to the end now; for printing, tests and benchmarks.
+  void Finish();
+
+ private:
+  void BeforeInsert(long position, long length);
+  void BeforeDelete(long position, long length);
+  void NoteStyledEnd();
+  // Colours for about the given time; true when there is more to do.
+  bool Step(qint64 budgetNs);
+  void Schedule();
+
+  QsciScintillaBase& editor_;
+  // The colours before this position came from the lexer, before the edits made since, and
+  // may be kept where the lexer comes back into step with them.
+  long lexed_ = 0;
+  // Where the edits since the lexer was last in step end: colours before it cannot be kept.
+  long editedEnd_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace tagwright::documents
