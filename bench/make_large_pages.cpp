@@ -1,4 +1,4 @@
-// Writes the large test pages into a folder: large-20mb.htm (many lines) and
+// Writes the large test pages into a folder: large-5mb.htm and large-20mb.htm (many lines) and
 // single-line-2mb.htm (one minified line).
 //   make_large_pages <folder>
 #include <QDir>
@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
     const char* name;
     QByteArray bytes;
   } pages[] = {
+      {"large-5mb.htm", tagwright::bench::LargePage(5 * 1024 * 1024)},
       {"large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes)},
       {"single-line-2mb.htm",
        tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes)},
