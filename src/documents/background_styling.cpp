@@ -50,6 +50,8 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (Step(qint64(kStepMs) * 1000000)) Schedule();
   });
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
+                        static_cast<unsigned long>(QsciScintillaBase::SC_IDLESTYLING_NONE));
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) BeforeInsert(position, length);
@@ -63,15 +65,42 @@ bool BackgroundStyling::Finished() const {
 }
 
 void BackgroundStyling::Finish() {
-  while (Step(qint64(1) << 62)) {
+  using B = QsciScintillaBase;
+  SetEditorColouring(false);
+  // Where there are old colours ahead to keep, step by step; the rest all at once.
+  while (!Finished()) {
+    NoteStyledEnd();
+    const long styled = editor_.SendScintilla(B::SCI_GETENDSTYLED);
+    if (lexed_ > styled) {
+      Step(qint64(1) << 62);
+      continue;
+    }
+    const long line = editor_.SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(styled));
+    editor_.SendScintilla(B::SCI_COLOURISE,
+                          static_cast<unsigned long>(editor_.SendScintilla(
+                              B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
+                          -1L);
   }
+  SetEditorColouring(false);
 }
 
 void BackgroundStyling::NoteStyledEnd() {
   lexed_ = std::max(lexed_, long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)));
 }
 
+void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
+  if (editorColouring_ == inIdleTime) return;
+  editorColouring_ = inIdleTime;
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
+                        static_cast<unsigned long>(inIdleTime
+                                                       ? QsciScintillaBase::SC_IDLESTYLING_AFTERVISIBLE
+                                                       : QsciScintillaBase::SC_IDLESTYLING_NONE));
+  // The editor starts colouring in idle time as it paints.
+  if (inIdleTime) editor_.viewport()->update();
+}
+
 void BackgroundStyling::BeforeInsert(long position, long length) {
+  SetEditorColouring(false);
   NoteStyledEnd();
   // Text past what the lexer has been over has no colours to keep, and needs no mark.
   if (position < lexed_) {
@@ -83,6 +112,7 @@ void BackgroundStyling::BeforeInsert(long position, long length) {
 }
 
 void BackgroundStyling::BeforeDelete(long position, long length) {
+  SetEditorColouring(false);
   NoteStyledEnd();
   if (position < lexed_) {
     lexed_ -= std::min(length, lexed_ - position);
@@ -93,7 +123,8 @@ void BackgroundStyling::BeforeDelete(long position, long length) {
 }
 
 void BackgroundStyling::Schedule() {
-  if (!timer_.isActive()) timer_.start();
+  const int interval = editorColouring_ ? kWatchMs : 0;
+  if (!timer_.isActive() || timer_.interval() != interval) timer_.start(interval);
 }
 
 bool BackgroundStyling::Step(qint64 budgetNs) {
@@ -111,8 +142,16 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
     const long styled = send(B::SCI_GETENDSTYLED);
     if (styled >= length) {
       editedEnd_ = 0;
+      SetEditorColouring(false);
       return false;
     }
+    if (lexed_ <= styled) {
+      // No old colours ahead to keep: the editor's own colouring in idle time is faster than
+      // these steps, and is watched until it is done.
+      SetEditorColouring(true);
+      return true;
+    }
+    SetEditorColouring(false);
     if (clock.nsecsElapsed() >= budgetNs) return true;
 
     // A chunk of whole lines from the one the colours stop in.

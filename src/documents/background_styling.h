@@ -11,9 +11,10 @@ namespace tagwright::documents {
 // program is idle, so that the page is coloured as far as the user may scroll without the
 // cost landing on a key.
 //
-// The editor colours what it paints. After an edit, colouring goes on from there only until
-// the lexer, at the end of a line past the edit, is in the state it had there before: the
-// colours below cannot have changed, and are kept. An edit at the top of a long page costs a
+// The editor colours what it paints; a text with no colours yet below the view it colours in
+// idle time itself, which is faster than steps taken from outside. After an edit, colouring
+// goes on from there only until the lexer, at the end of a line past the edit, is in the state
+// it had there before: the colours below cannot have changed, and are kept. An edit at the top of a long page costs a
 // few lines, not the rest of the page; one that opens a comment or a script costs as far as
 // its effect reaches.
 class BackgroundStyling final : public QObject {
@@ -22,6 +23,8 @@ class BackgroundStyling final : public QObject {
  public:
   // How long one step may keep the program from handling input.
   static constexpr int kStepMs = 4;
+  // How often the editor's own colouring in idle time is looked at.
+  static constexpr int kWatchMs = 100;
 
   explicit BackgroundStyling(QsciScintillaBase& editor);
 
@@ -34,6 +37,8 @@ class BackgroundStyling final : public QObject {
   void BeforeInsert(long position, long length);
   void BeforeDelete(long position, long length);
   void NoteStyledEnd();
+  // Whether the editor colours the text below the view in idle time itself.
+  void SetEditorColouring(bool inIdleTime);
   // Colours for about the given time; true when there is more to do.
   bool Step(qint64 budgetNs);
   void Schedule();
@@ -44,6 +49,7 @@ class BackgroundStyling final : public QObject {
   long lexed_ = 0;
   // Where the edits since the lexer was last in step end: colours before it cannot be kept.
   long editedEnd_ = 0;
+  bool editorColouring_ = false;
   QTimer timer_;
 };
 

@@ -149,7 +149,6 @@ EditorComponent::EditorComponent(QWidget* parent)
   SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
   SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
-  SendScintilla(SCI_SETIDLESTYLING, SC_IDLESTYLING_NONE);
   styling_ = new BackgroundStyling(*this);
   // Minified pages are one long line, laid out again on every key; measured pieces of text
   // are kept for reuse, far more of them than QScintilla keeps by default.
