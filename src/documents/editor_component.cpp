@@ -276,11 +276,16 @@ void EditorComponent::SetTextBytes(const QByteArray& utf8) {
   // Loading is not an edit the user could undo, and a large page must not be kept twice.
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
   SendScintilla(SCI_CLEARALL);
-  SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
+  // Appended behind the caret, which stays at the start: nothing is laid out yet. A long line
+  // takes long to lay out, and is laid out once, in the first paint, when it is coloured.
+  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
-  SendScintilla(SCI_GOTOPOS, 0UL);
+  // Before anything is laid out: a new margin width lays every line out again.
   UpdateLineNumberWidth();
+  SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
+  SendScintilla(SCI_SETXOFFSET, 0UL);
 }
 
 bool EditorComponent::ColouredToEnd() const { return styling_->Finished(); }
