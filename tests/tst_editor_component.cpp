@@ -210,8 +210,9 @@ class EditorComponentTest : public QObject {
     EditorComponent fresh;
     auto styles = [](EditorComponent& e) {
       QByteArray bytes(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0);
-      for (long i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, i));
+      for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+                                        static_cast<unsigned long>(i)));
       return bytes;
     };
     for (const QString& edit : edits) {
@@ -299,6 +300,36 @@ class EditorComponentTest : public QObject {
   }
 
   // --- Files ---------------------------------------------------------------------------------
+
+  // Only the labels of the web's encoding table count: the converter library knows encodings
+  // (EBCDIC, UTF-7, SCSU) in which markup is not ASCII, and a page declaring one is read as a
+  // browser reads it. Bytes in are bytes out either way.
+  void pageLabelsAreThoseOfTheWeb_data() {
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QByteArray>("text");  // not UTF-8, so that the label decides
+    QTest::addColumn<QByteArray>("encoding");
+    for (const char* label : {"cp037", "ibm500", "ibm-1047", "ebcdic-cp-us", "scsu", "utf-7",
+                              "utf-32", "x-no-such-thing"})
+      QTest::newRow(label) << QByteArray(label) << QByteArray("caf\xE9") << QByteArray("windows-1252");
+    QTest::newRow("koi8-r") << QByteArray("koi8-r") << QByteArray("\xE9") << QByteArray("KOI8-R");
+    QTest::newRow("latin2") << QByteArray("Latin2") << QByteArray("\xE9") << QByteArray("ISO-8859-2");
+    QTest::newRow("cp1251") << QByteArray("cp1251") << QByteArray("\xE9") << QByteArray("windows-1251");
+    QTest::newRow("x-euc-jp") << QByteArray("x-euc-jp") << QByteArray("\xB0\xA1") << QByteArray("EUC-JP");
+  }
+  void pageLabelsAreThoseOfTheWeb() {
+    QFETCH(QByteArray, label);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, encoding);
+    const QByteArray page = "<html><head><meta charset=\"" + label + "\"></head><p>" + text + "</p>\n";
+    const documents::DecodedText decoded = documents::DecodeText(page);
+    QCOMPARE(decoded.format.encoding, encoding);
+    QVERIFY(decoded.utf8.contains("<p>"));
+    QByteArray back;
+    QVERIFY(!documents::EncodeText(decoded.utf8, decoded.format, &back));
+    QCOMPARE(back, page);
+    // A label from a meta that names UTF-16 means UTF-8.
+    QCOMPARE(documents::EncodingForLabel("UTF-16LE"), std::optional<QByteArray>("UTF-8"));
+  }
 
   void roundTrip_data() {
     QTest::addColumn<QString>("file");

@@ -501,7 +501,7 @@ class RegistryTest : public QObject {
     QTest::newRow("other header") << QByteArray("REGEDIT5\r\n" +
                                                 OwnerSection("\"RegisteredOwner\"=\"x\"\r\n"))
                                   << "Error";
-    QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02\xFF\xFE\x00[\\\"=", 12) << "Error";
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02\xFF\xFE\x00[\\\"=", 10) << "Error";
     QTest::newRow("empty file") << QByteArray() << "Error";
     QTest::newRow("value before any key")
         << Regedit4("\"RegisteredOwner\"=\"nowhere\"\r\n" + OwnerSection("")) << "Error";
@@ -564,16 +564,35 @@ class RegistryTest : public QObject {
     QCOMPARE(Owner(*fresh), account);
     QCOMPARE(Organisation(*fresh), QString(""));
 
-    // A file that gives only the organisation keeps the account's name.
+    // Once there is a file, it says what there is: what it leaves out is missing.
     const QString user = dir.filePath("user/Tagwright/registry.reg");
     QVERIFY(WriteFile(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
-    QCOMPARE(Owner(*fresh), account);
-    QCOMPARE(Organisation(*fresh), QString("Acme"));
-
-    // A file may remove a value outright.
-    QVERIFY(WriteFile(user, Regedit4(OwnerSection("\"RegisteredOwner\"=-\r\n"))));
     QCOMPARE(Owner(*fresh), QString("Error"));
+    QCOMPARE(Organisation(*fresh), QString("Acme"));
+    QVERIFY(WriteFile(user, Regedit4("")));
+    QCOMPARE(Owner(*fresh), QString("Error"));
+    QCOMPARE(Organisation(*fresh), QString("Error"));
+    // And without one again, the account stands in.
+    QVERIFY(QFile::remove(user));
+    QCOMPARE(Owner(*fresh), account);
     QCOMPARE(Organisation(*fresh), QString(""));
+
+  }
+
+  // U+FEFF at the start of a key path, a value name or a value is a character like any other.
+  void aLeadingByteOrderMarkIsText() {
+    const QString bom(QChar(0xFEFF));
+    QString text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\U]\r\n"
+                   "\"N\"=\"plain\"\r\n\r\n[HKEY_CURRENT_USER\\" + bom + "U]\r\n\"" + bom +
+                   "N\"=\"" + bom + "marked\"\r\n\"H\"=hex(1):ff,fe,41,00,00,00\r\n";
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    RegistryStore store;
+    store.LoadBytes(bytes);
+    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\U", "N"), QString("plain"));
+    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", bom + "N"), bom + "marked");
+    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", "H"), bom + "A");
+    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", "N"), QString("Error"));
   }
 
   void editedFileShowsInTheNextRead() {

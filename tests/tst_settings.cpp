@@ -58,6 +58,10 @@ class SettingsTest : public QObject {
     QTest::newRow("overflow") << "1e400" << true << 105.0f;
     QTest::newRow("nan") << "nan" << true << 105.0f;
     QTest::newRow("list") << "1, 2" << true << 105.0f;
+    QTest::newRow("beyond int") << "1e30" << true << 105.0f;
+    QTest::newRow("far below int") << "-3e38" << true << 105.0f;
+    QTest::newRow("just past int") << "2147483648" << true << 105.0f;
+    QTest::newRow("int's lowest") << "-2147483648" << true << -2147483648.0f;
   }
 
   void valuesAreReadAsTheirTypes() {

@@ -39,7 +39,11 @@ float ReadNumber(platform::SettingsStore& store, const char* section, const char
           .trimmed();
   bool ok = false;
   const float number = text.toFloat(&ok);
-  return ok && std::isfinite(number) ? number : fallback;
+  // Every number setting is a whole number of twips or a state: one beyond the range of int
+  // (where 2^31 is the first float past it) cannot have been written by the program.
+  constexpr float kIntLimit = 2147483648.0f;
+  return ok && std::isfinite(number) && number >= -kIntLimit && number < kIntLimit ? number
+                                                                                     : fallback;
 }
 
 void WriteBool(platform::SettingsStore& store, const char* section, const char* key, bool value) {

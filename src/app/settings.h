@@ -33,7 +33,8 @@ inline constexpr int kStateMaximised = 2;
 
 // "True"/"False"; anything else that cannot be read as a Boolean gives the default.
 bool ReadBool(platform::SettingsStore& store, const char* section, const char* key, bool fallback);
-// Decimal text read as a single-precision number; unreadable text gives the default.
+// Decimal text read as a single-precision number; unreadable text, or a number beyond the range
+// of int, gives the default.
 float ReadNumber(platform::SettingsStore& store, const char* section, const char* key,
                  float fallback);
 

@@ -48,8 +48,8 @@ std::optional<platform::Error> EncodeText(const QByteArray& utf8, const TextForm
 
 // The pieces, for tests.
 bool IsValidUtf8(QByteArrayView bytes);
-// The encoding that an encoding label of a page names, as a converter name; nothing when the
-// label names no encoding that can be read.
+// The encoding that an encoding label of a page names in the web's encoding table, as a
+// converter name; nothing for a label not in the table, or one that names no readable encoding.
 std::optional<QByteArray> EncodingForLabel(QByteArrayView label);
 // The encoding declared by a <meta> element in the first 1024 bytes, as the HTML parser's
 // prescan finds it; nothing when none is declared.

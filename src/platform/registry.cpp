@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -62,9 +63,15 @@ bool IsStringType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
+// A leading U+FEFF is text like any other here: a byte-order mark has been taken off before.
 QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
-  QStringDecoder decoder(encoding);
+  QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
   return decoder.decode(bytes);
+}
+
+// Text from a caller, in the system's encoding (UTF-8 here).
+QString FromCaller(const char* text) {
+  return Decode(QStringConverter::System, QByteArrayView(text ? text : ""));
 }
 
 QString DecodeWindows1252(QByteArrayView bytes) {
@@ -394,9 +401,32 @@ void RegistryStore::AddAccountDefaults() {
     key.values[QStringLiteral("registeredowner")] = Value{REG_SZ, owner.toUtf8() + '\0'};
 }
 
+std::vector<RegistryStore::FileStamp> RegistryStore::FileStamps() const {
+  std::vector<FileStamp> stamps;
+  for (const QString& path : files_) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+      stamps.push_back({});
+    else
+      stamps.push_back({true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 +
+                                                     st.st_mtim.tv_nsec,
+                        quint64(st.st_ino)});
+  }
+  return stamps;
+}
+
 void RegistryStore::Reload() {
+  // Read again only when a file changed since, so that one About reads them once.
+  std::vector<FileStamp> stamps = FileStamps();
+  if (loaded_ && stamps == stamps_) return;
+  stamps_ = std::move(stamps);
+  loaded_ = true;
   keys_.clear();
-  if (defaults_ == AccountDefaults::Yes) AddAccountDefaults();
+  bool anyFile = false;
+  for (const FileStamp& stamp : stamps_) anyFile = anyFile || stamp.exists;
+  // The account stands in only where there is no registry file at all: a file that leaves a
+  // value out means it to be missing.
+  if (defaults_ == AccountDefaults::Yes && !anyFile) AddAccountDefaults();
   for (const QString& path : files_) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) LoadBytes(file.readAll());
@@ -410,10 +440,11 @@ void RegistryStore::LoadBytes(const QByteArray& bytes) {
         AddKey(edit.key);
         break;
       case Edit::Kind::DeleteKey: {
+        // The key and those below it, which sort together right after "<key>\\".
+        keys_.erase(edit.key);
         const QString below = edit.key + QLatin1Char('\\');
-        for (auto it = keys_.begin(); it != keys_.end();)
-          it = it->first == edit.key || it->first.startsWith(below) ? keys_.erase(it)
-                                                                    : std::next(it);
+        auto it = keys_.lower_bound(below);
+        while (it != keys_.end() && it->first.startsWith(below)) it = keys_.erase(it);
         break;
       }
       case Edit::Kind::SetValue:
@@ -440,7 +471,7 @@ LONG RegistryStore::RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*
     return ERROR_INVALID_HANDLE;
   }
   if (samDesired & kWriteRights) return ERROR_ACCESS_DENIED;
-  const std::optional<QString> path = NormalPath(QString::fromUtf8(subKey ? subKey : ""));
+  const std::optional<QString> path = NormalPath(FromCaller(subKey));
   if (!path) return ERROR_BAD_PATHNAME;
   const QString name = Join(base, *path);
   if (!IsRootKeyName(name) && !keys_.contains(name)) return ERROR_FILE_NOT_FOUND;
@@ -463,8 +494,7 @@ LONG RegistryStore::RegQueryValueExA(HKEY key, const char* valueName, DWORD* res
   }
   const auto found = keys_.find(name);
   if (found == keys_.end()) return IsRootKeyName(name) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  const auto value =
-      found->second.values.find(QString::fromUtf8(valueName ? valueName : "").toCaseFolded());
+  const auto value = found->second.values.find(FromCaller(valueName).toCaseFolded());
   if (value == found->second.values.end()) return ERROR_FILE_NOT_FOUND;
 
   const QByteArray& bytes = value->second.data;

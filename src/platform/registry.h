@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -75,8 +76,8 @@ class RegistryStore final : public Registry {
 
   // An empty store: only the root keys.
   RegistryStore();
-  // A store over these files, in order. It reads them again whenever a key is opened below a
-  // root key, so that an edited file shows in the next read.
+  // A store over these files, in order. Whenever a key is opened below a root key it reads
+  // them again if any of them changed, so that an edited file shows in the next read.
   RegistryStore(QStringList files, AccountDefaults defaults);
   ~RegistryStore() override;
 
@@ -87,8 +88,8 @@ class RegistryStore final : public Registry {
   static QStringList SystemFiles();
   // The user's file: $XDG_CONFIG_HOME/Tagwright/registry.reg (default ~/.config/...).
   static QString UserFile();
-  // Where no file says otherwise, the owner is the operating system account's full name
-  // (else its login name) and the organisation is empty.
+  // Where there is no registry file at all, the owner is the operating system account's full
+  // name (else its login name) and the organisation is empty.
   static QString AccountOwnerName();
 
   // Adds the contents of one export file over what is there (for a store without files).
@@ -112,6 +113,14 @@ class RegistryStore final : public Registry {
   };
 
  private:
+  struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  std::vector<FileStamp> FileStamps() const;
   void Reload();
   void AddKey(const QString& name);
   void AddAccountDefaults();
@@ -120,6 +129,8 @@ class RegistryStore final : public Registry {
 
   QStringList files_;
   AccountDefaults defaults_ = AccountDefaults::No;
+  bool loaded_ = false;
+  std::vector<FileStamp> stamps_;  // of files_, as last read
   std::map<QString, Key> keys_;       // by KeyName
   std::map<HKEY, QString> openKeys_;  // handle -> KeyName
   HKEY nextHandle_ = 0x100;

@@ -1,6 +1,7 @@
 #include "system/registry_reader.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include "platform/dialogs.h"
 
@@ -74,7 +75,9 @@ QString ReadRegistryString(p::Registry& registry, p::Dialogs& dialogs, const QSt
 
   // Blanks go from both ends, then the last character, which for a stored string is the
   // terminator the read wrote; so trailing blanks inside the value stay.
-  QString text = QString::fromLocal8Bit(buffer);
+  // A leading U+FEFF is part of the value.
+  QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+  QString text = decoder.decode(buffer);
   qsizetype begin = 0, end = text.size();
   while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
   while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
