@@ -1,7 +1,12 @@
 // The browser component on the real web engine: what an address means, when it is busy,
 // which loads it reports, its history, and its home and search pages.
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QWebEnginePage>
+
+#include <csignal>
 
 #include <memory>
 
@@ -254,6 +259,53 @@ class BrowserComponentTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Tagwright Home"));
     QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/pages/home.html")));
+  }
+
+  // A page opened from a file uses what is beside it and what is on the web, as in any browser;
+  // its script reads no file.
+  void localPagesUseTheWebButReadNoFile() {
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+      QFile file(dir.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    };
+    write("own.css", "body { color: rgb(1, 2, 3); }");
+    write("secret.txt", "secret");
+    const QByteArray remote = server_.Url("/remote").toUtf8();
+    write("page.htm",
+          "<html><head><title>Local</title><link rel=stylesheet href=own.css>"
+          "<link rel=stylesheet href=" + remote + ".css></head><body><img src=" + remote +
+              ".png><script>"
+              "function read(how) { return how.then(r => r.text()).then(t => 'read ' + t,"
+              " () => 'refused'); }"
+              "function xhr(url) { return new Promise(done => { const x = new XMLHttpRequest();"
+              " x.onload = () => done('read ' + x.responseText); x.onerror = () => done('refused');"
+              " try { x.open('GET', url); x.send(); } catch (e) { done('refused'); } }); }"
+              "Promise.all([read(fetch('file://" + dir.filePath("secret.txt").toUtf8() + "')),"
+              " xhr('secret.txt')]).then(r => { document.title = r.join(', '); });"
+              "</script></body></html>");
+    BrowserComponent& view = View();
+    QVERIFY(Load(view, dir.filePath("page.htm")) >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(view.page()->title(), QString("refused, refused"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server_.requests.contains("/remote.css"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(server_.requests.contains("/remote.png"), kLoadTimeoutMs);
+    QVariant colour;
+    view.page()->runJavaScript("getComputedStyle(document.body).color",
+                               [&](const QVariant& result) { colour = result; });
+    QTRY_COMPARE_WITH_TIMEOUT(colour.toString(), QString("rgb(1, 2, 3)"), kLoadTimeoutMs);
+  }
+
+  void aPageWhoseRendererDiedSaysSoUntilRefreshed() {
+    BrowserComponent& view = View();
+    QVERIFY(Load(view, server_.Url("/page/Alive")) >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0, kLoadTimeoutMs);
+    ::kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Page stopped working"),
+                              kLoadTimeoutMs);
+    QVERIFY(view.Refresh());
+    QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Alive"), kLoadTimeoutMs);
+    QCOMPARE(view.url(), QUrl(server_.Url("/page/Alive")));
   }
 
   void sizeInTwips() {

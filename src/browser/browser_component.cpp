@@ -7,6 +7,9 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
@@ -21,6 +24,19 @@ bool IsFullLocalPath(const QString& address) {
 }
 
 }  // namespace
+
+// A page opened from a file may use the web, as in any browser, which the engine allows only
+// together with reading every other file with script. Script requests for files are refused.
+class BrowserComponent::LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr &&
+        info.requestUrl().isLocalFile())
+      info.block(true);
+  }
+};
 
 QUrl UrlFromAddress(const QString& address) {
   // A path is taken exactly as given: file names may hold spaces at either end, '#' or '?'.
@@ -40,6 +56,9 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
 
   QWebEnginePage* view = page();
+  // Style sheets, fonts, images and scripts from the web load in a page opened from a file.
+  view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  view->setUrlRequestInterceptor(new LocalFileGuard(this));
   connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::OnLoadStarted);
   connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::OnLoadFinished);
   connect(view, &QWebEnginePage::renderProcessTerminated, this,
@@ -65,12 +84,14 @@ bool BrowserComponent::Load(const QUrl& url) {
   // The engine would show a blank page for an invalid URL; nothing was asked for that it
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
+  stopped_.clear();
   Requested();
   setUrl(url);
   return true;
 }
 
 bool BrowserComponent::GoBack() {
+  stopped_.clear();
   if (!history()->canGoBack()) return false;
   Requested();
   back();
@@ -78,6 +99,7 @@ bool BrowserComponent::GoBack() {
 }
 
 bool BrowserComponent::GoForward() {
+  stopped_.clear();
   if (!history()->canGoForward()) return false;
   Requested();
   forward();
@@ -101,9 +123,10 @@ void BrowserComponent::Stop() {
 }
 
 bool BrowserComponent::Refresh() {
+  // The page whose renderer died comes back in place of the page that says so.
+  if (!stopped_.isEmpty()) return Load(QUrl(stopped_));  // a copy: Load clears stopped_
   if (url().isEmpty()) return false;
   Requested();
-  // Also brings a page back after its renderer crashed or was killed.
   reload();
   return true;
 }
@@ -173,6 +196,15 @@ void BrowserComponent::OnRenderProcessTerminated() {
   loading_ = false;
   startGrace_.stop();
   if (wasBusy) emit DownloadComplete();
+  // A blank pane would look like an empty page: say what happened, and how to get it back.
+  // The page last shown, not an address whose loading killed the renderer (chrome://crash).
+  // Not from within the engine's own notice.
+  const QWebEngineHistoryItem shown = history()->currentItem();
+  const QUrl lost = shown.isValid() && !shown.url().isEmpty() ? shown.url() : url();
+  QTimer::singleShot(0, this, [this, lost] {
+    setUrl(QUrl(QString::fromLatin1(kStoppedPage)));
+    stopped_ = lost;
+  });
 }
 
 void BrowserComponent::OnDownloadRequested(QWebEngineDownloadRequest* download) {

@@ -44,6 +44,8 @@ class BrowserComponent final : public QWebEngineView {
   // that it started. Same-document moves (a fragment, a javascript: address) never report
   // a load at all; this lets them fall idle.
   static constexpr int kStartGraceMs = 1000;
+  // Shown in place of a page whose renderer died.
+  static constexpr const char* kStoppedPage = "qrc:/pages/stopped.html";
 
   explicit BrowserComponent(platform::SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -80,6 +82,8 @@ class BrowserComponent final : public QWebEngineView {
   void NewWindowRequested(QWebEngineNewWindowRequest& request);
 
  private:
+  class LocalFileGuard;
+
   bool Load(const QUrl& url);
   void Requested();
   void OnLoadStarted();
@@ -92,6 +96,8 @@ class BrowserComponent final : public QWebEngineView {
   bool loading_ = false;
   int completions_ = 0;
   QTimer startGrace_;
+  // The page whose renderer died, while the window says so in its place.
+  QUrl stopped_;
 };
 
 }  // namespace tagwright::browser
