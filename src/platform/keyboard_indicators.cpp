@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -72,10 +73,22 @@ void KeyboardIndicators::SetInsertMode(bool on) {
   emit changed();
 }
 
+namespace {
+
+bool IsTopLevelWindow(const QObject* object) {
+  for (const QWindow* window : QGuiApplication::topLevelWindows())
+    if (static_cast<const QObject*>(window) == object) return true;
+  return false;
+}
+
+}  // namespace
+
 bool KeyboardIndicators::eventFilter(QObject* watched, QEvent* event) {
   // A key press from the keyboard reaches its top-level QWindow once, before any widget sees it
   // (and before it may propagate through several widgets): count it there, never its repeats.
-  if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+  // The web engine sends key events to windows of its own while it destroys them: the watched
+  // object is only compared with the top-level windows, never asked anything itself.
+  if (event->type() == QEvent::KeyPress && IsTopLevelWindow(watched)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
       SetInsertMode(!insertMode_);
