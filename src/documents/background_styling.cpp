@@ -100,10 +100,8 @@ void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
 }
 
 void BackgroundStyling::BeforeInsert(long position, long length) {
+  SetEditorColouring(false);
   NoteStyledEnd();
-  // Past everything coloured (a text being loaded): nothing to keep, the editor colours it
-  // all, starting with the first paint.
-  SetEditorColouring(position >= lexed_);
   // Text past what the lexer has been over has no colours to keep, and needs no mark.
   if (position < lexed_) {
     lexed_ += length;
@@ -114,8 +112,8 @@ void BackgroundStyling::BeforeInsert(long position, long length) {
 }
 
 void BackgroundStyling::BeforeDelete(long position, long length) {
+  SetEditorColouring(false);
   NoteStyledEnd();
-  SetEditorColouring(position >= lexed_);
   if (position < lexed_) {
     lexed_ -= std::min(length, lexed_ - position);
     if (position < editedEnd_) editedEnd_ -= std::min(length, editedEnd_ - position);
