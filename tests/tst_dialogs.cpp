@@ -99,6 +99,25 @@ class DialogsTest : public QObject {
     QCOMPARE(shownButtons, sets[buttons]);
   }
 
+  // Right after a file dialog closes no window of the program is active: the box still
+  // belongs to the main window, so it appears over it and not in the middle of the screen.
+  void aMessageWithNoActiveWindowBelongsToTheOwner() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QApplication::setActiveWindow(nullptr);
+    QVERIFY(QApplication::activeWindow() == nullptr);
+    QWidget* parent = nullptr;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      parent = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    dialogs.SetOwner(&owner);
+    ShowMessage(dialogs, "Over the program", MessageButtons::OK, MessageIcon::Information);
+    QCOMPARE(parent, &owner);
+  }
+
   void saveDialogAddsTheFiltersExtensionAndCancelIsNothing() {
     QTemporaryDir dir;
     QtDialogs dialogs;

@@ -25,6 +25,7 @@ void Startup::Begin() {
 void Startup::ShowMainWindow() {
   if (main_) return;
   main_ = std::make_unique<frmMain>(*settings_, *dialogs_);
+  dialogs_->SetOwner(main_.get());
   connect(main_.get(), &frmMain::shutDown, QCoreApplication::instance(), &QCoreApplication::quit,
           Qt::QueuedConnection);
   main_->show();

@@ -5,7 +5,7 @@
 #include <QObject>
 
 namespace tagwright::platform {
-class Dialogs;
+class QtDialogs;
 class SettingsStore;
 }  // namespace tagwright::platform
 
@@ -31,7 +31,7 @@ class Startup final : public QObject {
   void ShowMainWindow();
 
   std::unique_ptr<platform::SettingsStore> settings_;
-  std::unique_ptr<platform::Dialogs> dialogs_;
+  std::unique_ptr<platform::QtDialogs> dialogs_;
   std::unique_ptr<frmSplash> splash_;
   std::unique_ptr<frmMain> main_;
 };

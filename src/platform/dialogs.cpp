@@ -30,8 +30,14 @@ QStringList FilterToNameFilters(const QString& filter) {
   return result;
 }
 
+QWidget* QtDialogs::Parent() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return owner_.data();
+}
+
 MessageAnswer QtDialogs::Message(const MessageRequest& request) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(Parent());
   box.setWindowTitle(request.caption);
   box.setText(request.text);
   switch (request.icon) {
@@ -63,7 +69,7 @@ std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
   QString title = request.caption;
   if (title.isEmpty())
     title = request.kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
-  QFileDialog dialog(QApplication::activeWindow(), title);
+  QFileDialog dialog(Parent(), title);
   dialog.setNameFilters(FilterToNameFilters(request.filter));
   if (request.kind == FileDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -86,7 +92,7 @@ std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
 }
 
 bool QtDialogs::ChoosePrinter(QPrinter& printer) {
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  QPrintDialog dialog(&printer, Parent());
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "platform/error.h"
 
@@ -60,9 +62,19 @@ QStringList FilterToNameFilters(const QString& filter);
 // The real dialogs: QMessageBox, QFileDialog, QPrintDialog.
 class QtDialogs final : public Dialogs {
  public:
+  // The window the dialogs belong to when none of the program's windows is active, as right
+  // after a file dialog closed: without it they would be centred on the screen.
+  void SetOwner(QWidget* window) { owner_ = window; }
+
   MessageAnswer Message(const MessageRequest& request) override;
   std::optional<QString> ChooseFile(const FileDialogRequest& request) override;
   bool ChoosePrinter(QPrinter& printer) override;
+
+ private:
+  // The dialog that asks, else the active window, else the owner.
+  QWidget* Parent() const;
+
+  QPointer<QWidget> owner_;
 };
 
 // The one shared common dialog of the main window. Its file name is never cleared: the name
