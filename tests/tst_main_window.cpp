@@ -2,6 +2,7 @@
 // toolbar, status bar and the Window menu.
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -370,6 +371,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->StatusBar()->PanelWidthPixels(1), TwipsToPixelsX(panelTwips));
     for (int i = 2; i <= 4; ++i)
       QCOMPARE(window->StatusBar()->PanelWidthPixels(i), TwipsToPixelsX(950));
+  }
+
+  // At the default size the panels together are wider than the window: the first gives way
+  // and the time and the date show whole.
+  void theClockShowsWholeAtTheDefaultSize() {
+    auto window = NewMainWindow();
+    window->resize(TwipsToPixelsX(7680), window->height());
+    QTRY_COMPARE(window->frameGeometry().width(), TwipsToPixelsX(7680));
+    QStatusBar* bar = window->StatusBar();
+    QLabel* date = window->StatusBar()->Panel(6);
+    QWidget* strip = date->parentWidget();
+    QTRY_VERIFY(strip->width() > 0);
+    for (int i : {5, 6}) {
+      QLabel* panel = window->StatusBar()->Panel(i);
+      QVERIFY2(panel->geometry().right() < strip->width(), qPrintable(panel->text()));
+      QVERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
+    }
+    QVERIFY(bar->isVisible());
   }
 
   void insertKeyTogglesTheInsIndicator() {

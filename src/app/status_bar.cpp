@@ -80,11 +80,16 @@ void StatusBar1::SetPanelWidthTwips(int index, double twips) {
 void StatusBar1::LayOutPanels() {
   if (panels_.size() != kPanelCount) return;  // still being built
   const int height = strip_->height();
+  // The first panel gives way, down to nothing, so that the others (the clock grown to its
+  // text) are shown whole.
+  int others = 0;
+  for (int i = 1; i < kPanelCount; ++i) others += widths_[i];
   int x = 0;
   for (int i = 0; i < kPanelCount; ++i) {
-    panels_[i]->setGeometry(x, 0, widths_[i], height);
-    panels_[i]->setVisible(widths_[i] > 0);
-    x += widths_[i];
+    const int width = i == 0 ? qMin(widths_[0], qMax(0, strip_->width() - others)) : widths_[i];
+    panels_[i]->setGeometry(x, 0, width, height);
+    panels_[i]->setVisible(width > 0);
+    x += width;
   }
 }
 
