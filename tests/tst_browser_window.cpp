@@ -565,6 +565,48 @@ class BrowserWindowTest : public QObject {
     QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
   }
 
+  // The keys of every browser, sent as real key events to the window's address box and to
+  // its page; the main window's menus get none.
+  void browserKeysDoWhatTheirButtonsDo() {
+    frmBrowser* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    TypeAddress(window, Fixture("second.htm"));
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == "Second Page", kLoadTimeoutMs);
+    // Keys go to the active window, as the user's do.
+    window->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window->window()));
+    QWidget* box = window->cboAddress();
+    box->setFocus();
+    QWidget* page = window->brwWebBrowser().focusProxy() ? window->brwWebBrowser().focusProxy()
+                                                          : &window->brwWebBrowser();
+    QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("First Page"), kLoadTimeoutMs);
+    QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Second Page"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier},
+                                         std::pair{Qt::Key_R, Qt::ControlModifier}}) {
+      QSignalSpy loads(&window->brwWebBrowser(), &browser::BrowserComponent::DownloadComplete);
+      QTest::keyClick(box, key, modifiers);
+      QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, kLoadTimeoutMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTest::keyClick(box, Qt::Key_Home, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Tagwright Home"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    // Escape stops a slow load.
+    TypeAddress(window, server_.Url("/slow/Slow"));
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->brwWebBrowser().Busy() && window->windowTitle() == kWorking,
+                             kLoadTimeoutMs);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(Idle(window));
+    QVERIFY(window->windowTitle() != kWorking);
+    // Tab reaches the toolbar's buttons.
+    const QWidget* back = window->tbToolBar()->widgetForAction(window->ToolbarButton(1));
+    QCOMPARE(back->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  }
+
   // The renderer dies under the page: the program carries on and Refresh brings it back.
   void aDeadRendererLeavesTheProgramRunning_data() {
     QTest::addColumn<bool>("kill");

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolBar>
 #include <QWebEngineNewWindowRequest>
 
@@ -84,6 +85,7 @@ frmBrowser::frmBrowser(const BrowserServices& services, QWidget* parent)
 
   timTimer_.setInterval(kPollIntervalMs);
   connect(&timTimer_, &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
+  BuildKeys();
 
   setFocusProxy(cboAddress_);
 }
@@ -126,6 +128,38 @@ void frmBrowser::BuildToolBar() {
   Place(tbToolBar_, 0, 0, kDesignWidth, kToolBarHeight);
   connect(tbToolBar_, &QToolBar::actionTriggered, this,
           [this](QAction* button) { tbToolBar_ButtonClick(button->data().toString()); });
+  // Tab reaches the buttons, as it reaches the address box and the page.
+  for (QAction* button : buttons_)
+    if (QWidget* widget = tbToolBar_->widgetForAction(button)) widget->setFocusPolicy(Qt::TabFocus);
+}
+
+void frmBrowser::BuildKeys() {
+  // The keys of every browser, for this window and what is in it; each does what its button
+  // does. The main window's menus keep having none.
+  const struct {
+    QKeySequence keys;
+    const char* button;
+  } keys[] = {
+      {QKeySequence(Qt::ALT | Qt::Key_Left), "Back"},
+      {QKeySequence(Qt::ALT | Qt::Key_Right), "Forward"},
+      {QKeySequence(Qt::Key_F5), "Refresh"},
+      {QKeySequence(Qt::CTRL | Qt::Key_R), "Refresh"},
+      {QKeySequence(Qt::ALT | Qt::Key_Home), "Home"},
+      {QKeySequence(Qt::Key_Escape), "Stop"},
+  };
+  for (const auto& key : keys) {
+    auto* shortcut = new QShortcut(key.keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    const QString button = QString::fromLatin1(key.button);
+    connect(shortcut, &QShortcut::activated, this, [this, button] { tbToolBar_ButtonClick(button); });
+    // Escape stops a load; otherwise it is the page's, or the address box's.
+    if (button == QLatin1String("Stop")) {
+      shortcut->setEnabled(false);
+      connect(brwWebBrowser_, &QWebEngineView::loadStarted, shortcut,
+              [shortcut] { shortcut->setEnabled(true); });
+      connect(brwWebBrowser_, &BrowserComponent::DownloadComplete, shortcut,
+              [shortcut] { shortcut->setEnabled(false); });
+    }
+  }
 }
 
 void frmBrowser::Place(QWidget* control, double left, double top, double width, double height) {

@@ -92,6 +92,7 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
  private:
   void BuildImageList();
   void BuildToolBar();
+  void BuildKeys();
   void brwWebBrowser_NewWindow(QWebEngineNewWindowRequest& request);
   static void Place(QWidget* control, double left, double top, double width, double height);
   void PlaceAddressBox();
