@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -145,16 +146,31 @@ class AboutTest : public QObject {
       if (auto* frame = qobject_cast<QGroupBox*>(c.widget)) text = frame->title();
       if (auto* button = qobject_cast<QPushButton*>(c.widget)) text = button->text();
       QCOMPARE(text, c.text);
-      // The four labels of the frame sit in it; the others on the dialog.
+      // The four labels of the frame sit in it, at their places in it; the others on the dialog.
       const bool inFrame =
           name == "Label3" || name == "lblName" || name == "Label4" || name == "lblOrg";
-      QCOMPARE(c.widget->parentWidget(), inFrame ? static_cast<QWidget*>(about.Frame1()) : &about);
+      QWidget* owner = inFrame ? static_cast<QWidget*>(about.Frame1()) : &about;
+      QVERIFY2(owner->isAncestorOf(c.widget), qPrintable(name));
+      QCOMPARE(c.widget->mapTo(owner, QPoint(0, 0)), TwipsToPixelsRect(c.twips.x(), c.twips.y(),
+                                                                       c.twips.width(),
+                                                                       c.twips.height())
+                                                         .topLeft());
     }
     QVERIFY(about.Label1()->wordWrap());
     QCOMPARE(about.Image1()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
     QVERIFY(about.Command1()->isDefault());
     for (QWidget* child : about.findChildren<QWidget*>())
       QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.Command1());
+  }
+
+  // What a screen reader reads: every label as what it shows, an empty one as empty.
+  void screenReadersReadTheLabels() {
+    frmAbout about;
+    for (QLabel* label : {about.lblName(), about.lblOrg(), about.Label3(), about.Label4()}) {
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(label);
+      QVERIFY(item);
+      QCOMPARE(item->text(QAccessible::Name), label->text());
+    }
   }
 
   void aboutShowsTheRegisteredValues() {

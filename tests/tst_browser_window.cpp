@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -602,6 +603,19 @@ class BrowserWindowTest : public QObject {
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(Idle(window));
     QVERIFY(window->windowTitle() != kWorking);
+    // What a screen reader reads.
+    QAccessibleInterface* address = QAccessible::queryAccessibleInterface(window->cboAddress());
+    QVERIFY(address);
+    const auto labels = address->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QString("Address:"));
+    for (const auto& [widget, expected] :
+         {std::pair<QObject*, QString>{&window->brwWebBrowser(), "Page"},
+          std::pair<QObject*, QString>{window->tbToolBar(), "Browser toolbar"}}) {
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(item);
+      QCOMPARE(item->text(QAccessible::Name), expected);
+    }
     // Tab reaches the toolbar's buttons.
     const QWidget* back = window->tbToolBar()->widgetForAction(window->ToolbarButton(1));
     QCOMPARE(back->focusPolicy() & Qt::TabFocus, Qt::TabFocus);

@@ -1,8 +1,8 @@
 // The main window: placement and view options across runs, the shutdown sequence, menus,
 // toolbar, status bar and the Window menu.
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
-#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <memory>
@@ -17,6 +18,8 @@
 #include "app/child_windows.h"
 #include "app/main_window.h"
 #include "app/status_bar.h"
+#include "documents/editor_component.h"
+#include "documents/editor_window.h"
 #include "platform/app_info.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/settings_store.h"
@@ -371,6 +374,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->StatusBar()->PanelWidthPixels(1), TwipsToPixelsX(panelTwips));
     for (int i = 2; i <= 4; ++i)
       QCOMPARE(window->StatusBar()->PanelWidthPixels(i), TwipsToPixelsX(950));
+  }
+
+  // What a screen reader reads of the main window's controls: names in the program's words.
+  void screenReadersHearTheProgramsWords() {
+    auto window = NewMainWindow();
+    auto name = [](QObject* object) {
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(object);
+      return item ? item->text(QAccessible::Name) : QString("<none>");
+    };
+    QCOMPARE(name(window->findChild<QToolBar*>("Toolbar1")), QString("Main toolbar"));
+    QToolBar* toolbar = window->findChild<QToolBar*>("Toolbar1");
+    for (const char* command : {"New", "Open", "Save", "Print", "Preview", "Find", "Undo", "Redo",
+                                "Cut", "Copy", "Paste"}) {
+      QAction* action = window->findChild<QAction*>(QString("Toolbar1_") + command);
+      QVERIFY2(action, command);
+      QCOMPARE(name(toolbar->widgetForAction(action)), QString(command));
+    }
+    window->mnuFile_cmdNew_Click();
+    auto* page = window->findChild<documents::frmHTML*>();
+    QVERIFY(page);
+    QCOMPARE(name(&page->cmxHTML()), QString("HTML source of ") + page->windowTitle());
   }
 
   // At the default size the panels together are wider than the window: the first gives way

@@ -216,8 +216,10 @@ void frmMain::BuildImageList() {
 }
 
 void frmMain::BuildToolbar() {
-  toolbar1_ = new QToolBar(QStringLiteral("Toolbar1"), this);
+  // The title is what a screen reader says of it; it shows nowhere else.
+  toolbar1_ = new QToolBar(QStringLiteral("Main toolbar"), this);
   toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
+  toolbar1_->setAccessibleName(QStringLiteral("Main toolbar"));
   toolbar1_->setMovable(false);
   toolbar1_->setFloatable(false);
   toolbar1_->toggleViewAction()->setVisible(false);

@@ -66,6 +66,8 @@ frmBrowser::frmBrowser(const BrowserServices& services, QWidget* parent)
 
   cboAddress_ = new QComboBox(picAddress_);
   cboAddress_->setObjectName(QStringLiteral("cboAddress"));
+  // Read as "Address" through its label (below); on Linux the name of an editable box is its text.
+  cboAddress_->setAccessibleName(QStringLiteral("Address"));
   cboAddress_->setEditable(true);
   // Typed addresses never join the list, and nothing completes what the user types.
   cboAddress_->setInsertPolicy(QComboBox::NoInsert);
@@ -77,6 +79,7 @@ frmBrowser::frmBrowser(const BrowserServices& services, QWidget* parent)
 
   brwWebBrowser_ = new BrowserComponent(services_.settings, this);
   brwWebBrowser_->setObjectName(QStringLiteral("brwWebBrowser"));
+  brwWebBrowser_->setAccessibleName(QStringLiteral("Page"));
   Place(brwWebBrowser_, kBrowserLeft, kBrowserTop, kBrowserWidth, kBrowserHeight);
   connect(brwWebBrowser_, &BrowserComponent::DownloadComplete, this,
           &frmBrowser::brwWebBrowser_DownloadComplete);
@@ -111,8 +114,9 @@ void frmBrowser::BuildImageList() {
 }
 
 void frmBrowser::BuildToolBar() {
-  tbToolBar_ = new QToolBar(this);
+  tbToolBar_ = new QToolBar(QStringLiteral("Browser toolbar"), this);
   tbToolBar_->setObjectName(QStringLiteral("tbToolBar"));
+  tbToolBar_->setAccessibleName(QStringLiteral("Browser toolbar"));
   tbToolBar_->setMovable(false);
   tbToolBar_->setFloatable(false);
   tbToolBar_->setIconSize(QSize(kImageSize, kImageSize));

@@ -78,6 +78,10 @@ frmHTML::frmHTML(QWidget* parent) : QWidget(parent), cmxHTML_(new EditorComponen
   connect(&timNeedSaved_, &QTimer::timeout, this, &frmHTML::timNeedSaved_Timer);
   connect(cmxHTML_, &EditorComponent::Change, this, &frmHTML::cmxHTML_Change);
   connect(this, &QWidget::windowTitleChanged, cmxHTML_, &EditorComponent::SetDocumentName);
+  // What a screen reader says of the text area: whose source it is.
+  connect(this, &QWidget::windowTitleChanged, cmxHTML_, [this](const QString& caption) {
+    cmxHTML_->setAccessibleName(QStringLiteral("HTML source of ") + caption);
+  });
 
   Form_Load();
 }

@@ -65,10 +65,16 @@ frmAbout::frmAbout()
   frame1_->setGeometry(TwipsToPixelsRect(120, 1560, 5655, 1575));
   label3_ =
       NewLabel(frame1_, "Label3", QStringLiteral("Name:"), TwipsToPixelsRect(240, 360, 1095, 255));
-  lblName_ = NewLabel(frame1_, "lblName", QString(), TwipsToPixelsRect(1440, 360, 4095, 255));
+  // The values sit in a plain layer over the frame: a label right in a frame with nothing to
+  // say would be read out with the frame's title ("Licensed to:") instead of as empty.
+  auto* values = new QWidget(frame1_);
+  values->setGeometry(0, 0, frame1_->width(), frame1_->height());
+  lblName_ = NewLabel(values, "lblName", QString(), TwipsToPixelsRect(1440, 360, 4095, 255));
+  lblName_->setAccessibleDescription(QStringLiteral("Name"));
   label4_ = NewLabel(frame1_, "Label4", QStringLiteral("Organization:"),
                      TwipsToPixelsRect(240, 720, 1095, 255));
-  lblOrg_ = NewLabel(frame1_, "lblOrg", QString(), TwipsToPixelsRect(1440, 720, 4095, 255));
+  lblOrg_ = NewLabel(values, "lblOrg", QString(), TwipsToPixelsRect(1440, 720, 4095, 255));
+  lblOrg_->setAccessibleDescription(QStringLiteral("Organization"));
 
   command1_ = new QPushButton(QStringLiteral("&OK"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
