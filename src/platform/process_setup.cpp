@@ -29,6 +29,8 @@ void PrepareApplication(QApplication& app) {
   app.setOrganizationName(AppTitle());
   app.setApplicationVersion(QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor));
   app.setWindowIcon(QIcon(QStringLiteral(":/icons/tagwright.svg")));
+  // So that the desktop matches the program's windows to its entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tagwright.Tagwright"));
   // The main window ends the process itself, after its shutdown sequence; a hidden About
   // dialog must not keep it alive, nor the splash closing end it.
   app.setQuitOnLastWindowClosed(false);
