@@ -91,10 +91,11 @@ void BackgroundStyling::NoteStyledEnd() {
 void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
   if (editorColouring_ == inIdleTime) return;
   editorColouring_ = inIdleTime;
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
-                        static_cast<unsigned long>(inIdleTime
-                                                       ? QsciScintillaBase::SC_IDLESTYLING_AFTERVISIBLE
-                                                       : QsciScintillaBase::SC_IDLESTYLING_NONE));
+  // "All" rather than "after the view": the text above the view is coloured already, and with
+  // the latter the editor shows the horizontal scroll bar only once it is done.
+  const int mode =
+      inIdleTime ? QsciScintillaBase::SC_IDLESTYLING_ALL : QsciScintillaBase::SC_IDLESTYLING_NONE;
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING, static_cast<unsigned long>(mode));
   // The editor starts colouring in idle time as it paints.
   if (inIdleTime) editor_.viewport()->update();
 }

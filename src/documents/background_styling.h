@@ -12,7 +12,7 @@ namespace tagwright::documents {
 // cost landing on a key.
 //
 // The editor colours what it paints; a text with no colours yet below the view it colours in
-// idle time itself, which is faster than steps taken from outside. After an edit, colouring
+// idle time itself (its own idle colouring), which is faster than steps taken from outside. After an edit, colouring
 // goes on from there only until the lexer, at the end of a line past the edit, is in the state
 // it had there before: the colours below cannot have changed, and are kept. An edit at the top of a long page costs a
 // few lines, not the rest of the page; one that opens a comment or a script costs as far as
