@@ -171,8 +171,10 @@ class EditorComponentTest : public QObject {
     QTest::newRow("a letter in text") << QStringList{"+text |x"};
     QTest::newRow("a comment opened, then closed") << QStringList{"+<body>\n|<!-- ", "+</p>\n|-->"};
     QTest::newRow("a comment opened, then undone") << QStringList{"+<body>\n|<!-- ", "undo"};
-    QTest::newRow("a script opened, then deleted")
-        << QStringList{"+<body>\n|<script>", "-<body>\n|8"};
+    // (A "<script>" opened in the body would end at the next "</p>": a comment in a script reaches
+    // further.)
+    QTest::newRow("a comment opened in a script, then deleted")
+        << QStringList{"+var a0 = 1 + a;\n|/* ", "-var a0 = 1 + a;\n|3"};
     QTest::newRow("a quote in an attribute, then removed")
         << QStringList{"+class=|\"", "-class=|1"};
     QTest::newRow("the language of a script tag over two lines")

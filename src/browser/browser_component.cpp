@@ -84,14 +84,12 @@ bool BrowserComponent::Load(const QUrl& url) {
   // The engine would show a blank page for an invalid URL; nothing was asked for that it
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
-  stopped_.clear();
   Requested();
   setUrl(url);
   return true;
 }
 
 bool BrowserComponent::GoBack() {
-  stopped_.clear();
   if (!history()->canGoBack()) return false;
   Requested();
   back();
@@ -99,7 +97,6 @@ bool BrowserComponent::GoBack() {
 }
 
 bool BrowserComponent::GoForward() {
-  stopped_.clear();
   if (!history()->canGoForward()) return false;
   Requested();
   forward();
@@ -124,7 +121,7 @@ void BrowserComponent::Stop() {
 
 bool BrowserComponent::Refresh() {
   // The page whose renderer died comes back in place of the page that says so.
-  if (!stopped_.isEmpty()) return Load(QUrl(stopped_));  // a copy: Load clears stopped_
+  if (!stopped_.isEmpty()) return Load(QUrl(stopped_));  // a copy: loading clears stopped_
   if (url().isEmpty()) return false;
   Requested();
   reload();
@@ -169,6 +166,8 @@ QString BrowserComponent::SearchPage() const {
 }
 
 void BrowserComponent::Requested() {
+  // Whatever is asked for now takes the place of the page whose renderer died.
+  stopped_.clear();
   // The engine reports the start a moment later; the component is busy from the request on.
   requested_ = true;
   startGrace_.start();

@@ -50,8 +50,7 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (Step(qint64(kStepMs) * 1000000)) Schedule();
   });
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
-                        static_cast<unsigned long>(QsciScintillaBase::SC_IDLESTYLING_NONE));
+  Send(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_NONE);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) BeforeInsert(position, length);
@@ -59,9 +58,16 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
           });
 }
 
+long BackgroundStyling::Send(unsigned int message, unsigned long wParam, long lParam) const {
+  return long(editor_.SendScintilla(message, wParam, lParam));
+}
+
+long BackgroundStyling::LineEnd(long line, long lines, long length) const {
+  return line + 1 < lines ? Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
+}
+
 bool BackgroundStyling::Finished() const {
-  return editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >=
-         editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  return Send(QsciScintillaBase::SCI_GETENDSTYLED) >= Send(QsciScintillaBase::SCI_GETLENGTH);
 }
 
 void BackgroundStyling::Finish() {
@@ -70,22 +76,18 @@ void BackgroundStyling::Finish() {
   // Where there are old colours ahead to keep, step by step; the rest all at once.
   while (!Finished()) {
     NoteStyledEnd();
-    const long styled = editor_.SendScintilla(B::SCI_GETENDSTYLED);
+    const long styled = Send(B::SCI_GETENDSTYLED);
     if (lexed_ > styled) {
       Step(qint64(1) << 62);
       continue;
     }
-    const long line = editor_.SendScintilla(B::SCI_LINEFROMPOSITION, static_cast<unsigned long>(styled));
-    editor_.SendScintilla(B::SCI_COLOURISE,
-                          static_cast<unsigned long>(editor_.SendScintilla(
-                              B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
-                          -1L);
+    const long line = Send(B::SCI_LINEFROMPOSITION, styled);
+    Send(B::SCI_COLOURISE, Send(B::SCI_POSITIONFROMLINE, line), -1);
   }
-  SetEditorColouring(false);
 }
 
 void BackgroundStyling::NoteStyledEnd() {
-  lexed_ = std::max(lexed_, long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)));
+  lexed_ = std::max(lexed_, Send(QsciScintillaBase::SCI_GETENDSTYLED));
 }
 
 void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
@@ -95,7 +97,7 @@ void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
   // the latter the editor shows the horizontal scroll bar only once it is done.
   const int mode =
       inIdleTime ? QsciScintillaBase::SC_IDLESTYLING_ALL : QsciScintillaBase::SC_IDLESTYLING_NONE;
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING, static_cast<unsigned long>(mode));
+  Send(QsciScintillaBase::SCI_SETIDLESTYLING, mode);
   // The editor starts colouring in idle time as it paints.
   if (inIdleTime) editor_.viewport()->update();
 }
@@ -130,9 +132,7 @@ void BackgroundStyling::Schedule() {
 
 bool BackgroundStyling::Step(qint64 budgetNs) {
   using B = QsciScintillaBase;
-  auto send = [this](unsigned int message, unsigned long w = 0, long l = 0) {
-    return long(editor_.SendScintilla(message, w, l));
-  };
+  auto send = [this](unsigned int message, long w = 0, long l = 0) { return Send(message, w, l); };
   const long length = send(B::SCI_GETLENGTH);
   const long lines = send(B::SCI_GETLINECOUNT);
   QElapsedTimer clock;
@@ -168,7 +168,7 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
     // the line's last character.
     before.clear();
     for (long line = first; line < last; ++line) {
-      const long next = line + 1 < lines ? send(B::SCI_POSITIONFROMLINE, line + 1) : length;
+      const long next = LineEnd(line, lines, length);
       before.emplace_back(send(B::SCI_GETLINESTATE, line),
                           int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF));
     }
@@ -176,7 +176,7 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
 
     for (long line = first; line < last; ++line) {
       const long lineStart = send(B::SCI_POSITIONFROMLINE, line);
-      const long next = line + 1 < lines ? send(B::SCI_POSITIONFROMLINE, line + 1) : length;
+      const long next = LineEnd(line, lines, length);
       // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
       if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
       const int style = int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF);

@@ -34,6 +34,9 @@ class BackgroundStyling final : public QObject {
   void Finish();
 
  private:
+  long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+  // Where the next line starts, or the text ends after the last one.
+  long LineEnd(long line, long lines, long length) const;
   void BeforeInsert(long position, long length);
   void BeforeDelete(long position, long length);
   void NoteStyledEnd();

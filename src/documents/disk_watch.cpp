@@ -97,7 +97,6 @@ void DiskWatch::HandOn() {
   for (const QPointer<frmHTML>& window : windows) {
     // Closed, or saved under another name, since.
     if (window.isNull() || !paths_.contains(window.data())) continue;
-    Rearm(paths_.value(window.data()));
     handler_(*window);
   }
   handing_ = false;

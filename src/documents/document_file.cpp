@@ -20,16 +20,6 @@ namespace {
 
 using platform::Error;
 
-FileStamp StampFrom(const struct stat& st) {
-  FileStamp stamp;
-  stamp.exists = true;
-  stamp.size = st.st_size;
-  stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  stamp.device = st.st_dev;
-  stamp.inode = st.st_ino;
-  return stamp;
-}
-
 Error NotAFile(const QString& path) {
   return Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
 }
@@ -89,6 +79,7 @@ int ReadAll(int fd, qint64 sizeHint, QByteArray* out) {
     if (used > kMaxPageBytes) return EFBIG;
   }
   data.resize(used);
+  data.squeeze();
   *out = std::move(data);
   return 0;
 }
@@ -250,12 +241,6 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
 
 }  // namespace
 
-FileStamp StampOfFile(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return StampFrom(st);
-}
-
 QByteArray ContentDigest(const QByteArray& bytes) {
   // Tells accidental differences apart, fast enough to run on every load and save.
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
@@ -275,59 +260,27 @@ bool StillOnDisk(DiskRecord& record, const FileStamp& now) {
 
 std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes,
                                              FileStamp* stamp) {
-  const QByteArray name = QFile::encodeName(path);
   // Not blocking, so that opening a FIFO returns at once and can be refused below.
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return platform::Error::FromErrno(errno);
+  Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return Error::FromErrno(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return platform::Error::FromErrno(e);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return platform::Error::FromErrno(EISDIR);
-  }
+  if (::fstat(fd.get(), &st) != 0) return Error::FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return Error::FromErrno(EISDIR);
   // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return NotAFile(path);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(st.st_mode)) return NotAFile(path);
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   if (st.st_size > kMaxPageBytes) {
-    ::close(fd);
-    return platform::Error{
+    return Error{
         EFBIG, QStringLiteral("The file is too large to open: %1 MB; the editor takes pages of up to %2 MB.")
                    .arg(st.st_size / (1024 * 1024))
                    .arg(kMaxPageBytes / (1024 * 1024))};
   }
-  QByteArray data;
   // Read to the end rather than trust the size, which may change or be unknown.
-  qsizetype capacity = st.st_size > 0 ? qsizetype(st.st_size) + 1 : 64 * 1024;
-  data.resize(capacity);
-  qsizetype used = 0;
-  for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(fd, data.data() + used, size_t(data.size() - used));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return platform::Error::FromErrno(e);
-    }
-    if (got == 0) break;
-    used += got;
-    if (used > kMaxPageBytes) {
-      ::close(fd);
-      return platform::Error{EFBIG, QStringLiteral("The file is too large to open.")};
-    }
+  if (const int e = ReadAll(fd.get(), st.st_size, bytes)) {
+    if (e == EFBIG) return Error{EFBIG, QStringLiteral("The file is too large to open.")};
+    return Error::FromErrno(e);
   }
-  ::close(fd);
-  data.resize(used);
-  data.squeeze();
-  *bytes = std::move(data);
-  if (stamp) *stamp = StampFrom(st);
+  if (stamp) *stamp = platform::StampFromStat(st);
   return std::nullopt;
 }
 

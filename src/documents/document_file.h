@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/error.h"
+#include "platform/file_stamp.h"
 
 namespace tagwright::documents {
 
@@ -13,21 +14,8 @@ namespace tagwright::documents {
 // decoded and laid out; past this a page would exhaust the memory of an ordinary machine.
 inline constexpr qint64 kMaxPageBytes = 256LL * 1024 * 1024;
 
-// What a file on disk is at one moment, as far as telling a change goes. Two stamps of the
-// same file differ when anything wrote it, renamed another file over it or removed it (a
-// write that keeps the size within one tick of the file system's clock aside).
-struct FileStamp {
-  bool exists = false;
-  qint64 size = 0;
-  qint64 modifiedNs = 0;
-  quint64 device = 0;
-  quint64 inode = 0;
-
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
-// The stamp of the file a path leads to (links followed); exists is false when there is none.
-FileStamp StampOfFile(const QString& path);
+using platform::FileStamp;
+using platform::StampOfFile;
 
 // A digest of a file's bytes, to tell whether a file whose stamp changed still holds them.
 QByteArray ContentDigest(const QByteArray& bytes);

@@ -22,6 +22,11 @@ QString ChangedOutsideText(const QString& path) {
   return path + QStringLiteral(" was changed by another program.");
 }
 
+// Whether the user already chose to keep the page over the file as it is now.
+bool ChangeKept(const DiskRecord& record, const FileStamp& now) {
+  return record.changeKept.exists && record.changeKept == now;
+}
+
 }  // namespace
 
 frmHTML* AsEditor(platform::ChildWindow* window) {
@@ -133,7 +138,7 @@ bool FileCommands::MayOverwrite(frmHTML& window, const QString& path) {
   const FileStamp now = StampOfFile(path);
   // A file gone is written back; one that still holds what the page read is simply replaced.
   if (!now.exists || StillOnDisk(record, now)) return true;
-  if (record.changeKept.exists && record.changeKept == now) return true;
+  if (ChangeKept(record, now)) return true;
   const MessageAnswer answer = platform::ShowMessage(
       services_.dialogs,
       ChangedOutsideText(path) + kCrLf + QStringLiteral("Would you like to overwrite it?"),
@@ -161,7 +166,7 @@ void FileCommands::CheckDisk(frmHTML& window) {
     if (std::exchange(record.gone, false) && !editor.isModified()) window.StartSettleTimer();
     return;
   }
-  if (record.changeKept.exists && record.changeKept == now) return;
+  if (ChangeKept(record, now)) return;
   if (editor.isModified()) {
     services_.children.Activate(&window);
     const MessageAnswer answer = platform::ShowMessage(
@@ -170,7 +175,7 @@ void FileCommands::CheckDisk(frmHTML& window) {
             QStringLiteral("Would you like to reload it and lose your changes?"),
         MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) {
-      record.changeKept = StampOfFile(path);
+      record.changeKept = now;
       return;
     }
   }

@@ -1,7 +1,6 @@
 #include "platform/registry.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -401,17 +400,9 @@ void RegistryStore::AddAccountDefaults() {
     key.values[QStringLiteral("registeredowner")] = Value{REG_SZ, owner.toUtf8() + '\0'};
 }
 
-std::vector<RegistryStore::FileStamp> RegistryStore::FileStamps() const {
+std::vector<FileStamp> RegistryStore::FileStamps() const {
   std::vector<FileStamp> stamps;
-  for (const QString& path : files_) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-      stamps.push_back({});
-    else
-      stamps.push_back({true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 +
-                                                     st.st_mtim.tv_nsec,
-                        quint64(st.st_ino)});
-  }
+  for (const QString& path : files_) stamps.push_back(StampOfFile(path));
   return stamps;
 }
 

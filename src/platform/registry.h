@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/file_stamp.h"
+
 namespace tagwright::platform {
 
 // The host registry's own types and numbers, so that a build on a system that has a registry
@@ -113,13 +115,6 @@ class RegistryStore final : public Registry {
   };
 
  private:
-  struct FileStamp {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-  };
   std::vector<FileStamp> FileStamps() const;
   void Reload();
   void AddKey(const QString& name);
