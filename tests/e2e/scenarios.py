@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""The real program, driven as a person drives it: one scenario per run.
+
+    scenarios.py <tagwright executable> <artefacts folder> <scenario>
+
+Each scenario starts in a fresh home and settings folder on a desktop of its own (see
+harness.py); its screenshots are kept under <artefacts folder>/<scenario>.
+"""
+
+import configparser
+import os
+import re
+import time
+
+import harness
+from harness import Failure
+
+MAIN = "^Tagwright 4.3$"
+SEVEN_SETTINGS = [("View", "Toolbar"), ("View", "Statusbar"), ("Main", "Top"), ("Main", "Left"),
+                  ("Main", "Height"), ("Main", "Width"), ("Main", "WindowState")]
+CODE_OR_BROWSER = ("The selected file can be opened in either code or browser view.\n"
+                   "Would you like to open the file in code view?")
+CLOSE_PROMPT = "The current page has changed.\nWould you like to save the changes?"
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: {actual!r}, expected {expected!r}")
+
+
+def settings_path(desktop):
+    return os.path.join(desktop.env["XDG_CONFIG_HOME"], "Tagwright", "Tagwright.ini")
+
+
+def settings(desktop):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    if not parser.read(settings_path(desktop)):
+        raise Failure("no settings file")
+    return {(s, k): parser.get(s, k) for s in parser.sections() for k in parser.options(s)}
+
+
+def lines(text):
+    """A message's text, its line breaks (CR LF in the program) as plain newlines."""
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def start_program(desktop, start):
+    """Starts the program and waits for its main window; (program, main window)."""
+    program = start()
+    window = desktop.window(MAIN)
+    desktop.activate(window)
+    program.wait_for("frame", "Tagwright 4.3")
+    return program, window
+
+
+def answer(desktop, program, text, buttons, key):
+    """Waits for the message box, checks what it asks and answers it with an access key."""
+    window = desktop.window("^Tagwright$")
+    desktop.activate(window)
+    _, shown, shown_buttons = program.message()
+    equal(lines(shown), text, "the message")
+    equal(shown_buttons, buttons, "the message's buttons")
+    desktop.screenshot("message")
+    desktop.keys(key)
+    desktop.wait(lambda: window not in desktop.windows("^Tagwright$"), "the message to close")
+
+
+def type_into_file_dialog(desktop, program, title, path):
+    """Types a full path into the file dialog's name box and accepts it."""
+    window = desktop.window(f"^{re.escape(title)}$")
+    desktop.activate(window)
+    dialog = program.wait_for("dialog", title)
+    box = desktop.wait(lambda: dialog.find("text", "File name:"), "the file name box")
+    for _ in range(3):
+        box.click()
+        desktop.keys("ctrl+a", "BackSpace")
+        desktop.type(path)
+        # The dialog's completer may take keys of its own; what the box holds is what counts.
+        if desktop.wait(lambda: box.text() or "-", "the typed name") == path:
+            break
+    equal(box.text(), path, "the file name box")
+    desktop.keys("Return")
+    desktop.gone(f"^{re.escape(title)}$")
+
+
+def wait_editor(desktop, program, caption):
+    return program.wait_for("frame", caption, f"the editor window {caption!r}")
+
+
+def editor_text(program, caption):
+    frame = program.find("frame", caption)
+    editor = frame.find("text", f"HTML source of {caption}") if frame else None
+    return editor.text() if editor else None
+
+
+def type_page(desktop, program, caption, text, expected=None):
+    """Types at the caret and waits until the editor holds what it should (by default, what
+    it held with the text added at its end)."""
+    if expected is None:
+        expected = (editor_text(program, caption) or "") + text
+    desktop.type(text)
+    desktop.wait(lambda: editor_text(program, caption) == expected,
+                 f"the typed text in {caption!r}")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def first_start(desktop, start):
+    """The splash, then the main window at the default place; Exit writes the settings."""
+    program = start()
+    splash = desktop.wait(lambda: (desktop.xdo("search", "--onlyvisible", "--class",
+                                               "^tagwright$").split() or [None])[0],
+                          "the splash window")
+    shown_at = time.monotonic()
+    desktop.screenshot("splash")
+    equal(harness.run("xprop", "-id", splash, "WM_NAME", env=desktop.env).strip(),
+          'WM_NAME(STRING) =', "the splash window's caption")
+    check(not desktop.windows(MAIN), "the main window shows only after the splash")
+    window = desktop.window(MAIN)
+    splash_s = time.monotonic() - shown_at
+    # Only a lower bound: a loaded machine may show the splash for longer.
+    check(splash_s >= 3.5, f"the splash closed after {splash_s:.1f} s, not about 4 s")
+    check(splash not in desktop.xdo("search", "--onlyvisible", "--class", "^tagwright$").split(),
+          "the splash is gone")
+    desktop.activate(window)
+    frame = program.wait_for("frame", "Tagwright 4.3")
+    check(frame.find("tool bar", "Main toolbar"), "the toolbar is shown")
+    check(frame.find("status bar"), "the status bar is shown")
+    # 7680 x 6045 twips at 105, 105 at 96 dots per inch, the frame included.
+    equal(desktop.outer_geometry(window), (7, 7, 512, 403), "the main window's place and size")
+    desktop.screenshot("main-window")
+    check(not os.path.exists(settings_path(desktop)), "nothing is written before Exit")
+
+    program.menu("File", "Exit")
+    equal(program.wait_ended(), 0, "the exit code")
+    written = settings(desktop)
+    equal(sorted(written), sorted(SEVEN_SETTINGS), "the settings written")
+    equal([written[k] for k in SEVEN_SETTINGS],
+          ["True", "True", "105", "105", "6045", "7680", "0"], "the settings' values")
+
+
+def page_life(desktop, start):
+    """New, type, Save through the dialog, type more, Close answering Yes to the prompt."""
+    program, _ = start_program(desktop, start)
+    program.menu("File", "New")
+    wait_editor(desktop, program, "Web Page 1")
+    first = "<html>\n<head><title>Life</title></head>\n<body>\n<p>One page's life.</p>"
+    type_page(desktop, program, "Web Page 1", first)
+    desktop.screenshot("typed")
+
+    path = os.path.join(desktop.files, "life.htm")
+    program.menu("File", "Save")
+    type_into_file_dialog(desktop, program, "Save As", path)
+    wait_editor(desktop, program, path)
+    check(not program.find("frame", "Web Page 1"), "the page took the file's path as caption")
+    saved = read(path)
+    eol = b"\r\n" if b"\r\n" in saved else b"\n"
+    equal(saved, first.encode().replace(b"\n", eol), "the file after Save")
+
+    more = "\n</body>\n</html>\n"
+    type_page(desktop, program, path, more)
+    equal(read(path), saved, "the file before the second save")
+    program.menu("File", "Close")
+    answer(desktop, program, CLOSE_PROMPT, ["Yes", "No", "Cancel"], "alt+y")
+    program.wait_gone("frame", path, "the page to close")
+    equal(read(path), (first + more).encode().replace(b"\n", eol), "the file after Close")
+    check(program.running(), "the program goes on after the page closed")
+    desktop.screenshot("closed")
+
+
+def open_views(desktop, start):
+    """Open asks code or browser; again opens the other view; a third time is refused."""
+    path = os.path.join(desktop.files, "views.htm")
+    with open(path, "w") as f:
+        f.write("<html><head><title>Both Views</title></head><body><p>Views</p></body></html>\n")
+    program, _ = start_program(desktop, start)
+
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
+    wait_editor(desktop, program, path)
+    desktop.wait(lambda: "Both Views" in (editor_text(program, path) or ""), "the loaded page")
+
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    program.wait_for("frame", "Both Views", "the browser window with the page's title")
+    check(not desktop.windows("^Tagwright$"), "no question when the editor already shows it")
+    desktop.screenshot("both-views")
+
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    answer(desktop, program, "The selected file is already in use.", ["OK"], "Return")
+    frames = program.find("layered pane").find_all("frame")
+    equal(sorted(f.name for f in frames), sorted([path, "Both Views"]), "the child windows")
+
+
+def preview(desktop, start):
+    """In Browser shows the page; again reuses that window; also after following a link."""
+    path = os.path.join(desktop.files, "preview.htm")
+    with open(os.path.join(desktop.files, "other.htm"), "w") as f:
+        f.write("<html><head><title>Other Page</title></head><body>Other</body></html>\n")
+    # One link filling the page, so that a click anywhere in the view follows it.
+    with open(path, "w") as f:
+        f.write('<html><head><title>First Title</title></head><body style="margin:0">'
+                '<a href="other.htm" style="display:block;height:100vh">to the other page</a>'
+                "</body></html>\n")
+    program, _ = start_program(desktop, start)
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
+    wait_editor(desktop, program, path)
+
+    def retitle(old, new):
+        """Puts the caret into the title with keys and types the new one over the old."""
+        expected = editor_text(program, path).replace(old, new, 1)
+        program.find("frame", path).find("text").click()
+        desktop.keys("ctrl+Home")
+        desktop.keys(*["Right"] * len("<html><head><title>"))
+        desktop.keys(*["shift+Right"] * len(old))
+        type_page(desktop, program, path, new, expected)
+
+    retitle("First Title", "Second Title")
+    program.menu("View", "In Browser")
+    browser = program.wait_for("frame", "Second Title", "the preview")
+    desktop.screenshot("preview")
+    check(b"Second Title" in read(path), "the preview saved the page first")
+    # Side by side, so that a click on the editor reaches it and not the preview on top.
+    program.menu("Window", "Tile Vertical")
+    desktop.wait(lambda: program.find("frame", path).extents()[0] !=
+                 program.find("frame", "Second Title").extents()[0], "the tiled windows")
+
+    retitle("Second Title", "Third Title")
+    program.menu("View", "In Browser")
+    program.wait_for("frame", "Third Title", "the preview to show the new title")
+    equal(len(program.find("layered pane").find_all("frame")), 2, "windows after two previews")
+
+    # Follow the link inside the preview, then edit and preview again.
+    view = program.find("frame", "Third Title")
+    page = desktop.wait(lambda: view.find(name="Page"), "the web view")
+    page.click()
+    program.wait_for("frame", "Other Page", "the followed link")
+    retitle("Third Title", "Fourth Title")
+    program.menu("View", "In Browser")
+    program.wait_for("frame", "Fourth Title", "the edited page, not the followed one")
+    equal(len(program.find("layered pane").find_all("frame")), 2, "windows after the link")
+    desktop.screenshot("after-link")
+
+
+def exit_with_edits(desktop, start):
+    """Exit with two modified pages: Cancel keeps everything; No ends and writes settings."""
+    os.makedirs(os.path.dirname(settings_path(desktop)))
+    before = "[View]\nToolbar=True\nStatusbar=True\n\n[Main]\nTop=1500\nLeft=1500\n" \
+             "Height=6045\nWidth=7680\nWindowState=0\n"
+    with open(settings_path(desktop), "w") as f:
+        f.write(before)
+    program, window = start_program(desktop, start)
+    equal(desktop.outer_geometry(window)[:2], (100, 100), "the stored place")
+    for caption in ("Web Page 1", "Web Page 2"):
+        program.menu("File", "New")
+        wait_editor(desktop, program, caption)
+        type_page(desktop, program, caption, f"<p>{caption}</p>")
+
+    program.menu("File", "Exit")
+    answer(desktop, program, CLOSE_PROMPT, ["Yes", "No", "Cancel"], "Escape")
+    time.sleep(0.5)  # what would follow a wrongly taken Cancel has time to show
+    check(program.running(), "Cancel keeps the program running")
+    check(not desktop.windows("^Tagwright$"), "no further question after Cancel")
+    equal(read(settings_path(desktop)).decode(), before, "the settings after Cancel")
+    for caption in ("Web Page 1", "Web Page 2"):
+        check(program.find("frame", caption), f"{caption} is still open")
+
+    desktop.activate(window)
+    program.menu("File", "Exit")
+    answer(desktop, program, CLOSE_PROMPT, ["Yes", "No", "Cancel"], "alt+n")
+    answer(desktop, program, CLOSE_PROMPT, ["Yes", "No", "Cancel"], "alt+n")
+    equal(program.wait_ended(), 0, "the exit code")
+    written = settings(desktop)
+    equal([written[k] for k in SEVEN_SETTINGS],
+          ["True", "True", "1500", "1500", "6045", "7680", "0"], "the settings at exit")
+    equal(os.listdir(desktop.files), [], "no page was saved")
+
+
+def toolbar_persists(desktop, start):
+    """A hidden toolbar and a moved window are as they were left at the next start."""
+    program, window = start_program(desktop, start)
+    program.menu("View", "Toolbar")
+    program.wait_gone("tool bar", "Main toolbar", "the toolbar to hide")
+    desktop.xdo("windowmove", "--sync", window, "200", "150")
+    desktop.wait(lambda: desktop.outer_geometry(window)[:2] != (7, 7), "the window to move")
+    place = desktop.outer_geometry(window)
+    desktop.screenshot("before-exit")
+    program.menu("File", "Exit")
+    equal(program.wait_ended(), 0, "the exit code")
+    equal(settings(desktop)[("View", "Toolbar")], "False", "the toolbar setting")
+
+    program, window = start_program(desktop, start)
+    frame = program.find("frame", "Tagwright 4.3")
+    check(frame.find("status bar"), "the status bar is shown")
+    check(not frame.find("tool bar", "Main toolbar"), "the toolbar stays hidden")
+    equal(desktop.outer_geometry(window), place, "the window where it was left")
+    entry = program.menu_entry("View", "Toolbar")
+    check(not entry.has("CHECKED"), "View > Toolbar is unchecked")
+    check(program.find("menu item", "Statusbar").has("CHECKED"), "View > Statusbar is checked")
+    desktop.screenshot("view-menu")
+    desktop.keys("Escape")
+
+
+def about(desktop, start):
+    """Help > About names the owner; the main window works while it shows; OK hides it."""
+    registry = os.path.join(desktop.env["XDG_CONFIG_HOME"], "Tagwright", "registry.reg")
+    os.makedirs(os.path.dirname(registry))
+    with open(registry, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\n"
+                '"RegisteredOwner"="Ann Example"\n"RegisteredOrganization"="Example Works"\n')
+    program, window = start_program(desktop, start)
+    program.menu("Help", "About")
+    about_window = desktop.window("^About $")
+    dialog = program.wait_for("dialog", "About ")
+    labels = [n.text() for n in dialog.find_all("label")]
+    check("Ann Example" in labels, f"the owner's name among {labels!r}")
+    check("Example Works" in labels, f"the organisation among {labels!r}")
+    desktop.screenshot("about")
+
+    # The dialog is modeless: the main window takes commands meanwhile.
+    desktop.activate(window)
+    program.menu("File", "New")
+    wait_editor(desktop, program, "Web Page 1")
+    type_page(desktop, program, "Web Page 1", "<p>typed while About shows</p>")
+    check(about_window in desktop.windows("^About $"), "About stays open")
+
+    desktop.activate(about_window)
+    desktop.keys("alt+o")
+    desktop.gone("^About $")
+    check(program.running(), "OK only hides the dialog")
+    program.wait_gone("dialog", "About ")
+
+
+SCENARIOS = {
+    "first_start": first_start,
+    "page_life": page_life,
+    "open_views": open_views,
+    "preview": preview,
+    "exit_with_edits": exit_with_edits,
+    "toolbar_persists": toolbar_persists,
+    "about": about,
+}
+
+if __name__ == "__main__":
+    harness.main(SCENARIOS)

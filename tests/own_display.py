@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Runs one test on an X server of its own.
+
+    own_display.py <command> [arguments]
+
+Tests run side by side; on one shared display they would take the keyboard focus from each
+other. Each gets a fresh Xvfb (the display number chosen by the server, so that parallel starts
+cannot collide) and no window manager, as the widget tests expect.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
+         "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("own_display.py: the X server did not start")
+    env = dict(os.environ, DISPLAY=f":{number}")
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        test = subprocess.Popen(sys.argv[1:], env=env)
+        # ctest's time-out ends this script; the test must end with it.
+        signal.signal(signal.SIGTERM, lambda *_: test.kill())
+        code = test.wait()
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+    sys.exit(code if code >= 0 else 128 - code)
+
+
+if __name__ == "__main__":
+    main()
