@@ -36,8 +36,8 @@ def run(*args, env=None, check=True):
     return result.stdout.decode(errors="replace")
 
 
-def png_from_xwd(dump):
-    """The PNG image of an xwd dump of a 24- or 32-bit screen."""
+def rgb_from_xwd(dump):
+    """(width, height, rows of RGB bytes) of an xwd dump of a 24- or 32-bit window."""
     header_size, _, _, depth, width, height = struct.unpack(">6I", dump[0:24])
     byte_order, = struct.unpack(">I", dump[28:32])
     bits_per_pixel, = struct.unpack(">I", dump[44:48])
@@ -56,15 +56,19 @@ def png_from_xwd(dump):
             r, g, b = line[step - 3::step], line[step - 2::step], line[step - 1::step]
         rgb = bytearray(width * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = r, g, b
-        rows.append(b"\0" + bytes(rgb))
+        rows.append(rgb)
+    return width, height, rows
 
+
+def png(width, height, rows):
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body +
                 struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
 
+    raw = b"".join(b"\0" + bytes(row) for row in rows)
     return (b"\x89PNG\r\n\x1a\n" +
             chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+            chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
 class Desktop:
@@ -201,15 +205,38 @@ class Desktop:
         l, r, t, b = frame
         return left - l, top - t, width + l + r, height + t + b
 
-    def screenshot(self, step):
-        self.shots += 1
-        dump = subprocess.run(["xwd", "-silent", "-root"], env=self.env,
+    def capture(self, *target):
+        dump = subprocess.run(["xwd", "-silent", *target], env=self.env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-        if len(dump) < 100:
+        return rgb_from_xwd(dump) if len(dump) >= 100 else None
+
+    def screenshot(self, step):
+        """Keeps a picture of the screen as an artefact."""
+        self.shots += 1
+        screen = self.capture("-root")
+        if not screen:
             return
-        image = png_from_xwd(dump)
+        width, height, rows = screen
+        # Without a compositor the screen itself may still be black where a dialog has just
+        # been drawn; each window's own pixels are right, so they are laid over it, bottom up.
+        stacking = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", env=self.env, check=False)
+        for window in re.findall(r"0x[0-9a-f]+", stacking.split("#")[-1]):
+            info = run("xwininfo", "-id", window, env=self.env, check=False)
+            place = re.search(r"Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+)",
+                              info)
+            if "IsViewable" not in info or not place:
+                continue
+            picture = self.capture("-id", window)
+            if not picture:
+                continue
+            left, top = int(place.group(1)), int(place.group(2))
+            w, h, window_rows = picture
+            for y in range(max(0, -top), min(h, height - top)):
+                x0, x1 = max(0, -left), min(w, width - left)
+                if x1 > x0:
+                    rows[top + y][(left + x0) * 3:(left + x1) * 3] = window_rows[y][x0 * 3:x1 * 3]
         with open(os.path.join(self.artefacts, f"{self.shots:02d}-{step}.png"), "wb") as f:
-            f.write(image)
+            f.write(png(width, height, rows))
 
     # Input ---------------------------------------------------------------------------------
 

@@ -344,6 +344,42 @@ def about(desktop, start):
     program.wait_gone("dialog", "About ")
 
 
+def outside_change(desktop, start):
+    """Another program rewrites the open file: a clean page follows it; a modified one asks
+    once, and keeping the page's edits lets Save write them over the other program's text."""
+    path = os.path.join(desktop.files, "shared.htm")
+
+    def rewrite(text):  # as editors that save through a new file and a rename do
+        with open(path + ".new", "w") as f:
+            f.write(text)
+        os.replace(path + ".new", path)
+
+    rewrite("<p>first</p>\n")
+    program, _ = start_program(desktop, start)
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
+    wait_editor(desktop, program, path)
+    desktop.wait(lambda: editor_text(program, path) == "<p>first</p>\n", "the loaded page")
+
+    rewrite("<p>second</p>\n")
+    desktop.wait(lambda: editor_text(program, path) == "<p>second</p>\n", "the quiet reload")
+    check(not desktop.windows("^Tagwright$"), "no question for a page without edits")
+
+    program.find("frame", path).find("text").click()
+    desktop.keys("ctrl+End")
+    type_page(desktop, program, path, "<p>mine</p>")
+    rewrite("<p>theirs</p>\n")
+    answer(desktop, program, f"{path} was changed by another program.\n"
+           "Would you like to reload it and lose your changes?", ["Yes", "No"], "alt+n")
+    equal(editor_text(program, path), "<p>second</p>\n<p>mine</p>", "the page after No")
+    equal(read(path), b"<p>theirs</p>\n", "the other program's file after No")
+
+    program.menu("File", "Save")
+    desktop.wait(lambda: read(path) == b"<p>second</p>\n<p>mine</p>", "the page saved over it")
+    check(not desktop.windows("^Tagwright$"), "that change was asked about already")
+
+
 SCENARIOS = {
     "first_start": first_start,
     "page_life": page_life,
@@ -352,6 +388,7 @@ SCENARIOS = {
     "exit_with_edits": exit_with_edits,
     "toolbar_persists": toolbar_persists,
     "about": about,
+    "outside_change": outside_change,
 }
 
 if __name__ == "__main__":
