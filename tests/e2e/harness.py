@@ -444,6 +444,11 @@ def main(scenarios):
     try:
         scenarios[name](desktop, start)
         desktop.screenshot("end")
+        # A sanitizer build reports into the program's output; any report fails the scenario.
+        with open(os.path.join(desktop.artefacts, "tagwright.log"), errors="replace") as f:
+            reports = [line for line in f if "Sanitizer" in line or "runtime error:" in line]
+        if reports:
+            raise Failure("the program reported: " + reports[0].strip())
         print(f"{name}: passed (screenshots in {desktop.artefacts})")
     except BaseException:
         desktop.screenshot("failed")

@@ -82,8 +82,11 @@ def type_into_file_dialog(desktop, program, title, path):
         desktop.keys("ctrl+a", "BackSpace")
         desktop.type(path)
         # The dialog's completer may take keys of its own; what the box holds is what counts.
-        if desktop.wait(lambda: box.text() or "-", "the typed name") == path:
+        try:
+            desktop.wait(lambda: box.text() == path, "the typed name", timeout=20)
             break
+        except Failure:
+            continue
     equal(box.text(), path, "the file name box")
     desktop.keys("Return")
     desktop.gone(f"^{re.escape(title)}$")
