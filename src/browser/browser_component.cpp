@@ -11,6 +11,7 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include "browser/browser_settings.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
@@ -153,17 +154,9 @@ void BrowserComponent::SetHeight(double twips) {
   resize(width(), platform::TwipsToPixelsY(twips));
 }
 
-QString BrowserComponent::HomePage() const {
-  return settings_.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
-                              QString::fromLatin1(kHomePageKey),
-                              QString::fromLatin1(kDefaultHomePage));
-}
+QString BrowserComponent::HomePage() const { return browser::HomePage(settings_); }
 
-QString BrowserComponent::SearchPage() const {
-  return settings_.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
-                              QString::fromLatin1(kSearchPageKey),
-                              QString::fromLatin1(kDefaultSearchPage));
-}
+QString BrowserComponent::SearchPage() const { return browser::SearchPage(settings_); }
 
 void BrowserComponent::Requested() {
   // Whatever is asked for now takes the place of the page whose renderer died.

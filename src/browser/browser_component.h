@@ -14,16 +14,6 @@ class SettingsStore;
 
 namespace tagwright::browser {
 
-// Where the home and search pages are kept in the settings store. Each value is an address
-// read the same way as one typed in the address box.
-inline constexpr const char* kBrowserSection = "Browser";
-inline constexpr const char* kHomePageKey = "HomePage";
-inline constexpr const char* kSearchPageKey = "SearchPage";
-
-// Built into the program, so that Home works with no network.
-inline constexpr const char* kDefaultHomePage = "qrc:/pages/home.html";
-inline constexpr const char* kDefaultSearchPage = "https://duckduckgo.com/";
-
 // What an address text means: a full local path is that file; anything else is read as a
 // browser's address bar reads what the user types ("example.com" is a web site). An invalid
 // URL when the text names nothing that can be loaded.

@@ -8,12 +8,6 @@
 
 namespace tagwright::browser {
 
-QString StartAddress(platform::SettingsStore& settings) {
-  return settings.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
-                             QString::fromLatin1(kStartAddressKey),
-                             QString::fromLatin1(kDefaultStartAddress));
-}
-
 void Preview(const PreviewServices& services) {
   platform::ChildWindow* active = services.children.ActiveChild();
   if (active == nullptr || active->Kind() == platform::WindowKind::Browser) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "browser/browser_settings.h"
 #include "platform/child_window.h"
 
 namespace tagwright::platform {
@@ -12,10 +13,6 @@ class SettingsStore;
 }  // namespace tagwright::platform
 
 namespace tagwright::browser {
-
-inline constexpr const char* kStartAddressKey = "StartAddress";
-// The page a preview shows when no editor window is active; built in, so it works offline.
-inline constexpr const char* kDefaultStartAddress = "qrc:/pages/start.html";
 
 // What the preview command needs of the program around it.
 struct PreviewServices {
@@ -27,9 +24,6 @@ struct PreviewServices {
   std::function<bool(platform::ChildWindow& editor)> saveAs;
   std::function<void(const QString& address)> openBrowser;
 };
-
-// The "Browser"/"StartAddress" setting.
-QString StartAddress(platform::SettingsStore& settings);
 
 // View > In Browser: saves the active page and shows it in a browser window: the first one
 // whose address is that path, reloaded (or taken back to the page when a link led it away);

@@ -19,30 +19,18 @@ constexpr const char* kFileName = "Tagwright/registry.reg";
 constexpr const char* kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr const char* kHeader4 = "REGEDIT4";
 
-struct RootName {
-  HKEY handle;
-  const char* name;
-};
-constexpr RootName kRoots[] = {{HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
-                               {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-                               {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
-                               {HKEY_USERS, "HKEY_USERS"},
-                               {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"},
-                               {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
-                               {HKEY_DYN_DATA, "HKEY_DYN_DATA"}};
-
 // Access rights that would change the registry; the store is read-only.
 constexpr REGSAM kWriteRights =
     0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000 | 0x10000000 | 0x40000000;
 
 std::optional<QString> RootKeyName(HKEY handle) {
-  for (const RootName& root : kRoots)
+  for (const RootKey& root : kRootKeys)
     if (root.handle == handle) return QString::fromLatin1(root.name);
   return std::nullopt;
 }
 
 bool IsRootKeyName(const QString& name) {
-  for (const RootName& root : kRoots)
+  for (const RootKey& root : kRootKeys)
     if (name == QLatin1String(root.name)) return true;
   return false;
 }

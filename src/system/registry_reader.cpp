@@ -13,26 +13,10 @@ namespace {
 
 constexpr int kBufferSize = 255;
 
-struct RootKey {
-  const char* name;
-  p::HKEY handle;
-};
-
-// Compared in this order.
-constexpr RootKey kRootKeys[] = {
-    {"HKEY_CLASSES_ROOT", p::HKEY_CLASSES_ROOT},
-    {"HKEY_CURRENT_USER", p::HKEY_CURRENT_USER},
-    {"HKEY_LOCAL_MACHINE", p::HKEY_LOCAL_MACHINE},
-    {"HKEY_USERS", p::HKEY_USERS},
-    {"HKEY_PERFORMANCE_DATA", p::HKEY_PERFORMANCE_DATA},
-    {"HKEY_CURRENT_CONFIG", p::HKEY_CURRENT_CONFIG},
-    {"HKEY_DYN_DATA", p::HKEY_DYN_DATA},
-};
-
 }  // namespace
 
 p::HKEY GetRootKey(const QString& name) {
-  for (const RootKey& key : kRootKeys)
+  for (const p::RootKey& key : p::kRootKeys)
     if (name == QLatin1String(key.name)) return key.handle;
   return 0;
 }

@@ -1,0 +1,29 @@
+#include "browser/browser_settings.h"
+
+#include "platform/app_info.h"
+#include "platform/settings_store.h"
+
+namespace tagwright::browser {
+
+namespace {
+
+QString Read(platform::SettingsStore& settings, const char* key, const char* defaultValue) {
+  return settings.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
+                             QString::fromLatin1(key), QString::fromLatin1(defaultValue));
+}
+
+}  // namespace
+
+QString HomePage(platform::SettingsStore& settings) {
+  return Read(settings, kHomePageKey, kDefaultHomePage);
+}
+
+QString SearchPage(platform::SettingsStore& settings) {
+  return Read(settings, kSearchPageKey, kDefaultSearchPage);
+}
+
+QString StartAddress(platform::SettingsStore& settings) {
+  return Read(settings, kStartAddressKey, kDefaultStartAddress);
+}
+
+}  // namespace tagwright::browser
