@@ -81,9 +81,7 @@ void Commands::AdoptEditor(frmHTML& window) {
   window.SetClosePrompt([this](frmHTML& closing) { return files_.ClosePrompt(closing); });
   files_.Watch(window);
   EditorComponent& cmx = window.cmxHTML();
-  connect(&cmx, &QsciScintilla::textChanged, this, &Commands::ArmToolbarPoll);
-  connect(&cmx, &QsciScintilla::selectionChanged, this, &Commands::ArmToolbarPoll);
-  connect(&cmx, &QsciScintilla::copyAvailable, this, &Commands::ArmToolbarPoll);
+  connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::ArmToolbarPoll);
   // A load or a save has settled.
   connect(&window.timNeedSaved(), &QTimer::timeout, this, &Commands::ArmToolbarPoll);
   ArmToolbarPoll();

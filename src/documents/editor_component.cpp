@@ -201,6 +201,9 @@ EditorComponent::EditorComponent(QWidget* parent)
             // QScintilla's own signal comes only from the notices not asked for.
             if (!fullAccessibility) emit textChanged();
           });
+  connect(this, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
+  connect(this, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
+  connect(this, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
     UpdateLineNumberWidth();
     UpdateBraceHighlight();

@@ -149,6 +149,9 @@ class EditorComponent final : public QsciScintilla {
   // The text changes: typing, undo, a file opened. Raised as the change is made, before the
   // text shows it; QScintilla's textChanged comes at the same moment.
   void Change();
+  // What the Edit commands can do may have changed: the text, the selection, or whether
+  // anything can be copied.
+  void CommandStateChanged();
 
  protected:
   bool event(QEvent* event) override;
