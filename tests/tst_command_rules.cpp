@@ -9,24 +9,27 @@ using tagwright::app::CommandState;
 using Kind = ActiveWindowState::Kind;
 
 Q_DECLARE_METATYPE(ActiveWindowState)
-Q_DECLARE_METATYPE(CommandState)
 
 namespace {
 
-ActiveWindowState Editor(bool undo, bool redo, bool cut, bool copy, bool paste) {
-  return {Kind::Editor, undo, redo, cut, copy, paste};
+// The flags in this order, one letter each: 1 enabled, 0 not.
+constexpr bool CommandState::*kFlags[] = {
+    &CommandState::close,     &CommandState::save,     &CommandState::saveAs,
+    &CommandState::print,     &CommandState::preview,  &CommandState::undo,
+    &CommandState::redo,      &CommandState::cut,      &CommandState::copy,
+    &CommandState::paste,     &CommandState::selectAll, &CommandState::find,
+    &CommandState::findNext,  &CommandState::replace,  &CommandState::gotoLine};
+constexpr const char* kHeading = "close save saveAs print preview undo redo cut copy paste "
+                                 "selectAll find findNext replace gotoLine";
+
+QString Flags(const CommandState& state) {
+  QString out;
+  for (bool CommandState::*flag : kFlags) out += state.*flag ? QLatin1Char('1') : QLatin1Char('0');
+  return out;
 }
 
-CommandState EditorCommands(bool undo, bool redo, bool cut, bool copy, bool paste) {
-  CommandState s;
-  s.close = s.save = s.saveAs = s.print = s.preview = true;
-  s.selectAll = s.find = s.findNext = s.replace = s.gotoLine = true;
-  s.undo = undo;
-  s.redo = redo;
-  s.cut = cut;
-  s.copy = copy;
-  s.paste = paste;
-  return s;
+ActiveWindowState Editor(bool undo, bool redo, bool cut, bool copy, bool paste) {
+  return {Kind::Editor, undo, redo, cut, copy, paste};
 }
 
 }  // namespace
@@ -37,30 +40,27 @@ class CommandRulesTest : public QObject {
  private slots:
   void rules_data() {
     QTest::addColumn<ActiveWindowState>("active");
-    QTest::addColumn<CommandState>("expected");
+    QTest::addColumn<QString>("expected");  // see kHeading
 
-    CommandState onlyClose;
-    onlyClose.close = true;
-    QTest::newRow("no window") << ActiveWindowState{} << CommandState{};
+    QTest::newRow("no window") << ActiveWindowState{} << "000000000000000";
     // A browser's own Can-answers never leak into the editing commands.
     QTest::newRow("browser") << ActiveWindowState{Kind::Browser, true, true, true, true, true}
-                             << onlyClose;
+                             << "100000000000000";
     QTest::newRow("new empty page") << Editor(false, false, false, false, false)
-                                    << EditorCommands(false, false, false, false, false);
-    QTest::newRow("selection") << Editor(false, false, true, true, false)
-                               << EditorCommands(false, false, true, true, false);
+                                    << "111110000011111";
+    QTest::newRow("selection") << Editor(false, false, true, true, false) << "111110011011111";
     QTest::newRow("after typing") << Editor(true, false, false, false, true)
-                                  << EditorCommands(true, false, false, false, true);
-    QTest::newRow("after undo") << Editor(false, true, false, false, false)
-                                << EditorCommands(false, true, false, false, false);
-    QTest::newRow("everything") << Editor(true, true, true, true, true)
-                                << EditorCommands(true, true, true, true, true);
+                                  << "111111000111111";
+    QTest::newRow("after undo") << Editor(false, true, false, false, false) << "111110100011111";
+    QTest::newRow("everything") << Editor(true, true, true, true, true) << "111111111111111";
   }
 
   void rules() {
     QFETCH(ActiveWindowState, active);
-    QFETCH(CommandState, expected);
-    QVERIFY(CommandRules(active) == expected);
+    QFETCH(QString, expected);
+    QVERIFY2(Flags(CommandRules(active)) == expected,
+             qPrintable(QStringLiteral("%1\ngot      %2\nexpected %3")
+                            .arg(QLatin1String(kHeading), Flags(CommandRules(active)), expected)));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+#include "app/actions.h"
 #include "app/child_windows.h"
 #include "app/main_window.h"
 #include "browser/browser_window.h"
@@ -18,17 +19,6 @@ using documents::EditorComponent;
 using documents::frmHTML;
 
 namespace {
-
-// Toolbar1 button indices.
-constexpr int kButtonSave = 3;
-constexpr int kButtonPrint = 5;
-constexpr int kButtonPreview = 6;
-constexpr int kButtonFind = 7;
-constexpr int kButtonUndo = 9;
-constexpr int kButtonRedo = 10;
-constexpr int kButtonCut = 12;
-constexpr int kButtonCopy = 13;
-constexpr int kButtonPaste = 14;
 
 void SetEnabledIfChanged(QAction* action, bool enabled, bool& changed) {
   if (action == nullptr || action->isEnabled() == enabled) return;
@@ -92,15 +82,10 @@ void Commands::ArmToolbarPoll() {
 }
 
 void Commands::ApplyToolbarState(const CommandState& state, bool& changed) {
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonSave), state.save, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonPrint), state.print, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonPreview), state.preview, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonFind), state.find, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonUndo), state.undo, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonRedo), state.redo, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonCut), state.cut, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonCopy), state.copy, changed);
-  SetEnabledIfChanged(main_.ToolbarButton(kButtonPaste), state.paste, changed);
+  for (const ActionRow& row : Actions())
+    if (row.toolbarEnabledBy)
+      SetEnabledIfChanged(main_.ToolbarButton(row.toolbarPosition), state.*row.toolbarEnabledBy,
+                          changed);
 }
 
 void Commands::timForm_Timer() {
@@ -109,24 +94,11 @@ void Commands::timForm_Timer() {
   if (!changed) main_.timForm().stop();
 }
 
-void Commands::mnuFile_Click() {
+void Commands::UpdateMenu(MenuId menu) {
   const CommandState state = CommandRules(ReadActiveWindowState());
-  main_.MenuItem(QStringLiteral("mnuFile_cmdClose"))->setEnabled(state.close);
-  main_.MenuItem(QStringLiteral("mnuFile_cmdSave"))->setEnabled(state.save);
-  main_.MenuItem(QStringLiteral("mnuFile_cmdSaveAs"))->setEnabled(state.saveAs);
-  main_.MenuItem(QStringLiteral("mnuFile_cmdPrint"))->setEnabled(state.print);
-}
-
-void Commands::mnuEdit_Click() {
-  const CommandState state = CommandRules(ReadActiveWindowState());
-  const std::pair<const char*, bool> items[] = {
-      {"mnuEdit_cmdUndo", state.undo},         {"mnuEdit_cmdRedo", state.redo},
-      {"mnuEdit_cmdCut", state.cut},           {"mnuEdit_cmdCopy", state.copy},
-      {"mnuEdit_cmdPaste", state.paste},       {"mnuEdit_cmdSelectAll", state.selectAll},
-      {"mnuEdit_cmdFind", state.find},         {"mnuEdit_cmdFindNext", state.findNext},
-      {"mnuEdit_cmdReplace", state.replace},   {"mnuEdit_cmdGoto", state.gotoLine}};
-  for (const auto& [name, enabled] : items)
-    main_.MenuItem(QString::fromLatin1(name))->setEnabled(enabled);
+  for (const ActionRow& row : Actions())
+    if (row.menu == menu && row.menuEnabledBy)
+      main_.MenuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
 }
 
 void Commands::mnuFile_cmdNew_Click() {
@@ -147,64 +119,8 @@ void Commands::mnuView_cmdIB_Click() {
   ArmToolbarPoll();
 }
 
-void Commands::mnuEdit_cmdUndo_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().Undo();
-}
-void Commands::mnuEdit_cmdRedo_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().Redo();
-}
-void Commands::mnuEdit_cmdCut_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().Cut();
-}
-void Commands::mnuEdit_cmdCopy_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().Copy();
-}
-void Commands::mnuEdit_cmdPaste_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().Paste();
-}
-void Commands::mnuEdit_cmdSelectAll_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().ExecuteCmd(EditorComponent::kCmdSelectAll);
-}
-void Commands::mnuEdit_cmdFind_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().ExecuteCmd(EditorComponent::kCmdFind);
-}
-void Commands::mnuEdit_cmdFindNext_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().ExecuteCmd(EditorComponent::kCmdFindNext);
-}
-void Commands::mnuEdit_cmdReplace_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().ExecuteCmd(EditorComponent::kCmdReplace);
-}
-void Commands::mnuEdit_cmdGoto_Click() {
-  if (frmHTML* editor = ActiveEditor()) editor->cmxHTML().ExecuteCmd(EditorComponent::kCmdGoToLine);
-}
-
-void Commands::Toolbar1_ButtonClick(const QString& key) {
-  // The first key that matches runs.
-  if (key == QLatin1String("New")) {
-    mnuFile_cmdNew_Click();
-  } else if (key == QLatin1String("Open")) {
-    mnuFile_cmdOpen_Click();
-  } else if (key == QLatin1String("Save")) {
-    files_.Save(main_.Children().ActiveChild());
-  } else if (key == QLatin1String("Print")) {
-    // Prints like File > Print: a Print button that did nothing would surprise.
-    mnuFile_cmdPrint_Click();
-  } else if (key == QLatin1String("Preview")) {
-    mnuView_cmdIB_Click();
-  } else if (key == QLatin1String("Find")) {
-    mnuEdit_cmdFind_Click();
-  } else if (key == QLatin1String("Undo")) {
-    mnuEdit_cmdUndo_Click();
-  } else if (key == QLatin1String("Redo")) {
-    mnuEdit_cmdRedo_Click();
-  } else if (key == QLatin1String("Cut")) {
-    mnuEdit_cmdCut_Click();
-  } else if (key == QLatin1String("Copy")) {
-    mnuEdit_cmdCopy_Click();
-  } else if (key == QLatin1String("Paste")) {
-    mnuEdit_cmdPaste_Click();
-  }
-  ArmToolbarPoll();
+void Commands::OnActiveEditor(void (*apply)(EditorComponent& editor)) {
+  if (frmHTML* editor = ActiveEditor()) apply(editor->cmxHTML());
 }
 
 }  // namespace tagwright::app

@@ -2,12 +2,14 @@
 
 #include <QObject>
 
+#include "app/actions.h"
 #include "app/command_rules.h"
 #include "documents/file_commands.h"
 
 class QAction;
 
 namespace tagwright::documents {
+class EditorComponent;
 class frmHTML;
 }
 
@@ -36,22 +38,12 @@ class Commands final : public QObject {
   void mnuFile_cmdPrint_Click() { files_.Print(); }
   void mnuView_cmdIB_Click();
 
-  void mnuEdit_cmdUndo_Click();
-  void mnuEdit_cmdRedo_Click();
-  void mnuEdit_cmdCut_Click();
-  void mnuEdit_cmdCopy_Click();
-  void mnuEdit_cmdPaste_Click();
-  void mnuEdit_cmdSelectAll_Click();
-  void mnuEdit_cmdFind_Click();
-  void mnuEdit_cmdFindNext_Click();
-  void mnuEdit_cmdReplace_Click();
-  void mnuEdit_cmdGoto_Click();
+  // An Edit command on the active editor window's component; nothing without one.
+  void OnActiveEditor(void (*apply)(documents::EditorComponent& editor));
 
-  // The File and Edit menus as they open.
-  void mnuFile_Click();
-  void mnuEdit_Click();
+  // A menu's items as it opens: enabled or not by the rules.
+  void UpdateMenu(MenuId menu);
 
-  void Toolbar1_ButtonClick(const QString& key);
   void timForm_Timer();
   // Something the toolbar follows may have changed: run the poll until it settles.
   void ArmToolbarPoll();

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "app/actions.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/settings.h"
@@ -36,27 +39,6 @@ constexpr const char* kImageThemeNames[] = {
     "document-new", "document-open", "document-save", "document-print", "document-print-preview",
     "edit-find",    "edit-undo",     "edit-redo",     "edit-cut",       "edit-copy",
     "edit-paste"};
-
-struct ToolbarEntry {
-  const char* key;  // empty for a separator
-  int image;
-};
-
-// Toolbar1: index = position + 1.
-constexpr ToolbarEntry kToolbarEntries[] = {
-    {"New", 1},  {"Open", 2}, {"Save", 3}, {"", 0},     {"Print", 4}, {"Preview", 5}, {"Find", 6},
-    {"", 0},     {"Undo", 7}, {"Redo", 8}, {"", 0},     {"Cut", 9},   {"Copy", 10},   {"Paste", 11}};
-
-struct MenuImage {
-  int menu;
-  int item;
-  int image;
-};
-
-// The menu item pictures, attached in this order.
-constexpr MenuImage kMenuImages[] = {{0, 0, 1}, {0, 1, 2}, {0, 4, 3}, {0, 7, 4},
-                                     {1, 0, 7}, {1, 1, 8}, {1, 3, 9}, {1, 4, 10},
-                                     {1, 5, 11}, {1, 8, 6}, {2, 3, 5}};
 
 // A window is reachable when this much of its top edge, where the title bar is, lies on a screen.
 constexpr int kReachableWidth = 60;
@@ -140,74 +122,26 @@ frmMain::~frmMain() {
   commands_ = nullptr;
 }
 
-QAction* frmMain::AddItem(QMenu* menu, const char* name, const QString& caption) {
-  QAction* action = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
-  return action;
-}
-
 void frmMain::BuildMenus() {
   QMenuBar* bar = menuBar();
-
-  QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  file->setObjectName(QStringLiteral("mnuFile"));
-  connect(AddItem(file, "mnuFile_cmdNew", QStringLiteral("&New")), &QAction::triggered, this,
-          &frmMain::mnuFile_cmdNew_Click);
-  AddItem(file, "mnuFile_cmdOpen", QStringLiteral("&Open"));
-  AddItem(file, "mnuFile_cmdClose", QStringLiteral("&Close"));
-  AddItem(file, "mnuFile_Sep1", QStringLiteral("-"));
-  AddItem(file, "mnuFile_cmdSave", QStringLiteral("&Save"));
-  AddItem(file, "mnuFile_cmdSaveAs", QStringLiteral("Save &As..."));
-  AddItem(file, "mnuFile_Sep2", QStringLiteral("-"));
-  AddItem(file, "mnuFile_cmdPrint", QStringLiteral("&Print"));
-  AddItem(file, "mnuFile_cmdSep3", QStringLiteral("-"));
-  QAction* exit = AddItem(file, "mnuFile_cmdExit", QStringLiteral("E&xit"));
-  connect(exit, &QAction::triggered, this, &frmMain::mnuFile_cmdExit_Click);
-
-  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-  edit->setObjectName(QStringLiteral("mnuEdit"));
-  AddItem(edit, "mnuEdit_cmdUndo", QStringLiteral("&Undo"));
-  AddItem(edit, "mnuEdit_cmdRedo", QStringLiteral("&Redo"));
-  AddItem(edit, "mnuEdit_Sep1", QStringLiteral("-"));
-  AddItem(edit, "mnuEdit_cmdCut", QStringLiteral("Cu&t"));
-  AddItem(edit, "mnuEdit_cmdCopy", QStringLiteral("&Copy"));
-  AddItem(edit, "mnuEdit_cmdPaste", QStringLiteral("&Paste"));
-  AddItem(edit, "mnuEdit_cmdSelectAll", QStringLiteral("Select &All"));
-  AddItem(edit, "mnuEdit_Sep2", QStringLiteral("-"));
-  AddItem(edit, "mnuEdit_cmdFind", QStringLiteral("&Find"));
-  AddItem(edit, "mnuEdit_cmdFindNext", QStringLiteral("Find &Next"));
-  AddItem(edit, "mnuEdit_cmdReplace", QStringLiteral("&Replace"));
-  AddItem(edit, "mnuEdit_cmdGoto", QStringLiteral("&Goto"));
-
-  QMenu* view = bar->addMenu(QStringLiteral("&View"));
-  view->setObjectName(QStringLiteral("mnuView"));
-  QAction* tb = AddItem(view, "mnuView_cmdTB", QStringLiteral("&Toolbar"));
-  tb->setCheckable(true);
-  tb->setChecked(true);
-  connect(tb, &QAction::triggered, this, &frmMain::mnuView_cmdTB_Click);
-  QAction* sb = AddItem(view, "mnuView_cmdSB", QStringLiteral("&Statusbar"));
-  sb->setCheckable(true);
-  sb->setChecked(true);
-  connect(sb, &QAction::triggered, this, &frmMain::mnuView_cmdSB_Click);
-  AddItem(view, "mnuView_Sep1", QStringLiteral("-"));
-  AddItem(view, "mnuView_cmdIB", QStringLiteral("&In Browser"));
-
-  windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
-  windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
-  connect(AddItem(windowMenu_, "mnuWindow_cmdCascade", QStringLiteral("&Cascade")),
-          &QAction::triggered, this, &frmMain::mnuWindow_cmdCascade_Click);
-  connect(AddItem(windowMenu_, "mnuWindow_cmdTV", QStringLiteral("Tile &Vertical")),
-          &QAction::triggered, this, &frmMain::mnuWindow_cmdTV_Click);
-  connect(AddItem(windowMenu_, "mnuWindow_cmdTH", QStringLiteral("Tile &Horizontal")),
-          &QAction::triggered, this, &frmMain::mnuWindow_cmdTH_Click);
-  connect(AddItem(windowMenu_, "mnuWindow_cmdAI", QStringLiteral("&Arrange Icons")),
-          &QAction::triggered, this, &frmMain::mnuWindow_cmdAI_Click);
+  for (const MenuHeading& heading : Menus()) {
+    QMenu* menu = bar->addMenu(QString::fromLatin1(heading.caption));
+    menu->setObjectName(QString::fromLatin1(heading.objectName));
+    if (heading.id == MenuId::Window) windowMenu_ = menu;
+    for (const ActionRow& row : Actions()) {
+      if (row.menu != heading.id) continue;
+      QAction* item = row.IsSeparator() ? menu->addSeparator()
+                                        : menu->addAction(QString::fromLatin1(row.caption));
+      item->setObjectName(QString::fromLatin1(row.objectName));
+      if (row.checkable) {
+        item->setCheckable(true);
+        item->setChecked(true);
+      }
+      if (!row.IsSeparator())
+        connect(item, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+    }
+  }
   connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::UpdateWindowList);
-
-  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  help->setObjectName(QStringLiteral("mnuHelp"));
-  connect(AddItem(help, "mnuHelp_cmdAbout", QStringLiteral("&About")), &QAction::triggered, this,
-          &frmMain::mnuHelp_cmdAbout_Click);
 }
 
 void frmMain::BuildImageList() {
@@ -224,19 +158,26 @@ void frmMain::BuildToolbar() {
   toolbar1_->setFloatable(false);
   toolbar1_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, toolbar1_);
-  for (const ToolbarEntry& entry : kToolbarEntries) {
-    const QString key = QString::fromLatin1(entry.key);
-    if (key.isEmpty()) {
+  for (int position = 1; position <= ToolbarLength(); ++position) {
+    const auto rows = Actions();
+    const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
+      return r.toolbarPosition == position;
+    });
+    if (row == rows.end()) {
       toolbarButtons_.append(toolbar1_->addSeparator());
       continue;
     }
-    QAction* button = toolbar1_->addAction(imageList1_.Image(entry.image), key);
+    const QString key = QString::fromLatin1(row->toolbarKey);
+    QAction* button = toolbar1_->addAction(imageList1_.Image(row->image), key);
     button->setObjectName(QStringLiteral("Toolbar1_") + key);
     button->setToolTip(key);
     button->setData(key);
+    connect(button, &QAction::triggered, this, [this, run = row->run] {
+      run(*this);
+      commands_->ArmToolbarPoll();
+    });
     toolbarButtons_.append(button);
   }
-  connect(toolbar1_, &QToolBar::actionTriggered, this, &frmMain::Toolbar1_ButtonClick);
 }
 
 QMenu* frmMain::Menu(const QString& name) const { return findChild<QMenu*>(name); }
@@ -274,8 +215,17 @@ void frmMain::Form_Load() {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
 
-  for (const MenuImage& m : kMenuImages)
-    platform::SetMenuBitmap(this, m.menu, m.item, imageList1_, m.image);
+  // The pictures go by position, menu by menu, as the host's menus take them.
+  for (const MenuHeading& heading : Menus()) {
+    int position = 0;
+    for (const ActionRow& row : Actions()) {
+      if (row.menu != heading.id) continue;
+      if (row.image != 0)
+        platform::SetMenuBitmap(this, static_cast<int>(heading.id), position, imageList1_,
+                                row.image);
+      ++position;
+    }
+  }
 
   cdlHTML_.CancelError = true;
 }
@@ -342,30 +292,12 @@ void frmMain::mnuWindow_cmdAI_Click() { children_->Arrange(platform::ArrangeMode
 void frmMain::mnuFile_cmdExit_Click() { close(); }
 
 void frmMain::ConnectCommands() {
-  app::Commands* c = commands_;
-  const std::pair<const char*, void (app::Commands::*)()> items[] = {
-      {"mnuFile_cmdOpen", &app::Commands::mnuFile_cmdOpen_Click},
-      {"mnuFile_cmdClose", &app::Commands::mnuFile_cmdClose_Click},
-      {"mnuFile_cmdPrint", &app::Commands::mnuFile_cmdPrint_Click},
-      {"mnuEdit_cmdUndo", &app::Commands::mnuEdit_cmdUndo_Click},
-      {"mnuEdit_cmdRedo", &app::Commands::mnuEdit_cmdRedo_Click},
-      {"mnuEdit_cmdCut", &app::Commands::mnuEdit_cmdCut_Click},
-      {"mnuEdit_cmdCopy", &app::Commands::mnuEdit_cmdCopy_Click},
-      {"mnuEdit_cmdPaste", &app::Commands::mnuEdit_cmdPaste_Click},
-      {"mnuEdit_cmdSelectAll", &app::Commands::mnuEdit_cmdSelectAll_Click},
-      {"mnuEdit_cmdFind", &app::Commands::mnuEdit_cmdFind_Click},
-      {"mnuEdit_cmdFindNext", &app::Commands::mnuEdit_cmdFindNext_Click},
-      {"mnuEdit_cmdReplace", &app::Commands::mnuEdit_cmdReplace_Click},
-      {"mnuEdit_cmdGoto", &app::Commands::mnuEdit_cmdGoto_Click},
-      {"mnuView_cmdIB", &app::Commands::mnuView_cmdIB_Click}};
-  for (const auto& [name, handler] : items)
-    connect(MenuItem(QString::fromLatin1(name)), &QAction::triggered, c, handler);
-  connect(MenuItem(QStringLiteral("mnuFile_cmdSave")), &QAction::triggered, this,
-          [this] { mnuFile_cmdSave_Click(); });
-  connect(MenuItem(QStringLiteral("mnuFile_cmdSaveAs")), &QAction::triggered, this,
-          [this] { mnuFile_cmdSaveAs_Click(); });
-  connect(Menu(QStringLiteral("mnuFile")), &QMenu::aboutToShow, c, &app::Commands::mnuFile_Click);
-  connect(Menu(QStringLiteral("mnuEdit")), &QMenu::aboutToShow, c, &app::Commands::mnuEdit_Click);
+  // The File and Edit menus compute their items' states as they open.
+  for (MenuId id : {MenuId::File, MenuId::Edit}) {
+    const MenuHeading& heading = Menus()[static_cast<int>(id)];
+    connect(Menu(QString::fromLatin1(heading.objectName)), &QMenu::aboutToShow, commands_,
+            [this, id] { commands_->UpdateMenu(id); });
+  }
 }
 
 bool frmMain::mnuFile_cmdSave_Click(platform::ChildWindow* target) {
@@ -381,10 +313,6 @@ bool frmMain::mnuFile_cmdSaveAs_Click(platform::ChildWindow* target) {
 }
 
 void frmMain::mnuFile_cmdNew_Click() { commands_->mnuFile_cmdNew_Click(); }
-
-void frmMain::Toolbar1_ButtonClick(QAction* button) {
-  commands_->Toolbar1_ButtonClick(button->data().toString());
-}
 
 void frmMain::UpdateWindowList() {
   for (QAction* action : windowListActions_) {

@@ -73,8 +73,6 @@ class frmMain final : public QMainWindow {
   void mnuFile_cmdExit_Click();
   // File > New and the toolbar's New button: a new untitled page.
   void mnuFile_cmdNew_Click();
-  // Runs the command of the toolbar button that was clicked, found by its key.
-  void Toolbar1_ButtonClick(QAction* button);
   // Save and Save As on a target editor window (the active child when none is given); true
   // when the page was written.
   bool mnuFile_cmdSave_Click(platform::ChildWindow* target = nullptr);
@@ -113,7 +111,6 @@ class frmMain final : public QMainWindow {
   void ApplyPendingOuterSize();
   void Form_Resize();
   void WriteSettings();
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
 
   platform::SettingsStore& settings_;
   platform::Dialogs& dialogs_;
