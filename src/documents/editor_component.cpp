@@ -1,5 +1,7 @@
 #include "documents/editor_component.h"
 
+#include <utility>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -8,16 +10,15 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QScreen>
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 
 #include "documents/background_styling.h"
-#include "documents/document_file.h"
 #include "documents/editor_dialogs.h"
 #include "documents/html_lexer.h"
+#include "documents/page_file.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"
 
@@ -46,10 +47,6 @@ void WatchClipboard() {
   };
   QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, update);
   update();
-}
-
-QColor FromBgr(quint32 value) {
-  return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
 // The keys the editor answers itself, besides QScintilla's editing keys.
@@ -121,23 +118,11 @@ bool IsBracket(int c) {
 }  // namespace
 
 EditorComponent::EditorComponent(QWidget* parent)
-    : QsciScintilla(parent), lexer_(new HtmlLexer(this)) {
+    : QsciScintilla(parent), lexer_(new HtmlLexer(this)), styles_(*this, *lexer_), search_(*this) {
   setObjectName(QStringLiteral("cmxHTML"));
-  colours_.fill(kNoColour);
-  fontStyles_.fill(kStyleNormal);
-
-  // "Courier New" is mapped to a metric-compatible face where it is missing. Scintilla takes
-  // point sizes: the pixel height is turned into points at the screen's resolution.
-  baseFont_ = QFont(QStringLiteral("Courier New"));
-  baseFont_.setStyleHint(QFont::TypeWriter);
-  baseFont_.setFixedPitch(true);
-  baseFont_.setWeight(QFont::Normal);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-  baseFont_.setPointSizeF(kFontPixelHeight * 72.0 / dpi);
 
   setUtf8(true);
-  lexer_->setDefaultFont(baseFont_);
+  lexer_->setDefaultFont(styles_.BaseFont());
   setLexer(lexer_);
   // Folding levels cost time on every restyle and no margin shows them.
   SendScintilla(SCI_SETPROPERTY, "fold", "0");
@@ -173,7 +158,7 @@ EditorComponent::EditorComponent(QWidget* parent)
   markerDefine(QsciScintilla::Underline, kDividerMarker);
   markerDefine(QsciScintilla::Background, kHighlightMarker);
 
-  for (const StyleMapping& row : StyleMap()) ApplyMapping(row);
+  styles_.ApplyAll();
 
   // The Insert key belongs to the program: it flips one insert/overtype mode for every editor
   // and the status bar, so QScintilla must not flip its own.
@@ -245,25 +230,20 @@ bool EditorComponent::ExecuteCmd(qint32 command) {
 // --- Files -------------------------------------------------------------------------------
 
 std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
-  QByteArray bytes;
-  FileStamp stamp;
-  if (std::optional<platform::Error> error = ReadFileBytes(path, &bytes, &stamp)) return error;
-  disk_ = DiskRecord{path, stamp, ContentDigest(bytes), {}, false};
-  DecodedText decoded = DecodeText(bytes);
-  bytes = QByteArray();
-  SetTextBytes(decoded.utf8);
-  SetFormat(decoded.format);
+  LoadedPage page;
+  if (std::optional<platform::Error> error = LoadPage(path, &page)) return error;
+  disk_ = std::move(page.disk);
+  SetTextBytes(page.utf8);
+  SetFormat(page.format);
   SendScintilla(SCI_SETSAVEPOINT);
   return std::nullopt;
 }
 
 std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bool) {
-  QByteArray bytes;
-  if (std::optional<platform::Error> error = EncodeText(TextBytes(), format_, &bytes))
+  DiskRecord written;
+  if (std::optional<platform::Error> error = SavePage(path, TextBytes(), format_, &written))
     return error;
-  FileStamp stamp;
-  if (std::optional<platform::Error> error = WriteFileSafely(path, bytes, &stamp)) return error;
-  disk_ = DiskRecord{path, stamp, ContentDigest(bytes), {}, false};
+  disk_ = std::move(written);
   SendScintilla(SCI_SETSAVEPOINT);
   return std::nullopt;
 }
@@ -332,90 +312,20 @@ std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& print
 
 // --- Colours and font styles ---------------------------------------------------------------
 
-QColor EditorComponent::ForeColour(int item) const {
-  const quint32 value = colours_[item];
-  // Text without a colour of its own is black.
-  return value == kNoColour ? QColor(Qt::black) : FromBgr(value);
-}
-
-QColor EditorComponent::BackColour(int item) const {
-  const quint32 value = colours_[item];
-  if (value != kNoColour) return FromBgr(value);
-  // A background without a colour shows the window background; that in turn is white.
-  return item == kColourWindowBackground ? QColor(Qt::white)
-                                         : BackColour(kColourWindowBackground);
-}
-
-QFont EditorComponent::StyleFont(int fontItem) const {
-  QFont font = baseFont_;
-  const quint32 style = fontItem == kNoItem ? kStyleNormal : fontStyles_[fontItem];
-  font.setBold(style == kStyleBold);
-  font.setItalic(style == kStyleItalic);
-  return font;
-}
-
-void EditorComponent::ApplyMapping(const StyleMapping& row) {
-  switch (row.target) {
-    case StyleTarget::Style:
-      if (row.foreItem != kNoItem) lexer_->setColor(ForeColour(row.foreItem), row.index);
-      if (row.backItem != kNoItem) lexer_->setPaper(BackColour(row.backItem), row.index);
-      lexer_->setFont(StyleFont(row.fontItem), row.index);
-      break;
-    case StyleTarget::MarginBackground:
-      setMarginBackgroundColor(row.index, BackColour(row.backItem));
-      break;
-    case StyleTarget::Marker:
-      if (row.foreItem != kNoItem) setMarkerForegroundColor(ForeColour(row.foreItem), row.index);
-      if (row.backItem != kNoItem) setMarkerBackgroundColor(BackColour(row.backItem), row.index);
-      break;
-    case StyleTarget::Caret:
-      setCaretForegroundColor(ForeColour(row.foreItem));
-      break;
-  }
-}
-
-void EditorComponent::SetColour(int item, quint32 colour) {
-  if (item < 0 || item >= kColourItemCount) return;
-  colours_[item] = colour;
-  for (const StyleMapping& row : StyleMap()) {
-    const bool uses = row.foreItem == item || row.backItem == item ||
-                      // backgrounds without a colour follow the window background
-                      (item == kColourWindowBackground && row.backItem != kNoItem &&
-                       colours_[row.backItem] == kNoColour);
-    if (!uses) continue;
-    switch (row.target) {
-      case StyleTarget::Style:
-        if (row.foreItem != kNoItem) lexer_->setColor(ForeColour(row.foreItem), row.index);
-        if (row.backItem != kNoItem) lexer_->setPaper(BackColour(row.backItem), row.index);
-        break;
-      default:
-        ApplyMapping(row);
-        break;
-    }
-  }
-}
+void EditorComponent::SetColour(int item, quint32 colour) { styles_.SetColour(item, colour); }
 
 void EditorComponent::SetFontStyle(int item, quint32 style) {
-  if (item < 0 || item >= kFontStyleItemCount) return;
-  // Only the three styles exist; any other value leaves the item as it is.
-  if (style != kStyleNormal && style != kStyleBold && style != kStyleItalic) return;
-  fontStyles_[item] = style;
-  for (const StyleMapping& row : StyleMap())
-    if (row.target == StyleTarget::Style && row.fontItem == item)
-      lexer_->setFont(StyleFont(row.fontItem), row.index);
+  if (!styles_.SetFontStyle(item, style)) return;
+  // The line numbers' width is measured in their font.
   if (item == kFontLineNumber) {
     lineNumberDigits_ = 0;
     UpdateLineNumberWidth();
   }
 }
 
-quint32 EditorComponent::Colour(int item) const {
-  return item >= 0 && item < kColourItemCount ? colours_[item] : kNoColour;
-}
+quint32 EditorComponent::Colour(int item) const { return styles_.Colour(item); }
 
-quint32 EditorComponent::FontStyle(int item) const {
-  return item >= 0 && item < kFontStyleItemCount ? fontStyles_[item] : kStyleNormal;
-}
+quint32 EditorComponent::FontStyle(int item) const { return styles_.FontStyle(item); }
 
 // --- Layout and display --------------------------------------------------------------------
 
@@ -561,138 +471,23 @@ void EditorComponent::ShowGoToDialog() {
 }
 
 void EditorComponent::FindNextOfLastSearch(bool reverse) {
-  if (!lastSearch_) {
+  if (!search_.Last()) {
     ShowFindDialog(false);
     return;
   }
-  SearchRequest request = *lastSearch_;
-  if (reverse) request.forward = !request.forward;
-  if (!DoFind(request)) QApplication::beep();
+  if (!search_.FindAgain(reverse)) QApplication::beep();
 }
 
-bool EditorComponent::SearchRange(const SearchRequest& request, long start, long end,
-                                  long* matchStart, long* matchEnd) const {
-  int flags = 0;
-  if (request.matchCase) flags |= SCFIND_MATCHCASE;
-  if (request.wholeWord) flags |= SCFIND_WHOLEWORD;
-  if (request.regularExpression) flags |= SCFIND_REGEXP | SCFIND_CXX11REGEX;
-  const QByteArray pattern = request.text.toUtf8();
-  SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-  SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-  const long found =
-      SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(pattern.size()), pattern.constData());
-  if (found < 0) return false;
-  *matchStart = SendScintilla(SCI_GETTARGETSTART);
-  *matchEnd = SendScintilla(SCI_GETTARGETEND);
-  return true;
-}
-
-bool EditorComponent::Find(const SearchRequest& request) {
-  if (request.text.isEmpty()) return false;
-  lastSearch_ = request;
-  return DoFind(request);
-}
-
-bool EditorComponent::DoFind(const SearchRequest& request) {
-  if (request.text.isEmpty()) return false;
-  const long selectionStart = SendScintilla(SCI_GETSELECTIONSTART);
-  const long selectionEnd = SendScintilla(SCI_GETSELECTIONEND);
-  const long length = SendScintilla(SCI_GETLENGTH);
-  const bool caretOnly = selectionStart == selectionEnd;
-  long start = 0, end = 0;
-  bool found;
-  if (request.forward) {
-    found = SearchRange(request, selectionEnd, length, &start, &end);
-    // An empty match at the caret would be found again and again: look one character on.
-    if (found && start == end && caretOnly && start == selectionEnd) {
-      const long next = SendScintilla(SCI_POSITIONAFTER, selectionEnd);
-      found = next > selectionEnd && SearchRange(request, next, length, &start, &end);
-    }
-    if (!found && request.wrap) found = SearchRange(request, 0, length, &start, &end);
-  } else {
-    found = SearchRange(request, selectionStart, 0, &start, &end);
-    if (found && start == end && caretOnly && end == selectionStart) {
-      const long previous = SendScintilla(SCI_POSITIONBEFORE, selectionStart);
-      found = previous < selectionStart && SearchRange(request, previous, 0, &start, &end);
-    }
-    if (!found && request.wrap) found = SearchRange(request, length, 0, &start, &end);
-  }
-  if (!found) return false;
-  if (request.forward)
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), end);
-  else
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), start);
-  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, start));
-  SendScintilla(SCI_SCROLLCARET);
-  return true;
-}
-
-bool EditorComponent::SelectionIsMatch(const SearchRequest& request) const {
-  const long selectionStart = SendScintilla(SCI_GETSELECTIONSTART);
-  const long selectionEnd = SendScintilla(SCI_GETSELECTIONEND);
-  if (selectionStart == selectionEnd) return false;
-  long start = 0, end = 0;
-  return SearchRange(request, selectionStart, selectionEnd, &start, &end) &&
-         start == selectionStart && end == selectionEnd;
-}
+bool EditorComponent::Find(const SearchRequest& request) { return search_.Find(request); }
 
 bool EditorComponent::ReplaceSelection(const SearchRequest& request, const QString& replacement) {
-  if (request.text.isEmpty() || isReadOnly()) return false;
-  lastSearch_ = request;
-  // The search that confirmed the match left it as the target, with its groups.
-  if (!SelectionIsMatch(request)) return false;
-  const QByteArray text = replacement.toUtf8();
-  SendScintilla(request.regularExpression ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
-                static_cast<unsigned long>(text.size()), text.constData());
-  const long end = SendScintilla(SCI_GETTARGETEND);
-  if (request.forward) {
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(end), end);
-  } else {
-    const long start = SendScintilla(SCI_GETTARGETSTART);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), start);
-  }
-  DoFind(request);
-  return true;
+  return search_.ReplaceSelection(request, replacement);
 }
 
 int EditorComponent::ReplaceAll(const SearchRequest& request, const QString& replacement) {
-  if (request.text.isEmpty() || isReadOnly()) return 0;
-  lastSearch_ = request;
-  const QByteArray text = replacement.toUtf8();
-  int count = 0;
-  long position = 0;
-  bool begun = false;
-  for (;;) {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    if (position > length) break;
-    long start = 0, end = 0;
-    if (!SearchRange(request, position, length, &start, &end)) break;
-    if (!begun) {
-      // Every replacement together is one step to undo.
-      beginUndoAction();
-      begun = true;
-    }
-    const long replaced =
-        SendScintilla(request.regularExpression ? SCI_REPLACETARGETRE : SCI_REPLACETARGET,
-                      static_cast<unsigned long>(text.size()), text.constData());
-    ++count;
-    position = start + replaced;
-    if (start == end) {
-      // An empty match: go on after the next character, not at the same place.
-      if (position >= SendScintilla(SCI_GETLENGTH)) break;
-      position = SendScintilla(SCI_POSITIONAFTER, position);
-    }
-  }
-  if (begun) endUndoAction();
-  return count;
+  return search_.ReplaceAll(request, replacement);
 }
 
-bool EditorComponent::GoToLine(int line) {
-  if (line < 1 || line > lines()) return false;
-  setCursorPosition(line - 1, 0);
-  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, static_cast<unsigned long>(line - 1));
-  setFocus();
-  return true;
-}
+bool EditorComponent::GoToLine(int line) { return search_.GoToLine(line); }
 
 }  // namespace tagwright::documents

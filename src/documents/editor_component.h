@@ -1,16 +1,16 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <optional>
 
-#include <QFont>
 #include <QString>
 
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/document_file.h"
+#include "documents/editor_search.h"
 #include "documents/editor_style_map.h"
+#include "documents/editor_styles.h"
 #include "documents/text_codec.h"
 #include "platform/error.h"
 
@@ -23,19 +23,10 @@ class FindReplaceDialog;
 class GoToLineDialog;
 class HtmlLexer;
 
-// What to look for, and how.
-struct SearchRequest {
-  QString text;
-  bool matchCase = false;
-  bool wholeWord = false;
-  bool regularExpression = false;
-  bool wrap = true;
-  bool forward = true;
-};
-
 // The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
 // and font-style items, its own find, replace and go-to-line dialogs, printing, and files read
-// and written byte for byte as they were.
+// and written byte for byte as they were. The files themselves are page_file's, the searching
+// editor_search's and the colouring editor_styles'; this is the widget that joins them.
 class EditorComponent final : public QsciScintilla {
   Q_OBJECT
 
@@ -47,14 +38,14 @@ class EditorComponent final : public QsciScintilla {
   static constexpr qint32 kCmdFindNext = 176;
   static constexpr qint32 kCmdFind = 178;
 
-  static constexpr quint32 kNoColour = 0xFFFFFFFFu;
+  static constexpr quint32 kNoColour = EditorStyles::kNoColour;
   // Font-style values.
-  static constexpr quint32 kStyleNormal = 0;
-  static constexpr quint32 kStyleBold = 1;
-  static constexpr quint32 kStyleItalic = 2;
+  static constexpr quint32 kStyleNormal = EditorStyles::kStyleNormal;
+  static constexpr quint32 kStyleBold = EditorStyles::kStyleBold;
+  static constexpr quint32 kStyleItalic = EditorStyles::kStyleItalic;
 
   // The character height of the text, in pixels.
-  static constexpr int kFontPixelHeight = 15;
+  static constexpr int kFontPixelHeight = EditorStyles::kFontPixelHeight;
 
   explicit EditorComponent(QWidget* parent = nullptr);
   ~EditorComponent() override;
@@ -121,7 +112,7 @@ class EditorComponent final : public QsciScintilla {
   bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
   // Replaces every match in the text as one undoable step; the number replaced.
   int ReplaceAll(const SearchRequest& request, const QString& replacement);
-  const std::optional<SearchRequest>& LastSearch() const { return lastSearch_; }
+  const std::optional<SearchRequest>& LastSearch() const { return search_.Last(); }
   // Moves the caret to the start of a line (one-based); false when there is no such line.
   bool GoToLine(int line);
 
@@ -158,30 +149,20 @@ class EditorComponent final : public QsciScintilla {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void ApplyMapping(const StyleMapping& row);
-  QColor ForeColour(int item) const;
-  QColor BackColour(int item) const;
-  QFont StyleFont(int fontItem) const;
   void FollowInsertMode();
   void UpdateLineNumberWidth();
   void UpdateBraceHighlight();
   void ShowFindDialog(bool replace);
   void ShowGoToDialog();
   void FindNextOfLastSearch(bool reverse);
-  bool DoFind(const SearchRequest& request);
-  // The match of the request in [start, end) (end < start searches backward), or false.
-  bool SearchRange(const SearchRequest& request, long start, long end, long* matchStart,
-                   long* matchEnd) const;
-  bool SelectionIsMatch(const SearchRequest& request) const;
 
   HtmlLexer* lexer_;
+  // After the lexer, which it colours.
+  EditorStyles styles_;
+  EditorSearch search_;
   BackgroundStyling* styling_ = nullptr;
-  QFont baseFont_;
-  std::array<quint32, kColourItemCount> colours_;
-  std::array<quint32, kFontStyleItemCount> fontStyles_;
   TextFormat format_;
   DiskRecord disk_;
-  std::optional<SearchRequest> lastSearch_;
   FindReplaceDialog* findDialog_ = nullptr;
   GoToLineDialog* goToDialog_ = nullptr;
   std::unique_ptr<QsciPrinter> printer_;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QsciScintilla;
+
+namespace tagwright::documents {
+
+// What to look for, and how.
+struct SearchRequest {
+  QString text;
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool regularExpression = false;
+  bool wrap = true;
+  bool forward = true;
+};
+
+// Find, replace and go-to-line on an editor's text, as the find and replace dialogs and the
+// keys do them. Matches are selected in the editor; the last search is kept for finding again.
+class EditorSearch {
+ public:
+  explicit EditorSearch(QsciScintilla& editor) : editor_(editor) {}
+
+  // Selects the next match from the selection; false when there is none. Kept as the last
+  // search.
+  bool Find(const SearchRequest& request);
+  // The last search again, the other way when reversed; false when there is none or it finds
+  // nothing.
+  bool FindAgain(bool reverse);
+  // Replaces the selection when it is a match, then finds the next one; true when one was
+  // replaced.
+  bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
+  // Replaces every match in the text as one undoable step; the number replaced.
+  int ReplaceAll(const SearchRequest& request, const QString& replacement);
+  const std::optional<SearchRequest>& Last() const { return last_; }
+
+  // Moves the caret to the start of a line (one-based); false when there is no such line.
+  bool GoToLine(int line);
+
+ private:
+  bool FindFromSelection(const SearchRequest& request);
+  // The match of the request in [start, end) (end < start searches backward), or false.
+  bool SearchRange(const SearchRequest& request, long start, long end, long* matchStart,
+                   long* matchEnd) const;
+  bool SelectionIsMatch(const SearchRequest& request) const;
+
+  QsciScintilla& editor_;
+  std::optional<SearchRequest> last_;
+};
+
+}  // namespace tagwright::documents
