@@ -121,8 +121,9 @@ class DialogsTest : public QObject {
   void saveDialogAddsTheFiltersExtensionAndCancelIsNothing() {
     QTemporaryDir dir;
     QtDialogs dialogs;
-    FileDialogRequest request{FileDialogKind::Save, "Web page (*.htm)|*.htm", kFlagOverwritePrompt,
+    FileDialogRequest request{FileDialogKind::Save, {"Web page (*.htm)|*.htm"},
                               dir.filePath("first.htm"), QString()};
+    request.options.confirmOverwrite = true;
     QString title;
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
@@ -137,7 +138,7 @@ class DialogsTest : public QObject {
 
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     request.kind = FileDialogKind::Open;
-    request.flags = kFlagFileMustExist | kFlagPathMustExist;
+    request.options.fileMustExist = request.options.pathMustExist = true;
     QVERIFY(!dialogs.ChooseFile(request));
   }
 
@@ -153,19 +154,19 @@ class DialogsTest : public QObject {
       bool ChoosePrinter(QPrinter&) override { return false; }
     } fake;
     CommonDialog dialog(fake);
-    dialog.CancelError = true;
-    dialog.Filter = "Web page (*.htm)|*.htm";
-    dialog.Flags = 6144;
+    dialog.SetCancelIsError(true);
+    FileDialogOptions options{"Web page (*.htm)|*.htm", true, true, false};
     fake.answer = "/srv/a.htm";
-    QVERIFY(!dialog.ShowOpen());
-    QCOMPARE(dialog.FileName, QString("/srv/a.htm"));
+    QVERIFY(!dialog.ShowOpen(options));
+    QCOMPARE(dialog.FileName(), QString("/srv/a.htm"));
+    QCOMPARE(fake.seen.options.Flags(), 6144);
     fake.answer.reset();
-    std::optional<Error> cancelled = dialog.ShowSave();
+    std::optional<Error> cancelled = dialog.ShowSave(options);
     QVERIFY(cancelled && cancelled->number == 32755);
     QCOMPARE(fake.seen.fileName, QString("/srv/a.htm"));
     QCOMPARE(fake.seen.kind, FileDialogKind::Save);
     // A cancel leaves the remembered name as it was.
-    QCOMPARE(dialog.FileName, QString("/srv/a.htm"));
+    QCOMPARE(dialog.FileName(), QString("/srv/a.htm"));
   }
 };
 

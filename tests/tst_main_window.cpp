@@ -106,7 +106,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(TwipsToPixelsX(105), TwipsToPixelsY(105)));
     QCOMPARE(window->frameGeometry().size(), QSize(TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
     QCOMPARE(window->WindowStateAtLoad(), 0);
-    QVERIFY(window->cdlHTML().CancelError);
+    QVERIFY(window->cdlHTML().CancelIsError());
     QCOMPARE(window->timForm().interval(), 1);
     // The toolbar poll settles by itself: an idle window has no timer running.
     QTRY_VERIFY(!window->timForm().isActive());

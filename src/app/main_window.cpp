@@ -227,7 +227,7 @@ void frmMain::Form_Load() {
     }
   }
 
-  cdlHTML_.CancelError = true;
+  cdlHTML_.SetCancelIsError(true);
 }
 
 void frmMain::RestorePlacement(float top, float left, float height, float width) {

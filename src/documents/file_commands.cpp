@@ -46,18 +46,22 @@ void FileCommands::ReportError(const platform::Error& error) {
 
 std::optional<QString> FileCommands::ChoosePage(platform::FileDialogKind kind) {
   platform::CommonDialog& dialog = services_.dialog;
-  dialog.Filter = QString::fromLatin1(kWebPageFilter);
+  platform::FileDialogOptions options;
+  options.filter = QString::fromLatin1(kWebPageFilter);
   const bool open = kind == platform::FileDialogKind::Open;
-  dialog.Flags = open ? kOpenFlags : kSaveAsFlags;
-  if (std::optional<platform::Error> failure = open ? dialog.ShowOpen() : dialog.ShowSave()) {
+  // Open takes an existing file only; Save As asks before it replaces one.
+  options.fileMustExist = options.pathMustExist = open;
+  options.confirmOverwrite = !open;
+  if (std::optional<platform::Error> failure =
+          open ? dialog.ShowOpen(options) : dialog.ShowSave(options)) {
     if (failure->IsCancel())
       dialogCancelled_ = true;
     else
       ReportError(*failure);
     return std::nullopt;
   }
-  if (dialog.FileName.isEmpty()) return std::nullopt;
-  return dialog.FileName;
+  if (dialog.FileName().isEmpty()) return std::nullopt;
+  return dialog.FileName();
 }
 
 void FileCommands::Open() {

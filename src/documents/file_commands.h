@@ -26,8 +26,6 @@ struct FileCommandServices {
 };
 
 inline constexpr const char* kWebPageFilter = "Web page (*.htm)|*.htm";
-inline constexpr int kOpenFlags = platform::kFlagFileMustExist | platform::kFlagPathMustExist;  // 6144
-inline constexpr int kSaveAsFlags = platform::kFlagOverwritePrompt;                            // 2
 
 frmHTML* AsEditor(platform::ChildWindow* window);
 

@@ -70,18 +70,18 @@ std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
   if (title.isEmpty())
     title = request.kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
   QFileDialog dialog(Parent(), title);
-  dialog.setNameFilters(FilterToNameFilters(request.filter));
+  dialog.setNameFilters(FilterToNameFilters(request.options.filter));
   if (request.kind == FileDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((request.flags & kFlagFileMustExist) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
+    dialog.setFileMode(request.options.fileMustExist ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!(request.flags & kFlagOverwritePrompt))
+    if (!request.options.confirmOverwrite)
       dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // A name typed without an extension gets the first pattern's ("index" → "index.htm").
-    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    const QStringList parts = request.options.filter.split(QLatin1Char('|'));
     if (parts.size() >= 2 && parts[1].startsWith(QLatin1String("*.")) &&
         !parts[1].contains(QLatin1Char(';')))
       dialog.setDefaultSuffix(parts[1].mid(2));
@@ -96,24 +96,28 @@ bool QtDialogs::ChoosePrinter(QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<Error> CommonDialog::ShowFile(FileDialogKind kind) {
-  FileDialogRequest request{kind, Filter, Flags, FileName, QString()};
-  std::optional<QString> chosen = dialogs_.ChooseFile(request);
+std::optional<Error> CommonDialog::ShowFile(FileDialogKind kind,
+                                            const FileDialogOptions& options) {
+  std::optional<QString> chosen = dialogs_.ChooseFile({kind, options, fileName_, QString()});
   if (!chosen) {
-    if (CancelError) return Error::Cancelled();
-    FileName.clear();
+    if (cancelIsError_) return Error::Cancelled();
+    fileName_.clear();
     return std::nullopt;
   }
-  FileName = *chosen;
+  fileName_ = *chosen;
   return std::nullopt;
 }
 
-std::optional<Error> CommonDialog::ShowOpen() { return ShowFile(FileDialogKind::Open); }
+std::optional<Error> CommonDialog::ShowOpen(const FileDialogOptions& options) {
+  return ShowFile(FileDialogKind::Open, options);
+}
 
-std::optional<Error> CommonDialog::ShowSave() { return ShowFile(FileDialogKind::Save); }
+std::optional<Error> CommonDialog::ShowSave(const FileDialogOptions& options) {
+  return ShowFile(FileDialogKind::Save, options);
+}
 
 std::optional<Error> CommonDialog::ShowPrinter(QPrinter& printer) {
-  if (!dialogs_.ChoosePrinter(printer) && CancelError) return Error::Cancelled();
+  if (!dialogs_.ChoosePrinter(printer) && cancelIsError_) return Error::Cancelled();
   return std::nullopt;
 }
 

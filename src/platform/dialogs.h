@@ -25,16 +25,23 @@ struct MessageRequest {
 
 enum class FileDialogKind { Open, Save };
 
-// Open-dialog flags: the file must exist (4096), the path must exist (2048).
-// Save-dialog flag: ask before overwriting (2).
-inline constexpr int kFlagOverwritePrompt = 2;
-inline constexpr int kFlagPathMustExist = 2048;
-inline constexpr int kFlagFileMustExist = 4096;
+// What a file dialog offers and requires of the file chosen.
+struct FileDialogOptions {
+  QString filter;  // "Description|pattern" pairs separated by '|', as the common dialog takes them
+  bool fileMustExist = false;
+  bool pathMustExist = false;
+  bool confirmOverwrite = false;
+
+  // The same as the host's flag word: overwrite prompt 2, path must exist 2048, file must
+  // exist 4096.
+  int Flags() const {
+    return (confirmOverwrite ? 2 : 0) | (pathMustExist ? 2048 : 0) | (fileMustExist ? 4096 : 0);
+  }
+};
 
 struct FileDialogRequest {
   FileDialogKind kind = FileDialogKind::Open;
-  QString filter;    // "Description|pattern" pairs separated by '|', as the common dialog takes them
-  int flags = 0;
+  FileDialogOptions options;
   QString fileName;  // the name the dialog opens with (the last one chosen)
   QString caption;
 };
@@ -77,29 +84,31 @@ class QtDialogs final : public Dialogs {
   QPointer<QWidget> owner_;
 };
 
-// The one shared common dialog of the main window. Its file name is never cleared: the name
-// chosen last is offered by the next Open or Save As. With CancelError set, a cancelled
-// dialog is reported as the error 32755.
+// The one shared common dialog of the main window. The name chosen last is offered by the
+// next Open or Save As. When cancelling is an error, a cancelled dialog is reported as the
+// error 32755 and the name is kept; otherwise a cancel succeeds with no name.
 class CommonDialog {
  public:
   explicit CommonDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
 
-  QString Filter;
-  int Flags = 0;
-  QString FileName;
-  bool CancelError = false;
+  void SetCancelIsError(bool on) { cancelIsError_ = on; }
+  bool CancelIsError() const { return cancelIsError_; }
+  // The path chosen last; empty after a cancel that was no error.
+  const QString& FileName() const { return fileName_; }
 
-  // Each returns the failure, or nothing on success (FileName then holds the chosen path).
-  std::optional<Error> ShowOpen();
-  std::optional<Error> ShowSave();
+  // Each returns the failure, or nothing on success (FileName() then holds the chosen path).
+  std::optional<Error> ShowOpen(const FileDialogOptions& options);
+  std::optional<Error> ShowSave(const FileDialogOptions& options);
   std::optional<Error> ShowPrinter(QPrinter& printer);
 
   Dialogs& dialogs() { return dialogs_; }
 
  private:
-  std::optional<Error> ShowFile(FileDialogKind kind);
+  std::optional<Error> ShowFile(FileDialogKind kind, const FileDialogOptions& options);
 
   Dialogs& dialogs_;
+  QString fileName_;
+  bool cancelIsError_ = false;
 };
 
 }  // namespace tagwright::platform

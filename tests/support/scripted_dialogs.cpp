@@ -72,8 +72,8 @@ std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogReq
   q.kind = request.kind == platform::FileDialogKind::Open ? AskedQuestion::Kind::OpenFile
                                                           : AskedQuestion::Kind::SaveFile;
   q.caption = request.caption;
-  q.filter = request.filter;
-  q.flags = request.flags;
+  q.filter = request.options.filter;
+  q.flags = request.options.Flags();
   q.fileName = request.fileName;
   Record(q);
   Answer answer;
