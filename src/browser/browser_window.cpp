@@ -34,8 +34,6 @@ constexpr std::array<ButtonDesign, 6> kButtons = {{
     {"Search", "system-search", ":/icons/browser-search.svg"},
 }};
 
-constexpr int kEnterKeyAscii = 13;
-
 // Steps 1 to 3 of opening a window: shown, its one list entry and its address text set.
 frmBrowser* NewBrowserWindow(const BrowserServices& services, const QString& address) {
   auto* window = new frmBrowser(services);
@@ -236,18 +234,11 @@ void frmBrowser::cboAddress_Click() {
   brwWebBrowser_->Navigate(cboAddress_->currentText());
 }
 
-void frmBrowser::cboAddress_KeyPress(int keyAscii) {
-  if (keyAscii == kEnterKeyAscii) cboAddress_Click();
-}
-
 bool frmBrowser::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the address box goes to the address; every other key only edits the box.
   if (watched == cboAddress_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      cboAddress_KeyPress(kEnterKeyAscii);
-    } else if (!key->text().isEmpty()) {
-      cboAddress_KeyPress(key->text().at(0).unicode());
-    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) cboAddress_Click();
   }
   // The box itself still handles every key.
   return QWidget::eventFilter(watched, event);

@@ -81,7 +81,6 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
   void Form_Resize();
   void tbToolBar_ButtonClick(const QString& key);
   void cboAddress_Click();
-  void cboAddress_KeyPress(int keyAscii);
   void timTimer_Timer();
   void brwWebBrowser_DownloadComplete();
 
