@@ -21,6 +21,7 @@
 #include "platform/twips.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
+#include "support/file_bytes.h"
 #include "system/about_dialog.h"
 
 using namespace tagwright;
@@ -33,12 +34,6 @@ namespace {
 QByteArray OwnerFile(const QByteArray& values) {
   return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n" +
          values;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // The account's name as the user database gives it: the full name, else the login name.
@@ -91,7 +86,7 @@ class AboutTest : public QObject {
     dialogs_.Reset();
     dir_ = std::make_unique<QTemporaryDir>();
     regFile_ = dir_->filePath("registry.reg");
-    QVERIFY(WriteFile(regFile_, OwnerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
+    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
                                           "\"RegisteredOrganization\"=\"Example Works\"\r\n")));
   }
 
@@ -201,7 +196,7 @@ class AboutTest : public QObject {
     QVERIFY(first);
     first->move(first->pos() + QPoint(37, 23));
     const QPoint moved = first->pos();
-    QVERIFY(WriteFile(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
+    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
                                           "\"RegisteredOrganization\"=\"New Org\"\r\n")));
     frmAbout* second = About();
     QCOMPARE(second, first);
@@ -222,7 +217,7 @@ class AboutTest : public QObject {
     QCOMPARE(main_->About(), about);
     QCOMPARE(about->lblName()->text(), QString("Ann Example"));  // kept while hidden
 
-    QVERIFY(WriteFile(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
+    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
     QCOMPARE(About(), about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->lblName()->text(), QString("Cy Later"));
@@ -273,7 +268,7 @@ class AboutTest : public QObject {
     if (file.isEmpty())
       QVERIFY(QFile::remove(regFile_));
     else
-      QVERIFY(WriteFile(regFile_, file));
+      QVERIFY(testing::WriteFileBytes(regFile_, file));
     NewMainWindow();
     frmAbout* about = About();
     QVERIFY(about && about->isVisible());
@@ -282,7 +277,7 @@ class AboutTest : public QObject {
   }
 
   void valuesShownAsTextNotMarkup() {
-    QVERIFY(WriteFile(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
+    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
                                           "\"RegisteredOrganization\"=\"AT&T <i>x\"\r\n")));
     NewMainWindow();
     frmAbout* about = About();
@@ -318,7 +313,7 @@ class AboutTest : public QObject {
     const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
-    QVERIFY(WriteFile(dir_->filePath("etc-xdg/Tagwright/registry.reg"),
+    QVERIFY(testing::WriteFileBytes(dir_->filePath("etc-xdg/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
                                 "\"RegisteredOrganization\"=\"Machine Org\"\r\n")));
     NewMainWindow(false);
@@ -326,7 +321,7 @@ class AboutTest : public QObject {
     QVERIFY(about);
     QCOMPARE(about->lblName()->text(), QString("Machine"));
     QCOMPARE(about->lblOrg()->text(), QString("Machine Org"));
-    QVERIFY(WriteFile(dir_->filePath("home-config/Tagwright/registry.reg"),
+    QVERIFY(testing::WriteFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
     About();
     qputenv("XDG_CONFIG_HOME", oldHome);

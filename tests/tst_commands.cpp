@@ -19,13 +19,15 @@
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
+#include "support/file_bytes.h"
 
 using namespace tagwright;
 using documents::frmHTML;
 
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
+using testing::kApp;
 const QStringList kFileItems = {"mnuFile_cmdNew",  "mnuFile_cmdOpen",  "mnuFile_cmdClose",
                                 "mnuFile_cmdSave", "mnuFile_cmdSaveAs", "mnuFile_cmdPrint",
                                 "mnuFile_cmdExit"};
@@ -54,10 +56,8 @@ class CommandsTest : public QObject {
   }
 
   QString Page(const QString& name, const QByteArray& bytes) {
-    QFile file(dir_.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return file.fileName();
+    if (!testing::WriteFileBytes(dir_.filePath(name), bytes)) qFatal("no fixture");
+    return dir_.filePath(name);
   }
 
   // "1,0,..." for the enabled state of the named menu items as the menu opens.

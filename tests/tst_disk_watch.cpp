@@ -20,6 +20,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::frmHTML;
@@ -29,7 +30,7 @@ using platform::MessageIcon;
 
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
+using testing::kApp;
 
 QString ReloadQuestion(const QString& path) {
   return path + QStringLiteral(
@@ -42,16 +43,9 @@ QString OverwriteQuestion(const QString& path) {
                     " was changed by another program.\r\nWould you like to overwrite it?");
 }
 
-// Writes the file as simple programs do: truncated and written in place.
-void WriteInPlace(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write fixture");
-  file.write(bytes);
-}
-
 // Writes the file as most editors do: a new file renamed over the old one.
 void ReplaceByRename(const QString& path, const QByteArray& bytes) {
-  WriteInPlace(path + QStringLiteral(".new"), bytes);
+  QVERIFY(testing::WriteFileBytes(path + QStringLiteral(".new"), bytes));
   if (std::rename(QFile::encodeName(path + ".new").constData(),
                   QFile::encodeName(path).constData()) != 0)
     qFatal("cannot rename fixture");
@@ -82,7 +76,7 @@ class DiskWatchTest : public QObject {
   // A file opened in code view.
   frmHTML* Open(const QString& name, const QByteArray& bytes) {
     const QString path = Path(name);
-    WriteInPlace(path, bytes);
+    if (!testing::WriteFileBytes(path, bytes)) return nullptr;
     dialogs_.AnswerOpenFile(path);
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     main_->MenuItem("mnuFile_cmdOpen")->trigger();
@@ -128,14 +122,14 @@ class DiskWatchTest : public QObject {
       const char* how;
       std::function<void(const QByteArray&)> write;
     } writers[] = {
-        {"in place", [&](const QByteArray& b) { WriteInPlace(path, b); }},
+        {"in place", [&](const QByteArray& b) { QVERIFY(testing::WriteFileBytes(path, b)); }},
         {"renamed over it", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
         {"again after a rename", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
         {"removed and written anew", [&](const QByteArray& b) {
            QFile::remove(path);
-           WriteInPlace(path, b);
+           QVERIFY(testing::WriteFileBytes(path, b));
          }},
-        {"in place after all that", [&](const QByteArray& b) { WriteInPlace(path, b); }},
+        {"in place after all that", [&](const QByteArray& b) { QVERIFY(testing::WriteFileBytes(path, b)); }},
     };
     int round = 0;
     for (const auto& writer : writers) {
@@ -170,7 +164,7 @@ class DiskWatchTest : public QObject {
     const QByteArray edited = Text(page);
 
     dialogs_.AnswerMessage(answer);
-    WriteInPlace(path, "<p>theirs, longer</p>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<p>theirs, longer</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(dialogs_.Asked().size(), 3, 5000);
     const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
     QCOMPARE(asked.text, ReloadQuestion(path));
@@ -203,7 +197,7 @@ class DiskWatchTest : public QObject {
     const QByteArray edited = Text(page);
 
     // Changed outside and saved here before the watch has told the page.
-    WriteInPlace(path, "<p>outside</p>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<p>outside</p>\n"));
     dialogs_.AnswerMessage(MessageAnswer::No);
     Save();
     QCOMPARE(dialogs_.Asked().size(), 3);
@@ -220,7 +214,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(dialogs_.Asked().size(), 3);
 
     // A further change is asked about anew; Yes writes the page over it.
-    WriteInPlace(path, "<p>outside again</p>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<p>outside again</p>\n"));
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     Save();
     QCOMPARE(dialogs_.Asked().size(), 4);
@@ -239,7 +233,7 @@ class DiskWatchTest : public QObject {
     // Back with the same bytes: as it was, not modified.
     QVERIFY(QFile::remove(path));
     QTRY_VERIFY_WITH_TIMEOUT(page->NeedSaved(), 5000);
-    WriteInPlace(path, "<p>keep me</p>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 5000);
 
     // Moved away: Save writes it back, without a question.
@@ -250,7 +244,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(testing::FileBytes(path), QByteArray("<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
     // And it is watched again.
-    WriteInPlace(path, "<p>changed after all</p>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<p>changed after all</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), 5000);
     QCOMPARE(dialogs_.Asked().size(), 2);
   }
@@ -275,10 +269,10 @@ class DiskWatchTest : public QObject {
     Save();
     LetTheWatchSettle();
     QVERIFY(page->cmxHTML().CanUndo());
-    WriteInPlace(first, "<p>the old file</p>\n");
+    QVERIFY(testing::WriteFileBytes(first, "<p>the old file</p>\n"));
     LetTheWatchSettle();
     QVERIFY(page->cmxHTML().CanUndo());
-    WriteInPlace(second, "<p>the new file</p>\n");
+    QVERIFY(testing::WriteFileBytes(second, "<p>the new file</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
     QCOMPARE(dialogs_.Asked().size(), 3);  // the Open's two and the Save As
   }

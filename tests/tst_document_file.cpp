@@ -29,12 +29,6 @@ struct stat StatOf(const QString& path) {
   return st;
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    qFatal("cannot write %s", qPrintable(path));
-}
-
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
@@ -115,9 +109,9 @@ class DocumentFileTest : public QObject {
     bool asNobody = false;
     if (situation == "owner") {
       testing::AsNobody nobody;
-      Write(path, "<p>old</p>");
+      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
     } else {
-      Write(path, "<p>old</p>");
+      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
     }
     if (situation == "group") {
       QCOMPARE(::chown(name.constData(), 0, kOtherGroup), 0);
@@ -167,7 +161,7 @@ class DocumentFileTest : public QObject {
     // A second link makes the save write in place; the limit fails it halfway, as a full disk.
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    Write(path, "<html>precious old content</html>\n");
+    QVERIFY(testing::WriteFileBytes(path, "<html>precious old content</html>\n"));
     QCOMPARE(::link(QFile::encodeName(path).constData(),
                     QFile::encodeName(dir.filePath("other.htm")).constData()),
              0);

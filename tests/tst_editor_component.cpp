@@ -33,6 +33,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/file_bytes.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::EditorComponent;
@@ -40,16 +41,6 @@ using documents::LineEnding;
 
 namespace {
 
-QString Fixture(const QString& name) {
-  return QStringLiteral(TAGWRIGHT_FIXTURES "/editor/") + name;
-}
-
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A colour as the component holds it: 0x00BBGGRR.
 long StyleFore(EditorComponent& e, long style) {
@@ -393,9 +384,9 @@ class EditorComponentTest : public QObject {
     QFETCH(int, lineEnding);
     QFETCH(QString, contains);
     QTemporaryDir dir;
-    const QByteArray original = testing::FileBytes(Fixture(file));
+    const QByteArray original = testing::FileBytes(testing::Fixture("editor", file));
     const QString path = dir.filePath(file);
-    WriteAll(path, original);
+    QVERIFY(testing::WriteFileBytes(path, original));
 
     EditorComponent editor;
     QSignalSpy changes(&editor, &EditorComponent::Change);
@@ -435,7 +426,7 @@ class EditorComponentTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QByteArray, newLine);
     auto editor = ShownEditor();
-    QCOMPARE(editor->OpenFile(Fixture(file)), std::nullopt);
+    QCOMPARE(editor->OpenFile(testing::Fixture("editor", file)), std::nullopt);
     const QByteArray before = editor->TextBytes();
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     QTest::keyClick(editor.get(), Qt::Key_Return);
@@ -458,8 +449,8 @@ class EditorComponentTest : public QObject {
   void characterTheEncodingCannotHold() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
-    const QByteArray original = testing::FileBytes(Fixture(QStringLiteral("windows-1252.htm")));
-    WriteAll(path, original);
+    const QByteArray original = testing::FileBytes(testing::Fixture("editor", QStringLiteral("windows-1252.htm")));
+    QVERIFY(testing::WriteFileBytes(path, original));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     // Line 2 is "<body>": the character goes in at its fourth column.
@@ -490,7 +481,7 @@ class EditorComponentTest : public QObject {
     const QString folder = dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + QStringLiteral("/page.htm");
-    WriteAll(path, "old content");
+    QVERIFY(testing::WriteFileBytes(path, "old content"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
 
@@ -546,7 +537,7 @@ class EditorComponentTest : public QObject {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("real.htm"));
     const QString link = dir.filePath(QStringLiteral("link.htm"));
-    WriteAll(target, "<p>old</p>\r\n");
+    QVERIFY(testing::WriteFileBytes(target, "<p>old</p>\r\n"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
     QVERIFY(QFile::link(QStringLiteral("real.htm"), link));
 
@@ -570,7 +561,7 @@ class EditorComponentTest : public QObject {
   void commandState() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.htm"));
-    WriteAll(path, "<p>hello</p>");
+    QVERIFY(testing::WriteFileBytes(path, "<p>hello</p>"));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     QVERIFY(!editor.CanUndo());

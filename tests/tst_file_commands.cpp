@@ -27,6 +27,7 @@
 #include "support/settings_stores.h"
 #include "support/file_bytes.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::frmHTML;
@@ -37,7 +38,7 @@ using Kind = testing::AskedQuestion::Kind;
 
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
+using testing::kApp;
 const QString kCodeViewQuestion = QStringLiteral(
     "The selected file can be opened in either code or browser view.\r\n"
     "Would you like to open the file in code view?");
@@ -61,10 +62,8 @@ class FileCommandsTest : public QObject {
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
   QString WritePage(const QString& name, const QByteArray& bytes) {
-    QFile file(Path(name));
-    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write fixture");
-    file.write(bytes);
-    return file.fileName();
+    if (!testing::WriteFileBytes(Path(name), bytes)) qFatal("no fixture");
+    return Path(name);
   }
 
   frmHTML* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }

@@ -28,6 +28,7 @@
 #include "support/settings_stores.h"
 #include "support/test_child_window.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using platform::TwipsToPixelsX;
@@ -36,7 +37,7 @@ using testing::TestChildWindow;
 
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
+using testing::kApp;
 
 QByteArray SettingsBytes() {
   QFile file(platform::IniSettingsStore::FilePath(kApp));

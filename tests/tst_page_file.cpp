@@ -25,12 +25,6 @@ namespace {
 
 QByteArray Bytes(const char* data, qsizetype size) { return QByteArray(data, size); }
 
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    qFatal("cannot write %s", qPrintable(path));
-}
-
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                 QDir::NoDotAndDotDot);
@@ -97,7 +91,7 @@ class PageFileTest : public QObject {
     QFETCH(int, lineEnding);
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    Write(path, bytes);
+    QVERIFY(testing::WriteFileBytes(path, bytes));
 
     LoadedPage page;
     QCOMPARE(documents::LoadPage(path, &page), std::nullopt);
@@ -148,7 +142,7 @@ class PageFileTest : public QObject {
     if (situation == "folder") {
       QVERIFY(QDir().mkdir(path));
     } else if (situation == "unreadable") {
-      Write(path, "<p>secret</p>");
+      QVERIFY(testing::WriteFileBytes(path, "<p>secret</p>"));
       QVERIFY(::chmod(name.constData(), 0200) == 0);
     } else if (situation == "pipe") {
       QVERIFY(::mkfifo(name.constData(), 0666) == 0);
@@ -184,7 +178,7 @@ class PageFileTest : public QObject {
     OpenToOthers(dir.path());
     const QString path = dir.filePath("page.htm");
     const QByteArray old = "<html>precious old content</html>\n";
-    Write(path, old);
+    QVERIFY(testing::WriteFileBytes(path, old));
     QString target = path;
     if (situation == "read-only") {
       QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
@@ -236,7 +230,7 @@ class PageFileTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
     const QByteArray old = "<p>old</p>";
-    Write(path, old);
+    QVERIFY(testing::WriteFileBytes(path, old));
     const TextFormat format{encoding, {}, LineEnding::LF};
 
     // Over an old file and to a new one: neither is written.

@@ -21,6 +21,7 @@
 #include "support/settings_stores.h"
 #include "support/file_bytes.h"
 #include "support/test_main.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using browser::frmBrowser;
@@ -29,7 +30,7 @@ using platform::MessageAnswer;
 
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
+using testing::kApp;
 constexpr int kLoadTimeoutMs = 15000;
 
 
@@ -56,10 +57,8 @@ class PreviewTest : public QObject {
   }
 
   QString Write(const QString& name, const QByteArray& bytes) {
-    QFile file(dir_->filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return file.fileName();
+    if (!testing::WriteFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
+    return dir_->filePath(name);
   }
 
   frmHTML* OpenInEditor(const QString& path) {

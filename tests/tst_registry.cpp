@@ -10,6 +10,8 @@
 #include "platform/registry.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_main.h"
+#include "support/file_bytes.h"
+#include "support/fixtures.h"
 #include "system/registry_reader.h"
 
 using namespace tagwright;
@@ -21,16 +23,6 @@ namespace {
 const QString kCurrentVersion =
     QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion");
 const QString kCases = QStringLiteral("HKEY_CURRENT_USER\\Software\\Tagwright\\Cases");
-
-QString Fixture(const QString& name) {
-  return QStringLiteral(TAGWRIGHT_FIXTURES "/registry/") + name;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QByteArray Regedit4(const QByteArray& body) { return "REGEDIT4\r\n\r\n" + body; }
 
@@ -284,7 +276,7 @@ class RegistryTest : public QObject {
     };
     for (const char* file : {"cases-ansi.reg", "cases-unicode.reg"})
       for (const Row& row : rows)
-        QTest::addRow("%s: %s", file, row.tag) << Fixture(QString::fromLatin1(file)) << row.path
+        QTest::addRow("%s: %s", file, row.tag) << testing::Fixture("registry", QString::fromLatin1(file)) << row.path
                                                << row.name << row.expected << row.message;
   }
   void readerOverBothExports() {
@@ -340,7 +332,7 @@ class RegistryTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(QStringList, calls);
-    RegistryStore store({Fixture("cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     RecordingRegistry registry(store);
     Read(registry, path, name);
     QCOMPARE(registry.log, calls);
@@ -349,7 +341,7 @@ class RegistryTest : public QObject {
   // ---- The store's three calls ----
 
   void queryWritesTheValueAndLeavesTheRest() {
-    RegistryStore store({Fixture("cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
                                  0, KEY_READ, &key),
@@ -443,7 +435,7 @@ class RegistryTest : public QObject {
     QFETCH(QByteArray, subKey);
     QFETCH(uint, access);
     QFETCH(int, status);
-    RegistryStore store({Fixture("cases-unicode.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::Fixture("registry", "cases-unicode.reg")}, RegistryStore::AccountDefaults::No);
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(root, subKey.constData(), 0, access, &key), status);
     QCOMPARE(store.OpenKeyCount(), status == ERROR_SUCCESS ? 1 : 0);
@@ -454,7 +446,7 @@ class RegistryTest : public QObject {
   }
 
   void keysOpenBelowAnOpenKey() {
-    RegistryStore store({Fixture("cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     HKEY software = 0, cases = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software),
              ERROR_SUCCESS);
@@ -521,7 +513,7 @@ class RegistryTest : public QObject {
     QFETCH(QString, owner);
     QTemporaryDir dir;
     const QString path = dir.filePath("registry.reg");
-    QVERIFY(WriteFile(path, bytes));
+    QVERIFY(testing::WriteFileBytes(path, bytes));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
     QCOMPARE(Owner(store), owner);
   }
@@ -530,10 +522,10 @@ class RegistryTest : public QObject {
     QTemporaryDir dir;
     const QString system = dir.filePath("system/Tagwright/registry.reg");
     const QString user = dir.filePath("user/Tagwright/registry.reg");
-    QVERIFY(WriteFile(system,
+    QVERIFY(testing::WriteFileBytes(system,
                       Regedit4(OwnerSection("\"RegisteredOwner\"=\"Machine Owner\"\r\n"
                                             "\"RegisteredOrganization\"=\"Machine Org\"\r\n"))));
-    QVERIFY(WriteFile(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
+    QVERIFY(testing::WriteFileBytes(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("system"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
     QCOMPARE(RegistryStore::SystemFiles(), QStringList{system});
@@ -566,10 +558,10 @@ class RegistryTest : public QObject {
 
     // Once there is a file, it says what there is: what it leaves out is missing.
     const QString user = dir.filePath("user/Tagwright/registry.reg");
-    QVERIFY(WriteFile(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
+    QVERIFY(testing::WriteFileBytes(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
     QCOMPARE(Owner(*fresh), QString("Error"));
     QCOMPARE(Organisation(*fresh), QString("Acme"));
-    QVERIFY(WriteFile(user, Regedit4("")));
+    QVERIFY(testing::WriteFileBytes(user, Regedit4("")));
     QCOMPARE(Owner(*fresh), QString("Error"));
     QCOMPARE(Organisation(*fresh), QString("Error"));
     // And without one again, the account stands in.
@@ -598,10 +590,10 @@ class RegistryTest : public QObject {
   void editedFileShowsInTheNextRead() {
     QTemporaryDir dir;
     const QString path = dir.filePath("registry.reg");
-    QVERIFY(WriteFile(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
+    QVERIFY(testing::WriteFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
     QCOMPARE(Owner(store), QString("before"));
-    QVERIFY(WriteFile(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
+    QVERIFY(testing::WriteFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
     QCOMPARE(Owner(store), QString("after, longer"));
 
     // A key that goes while it is open reads as deleted.
@@ -609,7 +601,7 @@ class RegistryTest : public QObject {
     QCOMPARE(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
                                  0, KEY_READ, &key),
              ERROR_SUCCESS);
-    QVERIFY(WriteFile(path, Regedit4("")));
+    QVERIFY(testing::WriteFileBytes(path, Regedit4("")));
     HKEY other = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, &other), ERROR_SUCCESS);
     unsigned char buffer[255];
