@@ -63,18 +63,18 @@ int main(int argc, char* argv[]) {
 
   tagwright::platform::IniSettingsStore settings;
   tagwright::platform::QtDialogs dialogs;
-  tagwright::app::frmMain main(settings, dialogs);
+  tagwright::app::MainWindow main(settings, dialogs);
   main.show();
   QApplication::processEvents();
 
   std::printf("| %-44s | %10s | %8s |\n", "case", "ticks/s", "CPU %");
   std::printf("|%s|%s|%s|\n", "----------------------------------------------", "------------",
               "----------");
-  Row("main window, no child window", Measure(main.timForm(), seconds));
+  Row("main window, no child window", Measure(main.toolbarPoll(), seconds));
 
-  main.mnuFile_cmdNew_Click();
+  main.newPage();
   QApplication::processEvents();
-  Row("main window, one editor page", Measure(main.timForm(), seconds));
+  Row("main window, one editor page", Measure(main.toolbarPoll(), seconds));
 
   // What a poll that never stops would cost: a 1 ms timer with an empty slot.
   QTimer always;

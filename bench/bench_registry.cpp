@@ -59,7 +59,7 @@ void BM_AboutReadsOwnerAndOrganisation(benchmark::State& state) {
   NoDialogs dialogs;
   const QString key =
       QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion");
-  namespace f = tagwright::system::modFunctions;
+  namespace f = tagwright::system;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f::ReadRegistryString(store, dialogs, key, "RegisteredOwner"));
     benchmark::DoNotOptimize(f::ReadRegistryString(store, dialogs, key, "RegisteredOrganization"));

@@ -27,7 +27,7 @@
 using namespace tagwright;
 using platform::RegistryStore;
 using platform::TwipsToPixelsRect;
-using system::frmAbout;
+using system::AboutDialog;
 
 namespace {
 
@@ -61,10 +61,10 @@ class AboutTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   QString regFile_;
   std::unique_ptr<RegistryStore> store_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
 
   void NewMainWindow(bool withStore = true) {
-    main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+    main_ = std::make_unique<app::MainWindow>(settings_, dialogs_);
     if (withStore) {
       store_ = std::make_unique<RegistryStore>(QStringList{regFile_},
                                                RegistryStore::AccountDefaults::No);
@@ -74,9 +74,9 @@ class AboutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }
 
-  frmAbout* About() {
+  AboutDialog* About() {
     main_->MenuItem("mnuHelp_cmdAbout")->trigger();
-    frmAbout* about = main_->About();
+    AboutDialog* about = main_->About();
     if (about && !QTest::qWaitForWindowExposed(about)) qWarning("About dialog not exposed");
     return about;
   }
@@ -99,7 +99,7 @@ class AboutTest : public QObject {
   }
 
   void dialogAsDesigned() {
-    frmAbout about;
+    AboutDialog about;
     QCOMPARE(about.windowTitle(), QString("About "));
     QVERIFY(about.isWindow());
     QCOMPARE(about.parentWidget(), nullptr);
@@ -117,19 +117,19 @@ class AboutTest : public QObject {
       QString text;
     };
     const QList<Control> controls = {
-        {about.Image1(), {120, 120, 480, 480}, ""},
-        {about.Label1(),
+        {about.image(), {120, 120, 480, 480}, ""},
+        {about.description(),
          {720, 120, 4935, 735},
          "Tagwright features color syntax highlighting, a built in web browser, can open and save "
          "files, as well as access the internet directly."},
-        {about.Label2(), {120, 1080, 735, 255}, "Version:"},
-        {about.lblVersion(), {960, 1080, 1215, 255}, "4.3"},
-        {about.Frame1(), {120, 1560, 5655, 1575}, "Licensed to:"},
-        {about.Label3(), {240, 360, 1095, 255}, "Name:"},
-        {about.lblName(), {1440, 360, 4095, 255}, ""},
-        {about.Label4(), {240, 720, 1095, 255}, "Organization:"},
-        {about.lblOrg(), {1440, 720, 4095, 255}, ""},
-        {about.Command1(), {4560, 3480, 1215, 495}, "&OK"},
+        {about.versionLabel(), {120, 1080, 735, 255}, "Version:"},
+        {about.version(), {960, 1080, 1215, 255}, "4.3"},
+        {about.licenceFrame(), {120, 1560, 5655, 1575}, "Licensed to:"},
+        {about.nameLabel(), {240, 360, 1095, 255}, "Name:"},
+        {about.ownerName(), {1440, 360, 4095, 255}, ""},
+        {about.organisationLabel(), {240, 720, 1095, 255}, "Organization:"},
+        {about.organisation(), {1440, 720, 4095, 255}, ""},
+        {about.okButton(), {4560, 3480, 1215, 495}, "&OK"},
     };
     for (const Control& c : controls) {
       const QString name = c.widget->objectName();
@@ -144,24 +144,24 @@ class AboutTest : public QObject {
       // The four labels of the frame sit in it, at their places in it; the others on the dialog.
       const bool inFrame =
           name == "Label3" || name == "lblName" || name == "Label4" || name == "lblOrg";
-      QWidget* owner = inFrame ? static_cast<QWidget*>(about.Frame1()) : &about;
+      QWidget* owner = inFrame ? static_cast<QWidget*>(about.licenceFrame()) : &about;
       QVERIFY2(owner->isAncestorOf(c.widget), qPrintable(name));
       QCOMPARE(c.widget->mapTo(owner, QPoint(0, 0)), TwipsToPixelsRect(c.twips.x(), c.twips.y(),
                                                                        c.twips.width(),
                                                                        c.twips.height())
                                                          .topLeft());
     }
-    QVERIFY(about.Label1()->wordWrap());
-    QCOMPARE(about.Image1()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
-    QVERIFY(about.Command1()->isDefault());
+    QVERIFY(about.description()->wordWrap());
+    QCOMPARE(about.image()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+    QVERIFY(about.okButton()->isDefault());
     for (QWidget* child : about.findChildren<QWidget*>())
-      QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.Command1());
+      QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.okButton());
   }
 
   // What a screen reader reads: every label as what it shows, an empty one as empty.
   void screenReadersReadTheLabels() {
-    frmAbout about;
-    for (QLabel* label : {about.lblName(), about.lblOrg(), about.Label3(), about.Label4()}) {
+    AboutDialog about;
+    for (QLabel* label : {about.ownerName(), about.organisation(), about.nameLabel(), about.organisationLabel()}) {
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(label);
       QVERIFY(item);
       QCOMPARE(item->text(QAccessible::Name), label->text());
@@ -170,11 +170,11 @@ class AboutTest : public QObject {
 
   void aboutShowsTheRegisteredValues() {
     NewMainWindow();
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about);
     QVERIFY(about->isVisible());
-    QCOMPARE(about->lblName()->text(), QString("Ann Example"));
-    QCOMPARE(about->lblOrg()->text(), QString("Example Works"));
+    QCOMPARE(about->ownerName()->text(), QString("Ann Example"));
+    QCOMPARE(about->organisation()->text(), QString("Example Works"));
     // Modeless and of its own: nothing blocks the main window, and it is no child window.
     QVERIFY(!about->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -187,47 +187,47 @@ class AboutTest : public QObject {
              qPrintable(QString("centre %1,%2")
                             .arg(about->frameGeometry().center().x())
                             .arg(about->frameGeometry().center().y())));
-    QCOMPARE(about->focusWidget(), about->Command1());
+    QCOMPARE(about->focusWidget(), about->okButton());
   }
 
   void aboutTwiceIsOneDialogRefreshed() {
     NewMainWindow();
-    frmAbout* first = About();
+    AboutDialog* first = About();
     QVERIFY(first);
     first->move(first->pos() + QPoint(37, 23));
     const QPoint moved = first->pos();
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
                                           "\"RegisteredOrganization\"=\"New Org\"\r\n")));
-    frmAbout* second = About();
+    AboutDialog* second = About();
     QCOMPARE(second, first);
     QCOMPARE(AboutDialogsAlive(), 1);
-    QCOMPARE(second->lblName()->text(), QString("Bo Changed"));
-    QCOMPARE(second->lblOrg()->text(), QString("New Org"));
+    QCOMPARE(second->ownerName()->text(), QString("Bo Changed"));
+    QCOMPARE(second->organisation()->text(), QString("New Org"));
     QCOMPARE(second->pos(), moved);
   }
 
   void okHidesAndAboutBringsTheSameDialogBack() {
     NewMainWindow();
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about);
     about->move(about->pos() + QPoint(-31, 17));
     const QPoint moved = about->pos();
-    QTest::mouseClick(about->Command1(), Qt::LeftButton);
+    QTest::mouseClick(about->okButton(), Qt::LeftButton);
     QVERIFY(!about->isVisible());
     QCOMPARE(main_->About(), about);
-    QCOMPARE(about->lblName()->text(), QString("Ann Example"));  // kept while hidden
+    QCOMPARE(about->ownerName()->text(), QString("Ann Example"));  // kept while hidden
 
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
     QCOMPARE(About(), about);
     QVERIFY(about->isVisible());
-    QCOMPARE(about->lblName()->text(), QString("Cy Later"));
-    QCOMPARE(about->lblOrg()->text(), QString("Error"));
+    QCOMPARE(about->ownerName()->text(), QString("Cy Later"));
+    QCOMPARE(about->organisation()->text(), QString("Error"));
     QCOMPARE(about->pos(), moved);
   }
 
   void enterPressesOk() {
     NewMainWindow();
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Escape);  // there is no Cancel button
@@ -270,22 +270,22 @@ class AboutTest : public QObject {
     else
       QVERIFY(testing::WriteFileBytes(regFile_, file));
     NewMainWindow();
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about && about->isVisible());
-    QCOMPARE(about->lblName()->text(), name);
-    QCOMPARE(about->lblOrg()->text(), organisation);
+    QCOMPARE(about->ownerName()->text(), name);
+    QCOMPARE(about->organisation()->text(), organisation);
   }
 
   void valuesShownAsTextNotMarkup() {
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
                                           "\"RegisteredOrganization\"=\"AT&T <i>x\"\r\n")));
     NewMainWindow();
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about);
-    QCOMPARE(about->lblName()->textFormat(), Qt::PlainText);
-    QCOMPARE(about->lblOrg()->textFormat(), Qt::PlainText);
-    QCOMPARE(about->lblName()->text(), QString("<b>Bold</b> & Co"));
-    QCOMPARE(about->lblOrg()->text(), QString("AT&T <i>x"));
+    QCOMPARE(about->ownerName()->textFormat(), Qt::PlainText);
+    QCOMPARE(about->organisation()->textFormat(), Qt::PlainText);
+    QCOMPARE(about->ownerName()->text(), QString("<b>Bold</b> & Co"));
+    QCOMPARE(about->organisation()->text(), QString("AT&T <i>x"));
   }
 
   // No registry file anywhere: the account's name and an empty organisation.
@@ -295,7 +295,7 @@ class AboutTest : public QObject {
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
     NewMainWindow(false);
-    frmAbout* about = About();
+    AboutDialog* about = About();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())
       qunsetenv("XDG_CONFIG_DIRS");
@@ -303,8 +303,8 @@ class AboutTest : public QObject {
       qputenv("XDG_CONFIG_DIRS", oldDirs);
     QVERIFY(about);
     QVERIFY(!AccountName().isEmpty());
-    QCOMPARE(about->lblName()->text(), AccountName());
-    QCOMPARE(about->lblOrg()->text(), QString(""));
+    QCOMPARE(about->ownerName()->text(), AccountName());
+    QCOMPARE(about->organisation()->text(), QString(""));
   }
 
   // The standard files: the user's file in the config folder is read on the next About.
@@ -317,10 +317,10 @@ class AboutTest : public QObject {
                       OwnerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
                                 "\"RegisteredOrganization\"=\"Machine Org\"\r\n")));
     NewMainWindow(false);
-    frmAbout* about = About();
+    AboutDialog* about = About();
     QVERIFY(about);
-    QCOMPARE(about->lblName()->text(), QString("Machine"));
-    QCOMPARE(about->lblOrg()->text(), QString("Machine Org"));
+    QCOMPARE(about->ownerName()->text(), QString("Machine"));
+    QCOMPARE(about->organisation()->text(), QString("Machine Org"));
     QVERIFY(testing::WriteFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
     About();
@@ -329,8 +329,8 @@ class AboutTest : public QObject {
       qunsetenv("XDG_CONFIG_DIRS");
     else
       qputenv("XDG_CONFIG_DIRS", oldDirs);
-    QCOMPARE(about->lblName()->text(), QString("Me Myself"));
-    QCOMPARE(about->lblOrg()->text(), QString("Machine Org"));
+    QCOMPARE(about->ownerName()->text(), QString("Me Myself"));
+    QCOMPARE(about->organisation()->text(), QString("Machine Org"));
   }
 };
 

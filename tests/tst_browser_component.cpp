@@ -12,6 +12,7 @@
 
 #include "browser/browser_component.h"
 #include "support/browser_test_server.h"
+#include "support/event_loop_wait.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "support/settings_stores.h"
@@ -51,7 +52,7 @@ class BrowserComponentTest : public QObject {
   static int Load(BrowserComponent& view, const QString& address) {
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
     if (!view.Navigate(address)) return -1;
-    if (!QTest::qWaitFor([&] { return !view.Busy(); }, kLoadTimeoutMs)) return -2;
+    if (!testing::WaitUntil([&] { return !view.Busy(); }, kLoadTimeoutMs)) return -2;
     return static_cast<int>(completed.count());
   }
 

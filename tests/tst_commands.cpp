@@ -23,7 +23,7 @@
 #include "support/file_bytes.h"
 
 using namespace tagwright;
-using documents::frmHTML;
+using documents::EditorWindow;
 
 namespace {
 
@@ -45,13 +45,13 @@ class CommandsTest : public QObject {
 
   platform::IniSettingsStore settings_;
   testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
   QTemporaryDir dir_;
 
   app::Commands& Commands() { return main_->CommandHandlers(); }
 
-  frmHTML* NewPage() {
-    main_->mnuFile_cmdNew_Click();
+  EditorWindow* NewPage() {
+    main_->newPage();
     return documents::AsEditor(main_->Children().ActiveChild());
   }
 
@@ -76,7 +76,7 @@ class CommandsTest : public QObject {
 
   // The poll has followed the last change and gone quiet.
   void Settle() {
-    QTRY_VERIFY(!main_->timForm().isActive());
+    QTRY_VERIFY(!main_->toolbarPoll().isActive());
   }
 
  private slots:
@@ -122,14 +122,14 @@ class CommandsTest : public QObject {
   // Each kind of change reaches the toolbar within a tick of the poll, with no menu opened,
   // and the poll goes quiet again afterwards.
   void toolbarFollowsEveryKindOfChange() {
-    frmHTML* page = NewPage();
+    EditorWindow* page = NewPage();
     Settle();
     // Typing: Undo.
-    QTest::keyClicks(&page->cmxHTML(), "<p>text</p>");
+    QTest::keyClicks(&page->editor(), "<p>text</p>");
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     Settle();
     // A selection: Cut and Copy.
-    page->cmxHTML().selectAll();
+    page->editor().selectAll();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
     Settle();
     // Copy fills the clipboard: Paste.
@@ -141,7 +141,7 @@ class CommandsTest : public QObject {
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
     Settle();
     // Undo: Redo comes.
-    page->cmxHTML().setCursorPosition(0, 0);
+    page->editor().setCursorPosition(0, 0);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     main_->ToolbarButton(9)->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
@@ -167,8 +167,8 @@ class CommandsTest : public QObject {
   }
 
   void editCommandsReachTheActiveEditor() {
-    frmHTML* page = NewPage();
-    documents::EditorComponent& cmx = page->cmxHTML();
+    EditorWindow* page = NewPage();
+    documents::EditorComponent& cmx = page->editor();
     QTest::keyClicks(&cmx, "abc");
     main_->MenuItem("mnuEdit_cmdSelectAll")->trigger();
     QCOMPARE(cmx.selectedText(), QString("abc"));

@@ -23,7 +23,7 @@
 #include "support/fixtures.h"
 
 using namespace tagwright;
-using documents::frmHTML;
+using documents::EditorWindow;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
@@ -65,22 +65,22 @@ class DiskWatchTest : public QObject {
 
   platform::IniSettingsStore settings_;
   testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
   app::MdiChildWindows& Children() { return main_->Children(); }
-  frmHTML* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+  EditorWindow* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
   // A file opened in code view.
-  frmHTML* Open(const QString& name, const QByteArray& bytes) {
+  EditorWindow* Open(const QString& name, const QByteArray& bytes) {
     const QString path = Path(name);
     if (!testing::WriteFileBytes(path, bytes)) return nullptr;
     dialogs_.AnswerOpenFile(path);
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     main_->MenuItem("mnuFile_cmdOpen")->trigger();
-    frmHTML* page = ActiveEditor();
+    EditorWindow* page = ActiveEditor();
     if (page != nullptr && !QTest::qWaitFor([page] { return !page->NeedSaved(); }, 1000))
       qWarning("the opened page did not settle");
     return page;
@@ -91,7 +91,7 @@ class DiskWatchTest : public QObject {
   // Long enough for any change to have been noticed and handed on.
   static void LetTheWatchSettle() { QTest::qWait(documents::DiskWatch::kSettleMs * 6); }
 
-  static QByteArray Text(frmHTML* page) { return page->cmxHTML().TextBytes(); }
+  static QByteArray Text(EditorWindow* page) { return page->editor().TextBytes(); }
 
  private slots:
   void init() {
@@ -104,15 +104,15 @@ class DiskWatchTest : public QObject {
   void cleanup() {
     // The pages are left as the test left them: no close prompt is of interest here.
     for (platform::ChildWindow* child : Children().ChildWindows())
-      if (frmHTML* page = documents::AsEditor(child)) page->SetClosePrompt({});
+      if (EditorWindow* page = documents::AsEditor(child)) page->SetClosePrompt({});
     main_.reset();
     TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
   void aPageWithoutEditsFollowsItsFile() {
-    frmHTML* page = Open("site.htm", Lines("p", 200));
+    EditorWindow* page = Open("site.htm", Lines("p", 200));
     QVERIFY(page);
-    documents::EditorComponent& editor = page->cmxHTML();
+    documents::EditorComponent& editor = page->editor();
     editor.setCursorPosition(120, 3);
     editor.setFirstVisibleLine(100);
 
@@ -154,13 +154,13 @@ class DiskWatchTest : public QObject {
   }
   void aPageWithEditsAsksOnce() {
     QFETCH(MessageAnswer, answer);
-    frmHTML* page = Open("edited.htm", "<p>mine</p>\n");
+    EditorWindow* page = Open("edited.htm", "<p>mine</p>\n");
     QVERIFY(page);
     // Another page in front: the question brings this one forward.
-    main_->mnuFile_cmdNew_Click();
+    main_->newPage();
     const QString path = page->windowTitle();
-    page->cmxHTML().setCursorPosition(0, 0);
-    QTest::keyClicks(&page->cmxHTML(), "typed ");
+    page->editor().setCursorPosition(0, 0);
+    QTest::keyClicks(&page->editor(), "typed ");
     const QByteArray edited = Text(page);
 
     dialogs_.AnswerMessage(answer);
@@ -190,10 +190,10 @@ class DiskWatchTest : public QObject {
   }
 
   void saveAsksBeforeOverwritingAnOutsideChange() {
-    frmHTML* page = Open("race.htm", "<p>old</p>\n");
+    EditorWindow* page = Open("race.htm", "<p>old</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
-    QTest::keyClicks(&page->cmxHTML(), "x");
+    QTest::keyClicks(&page->editor(), "x");
     const QByteArray edited = Text(page);
 
     // Changed outside and saved here before the watch has told the page.
@@ -226,7 +226,7 @@ class DiskWatchTest : public QObject {
   }
 
   void aFileGoneLeavesThePageModified() {
-    frmHTML* page = Open("gone.htm", "<p>keep me</p>\n");
+    EditorWindow* page = Open("gone.htm", "<p>keep me</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
 
@@ -250,14 +250,14 @@ class DiskWatchTest : public QObject {
   }
 
   void ownSavesAreNoChange() {
-    frmHTML* page = Open("own.htm", "<p>a</p>\n");
+    EditorWindow* page = Open("own.htm", "<p>a</p>\n");
     QVERIFY(page);
     const QString first = page->windowTitle();
-    QTest::keyClicks(&page->cmxHTML(), "b");
+    QTest::keyClicks(&page->editor(), "b");
     Save();
     LetTheWatchSettle();
     // A reload would have emptied the undo history.
-    QVERIFY(page->cmxHTML().CanUndo());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(!page->NeedSaved());
 
     // Saved under another name, the page follows the new file and leaves the old one.
@@ -265,13 +265,13 @@ class DiskWatchTest : public QObject {
     dialogs_.AnswerSaveFile(second);
     main_->MenuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);
-    QTest::keyClicks(&page->cmxHTML(), "c");
+    QTest::keyClicks(&page->editor(), "c");
     Save();
     LetTheWatchSettle();
-    QVERIFY(page->cmxHTML().CanUndo());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::WriteFileBytes(first, "<p>the old file</p>\n"));
     LetTheWatchSettle();
-    QVERIFY(page->cmxHTML().CanUndo());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::WriteFileBytes(second, "<p>the new file</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
     QCOMPARE(dialogs_.Asked().size(), 3);  // the Open's two and the Save As

@@ -143,8 +143,8 @@ class EditorComponentTest : public QObject {
     QFETCH(long, fore);
     QFETCH(bool, bold);
     QFETCH(bool, italic);
-    documents::frmHTML window;
-    EditorComponent& editor = window.cmxHTML();
+    documents::EditorWindow window;
+    EditorComponent& editor = window.editor();
     const long style = StyleOfMarked(editor, sample);
     QCOMPARE(QString::number(StyleFore(editor, style), 16), QString::number(fore, 16));
     QCOMPARE(StyleBack(editor, style), 0xFFFFFFL);
@@ -240,8 +240,8 @@ class EditorComponentTest : public QObject {
   }
 
   void newPageMarginsAndBackground() {
-    documents::frmHTML window;
-    EditorComponent& e = window.cmxHTML();
+    documents::EditorWindow window;
+    EditorComponent& e = window.editor();
     // Window background: the style of the space beyond the text.
     QCOMPARE(StyleBack(e, QsciScintillaBase::STYLE_DEFAULT), 0xFFFFFFL);
     // Line numbers are shown, near black on grey.
@@ -754,22 +754,22 @@ class EditorComponentTest : public QObject {
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->IsReplace());
-    QVERIFY(!dialog->cmdReplace->isVisible());
-    dialog->txtFindWhat->setText(what);
-    dialog->chkMatchCase->setChecked(matchCase);
-    dialog->chkWholeWord->setChecked(wholeWord);
-    dialog->chkRegularExpression->setChecked(regularExpression);
-    dialog->chkWrapAround->setChecked(wrap);
-    (up ? dialog->optUp : dialog->optDown)->setChecked(true);
+    QVERIFY(!dialog->replaceButton->isVisible());
+    dialog->findWhatEdit->setText(what);
+    dialog->matchCaseBox->setChecked(matchCase);
+    dialog->wholeWordBox->setChecked(wholeWord);
+    dialog->regularExpressionBox->setChecked(regularExpression);
+    dialog->wrapAroundBox->setChecked(wrap);
+    (up ? dialog->upButton : dialog->downButton)->setChecked(true);
     for (int expected : matches) {
       const QString before = editor->selectedText();
-      QTest::mouseClick(dialog->cmdFindNext, Qt::LeftButton);
+      QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
       if (expected < 0) {
-        QCOMPARE(dialog->lblStatus->text(), QString::fromUtf8("Cannot find \u201C%1\u201D.").arg(what));
+        QCOMPARE(dialog->statusLabel->text(), QString::fromUtf8("Cannot find \u201C%1\u201D.").arg(what));
         QCOMPARE(editor->selectedText(), before);
         continue;
       }
-      QVERIFY(dialog->lblStatus->text().isEmpty());
+      QVERIFY(dialog->statusLabel->text().isEmpty());
       int lineFrom, indexFrom, lineTo, indexTo;
       editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
       QCOMPARE(indexFrom, expected);
@@ -782,8 +782,8 @@ class EditorComponentTest : public QObject {
     // With no search yet, find next asks what to look for.
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFindNext));
     QVERIFY(editor->FindDialog() && editor->FindDialog()->isVisible());
-    editor->FindDialog()->txtFindWhat->setText(QStringLiteral("two"));
-    QTest::mouseClick(editor->FindDialog()->cmdFindNext, Qt::LeftButton);
+    editor->FindDialog()->findWhatEdit->setText(QStringLiteral("two"));
+    QTest::mouseClick(editor->FindDialog()->findNextButton, Qt::LeftButton);
     editor->FindDialog()->close();
     QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFindNext));
@@ -799,7 +799,7 @@ class EditorComponentTest : public QObject {
     // The dialog opens on the selected text.
     QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(editor->FindDialog()->isVisible());
-    QCOMPARE(editor->FindDialog()->txtFindWhat->text(), QStringLiteral("two"));
+    QCOMPARE(editor->FindDialog()->findWhatEdit->text(), QStringLiteral("two"));
   }
 
   void replaceDialog() {
@@ -810,28 +810,28 @@ class EditorComponentTest : public QObject {
     documents::FindReplaceDialog* dialog = editor->FindDialog();
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->IsReplace());
-    QVERIFY(dialog->cmdReplaceAll->isVisible());
-    dialog->txtFindWhat->setText(QStringLiteral("cat"));
-    dialog->txtReplaceWith->setText(QStringLiteral("dog"));
+    QVERIFY(dialog->replaceAllButton->isVisible());
+    dialog->findWhatEdit->setText(QStringLiteral("cat"));
+    dialog->replaceWithEdit->setText(QStringLiteral("dog"));
     // The first Replace finds, the next replaces and finds the next one.
-    QTest::mouseClick(dialog->cmdReplace, Qt::LeftButton);
+    QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), original);
     QCOMPARE(editor->selectedText(), QStringLiteral("cat"));
-    QTest::mouseClick(dialog->cmdReplace, Qt::LeftButton);
+    QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat cat bat cat"));
     QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 8L);
     // Replace All is one step to undo.
-    QTest::mouseClick(dialog->cmdReplaceAll, Qt::LeftButton);
+    QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat dog bat dog"));
-    QCOMPARE(dialog->lblStatus->text(), QStringLiteral("2 occurrences replaced."));
+    QCOMPARE(dialog->statusLabel->text(), QStringLiteral("2 occurrences replaced."));
     editor->Undo();
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat cat bat cat"));
     editor->Undo();
     QCOMPARE(editor->TextBytes(), original);
     // Nothing to replace.
-    dialog->txtFindWhat->setText(QStringLiteral("cow"));
-    QTest::mouseClick(dialog->cmdReplaceAll, Qt::LeftButton);
-    QCOMPARE(dialog->lblStatus->text(), QString::fromUtf8("Cannot find \u201Ccow\u201D."));
+    dialog->findWhatEdit->setText(QStringLiteral("cow"));
+    QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
+    QCOMPARE(dialog->statusLabel->text(), QString::fromUtf8("Cannot find \u201Ccow\u201D."));
     QCOMPARE(editor->TextBytes(), original);
     // Ctrl+H opens it for replacing, Ctrl+F for finding only.
     dialog->close();
@@ -884,7 +884,7 @@ class EditorComponentTest : public QObject {
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-    QCOMPARE(dialog->lblLineNumber->text(), QStringLiteral("&Line number (1 - 10):"));
+    QCOMPARE(dialog->lineNumberLabel->text(), QStringLiteral("&Line number (1 - 10):"));
     QCOMPARE(dialog->spnLineNumber->value(), 3);
     // The number stays within the lines there are.
     dialog->spnLineNumber->setValue(99);
@@ -892,7 +892,7 @@ class EditorComponentTest : public QObject {
     dialog->spnLineNumber->setValue(0);
     QCOMPARE(dialog->spnLineNumber->value(), 1);
     dialog->spnLineNumber->setValue(7);
-    QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     int line, index;
     editor->getCursorPosition(&line, &index);
@@ -902,7 +902,7 @@ class EditorComponentTest : public QObject {
     QTest::keyClick(editor.get(), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(dialog->isVisible());
     dialog->spnLineNumber->setValue(2);
-    QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+    QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     editor->getCursorPosition(&line, &index);
     QCOMPARE(line, 6);
@@ -918,8 +918,8 @@ class EditorComponentTest : public QObject {
     if (pdftotext.isEmpty() || pdftoppm.isEmpty()) QSKIP("poppler-utils is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
-    documents::frmHTML window;
-    EditorComponent& editor = window.cmxHTML();
+    documents::EditorWindow window;
+    EditorComponent& editor = window.editor();
     SetText(editor, QStringLiteral("<html>\n<body>\n<p class=\"intro\">Printed page text</p>\n"
                                    "</body>\n</html>\n"));
     dialogs_.AnswerPrinter(pdf);

@@ -22,7 +22,7 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
-using documents::frmHTML;
+using documents::EditorWindow;
 
 namespace {
 
@@ -41,11 +41,11 @@ class EditorWindowTest : public QObject {
 
   platform::IniSettingsStore settings_;
   testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
 
-  app::frmMain& Main() {
+  app::MainWindow& Main() {
     if (!main_) {
-      main_ = std::make_unique<app::frmMain>(settings_, dialogs_);
+      main_ = std::make_unique<app::MainWindow>(settings_, dialogs_);
       main_->show();
       main_->activateWindow();
       if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window not active");
@@ -53,8 +53,8 @@ class EditorWindowTest : public QObject {
     return *main_;
   }
 
-  frmHTML* ActiveEditor() {
-    return dynamic_cast<frmHTML*>(Main().Children().ActiveChild());
+  EditorWindow* ActiveEditor() {
+    return dynamic_cast<EditorWindow*>(Main().Children().ActiveChild());
   }
 
  private slots:
@@ -67,7 +67,7 @@ class EditorWindowTest : public QObject {
     if (main_) {
       // What the pages hold is of no interest here: no save prompts.
       for (platform::ChildWindow* window : main_->Children().ChildWindows())
-        if (auto* page = dynamic_cast<frmHTML*>(window)) page->SetClosePrompt({});
+        if (auto* page = dynamic_cast<EditorWindow*>(window)) page->SetClosePrompt({});
       main_->Children().CloseAll();
       // Closed windows go once the event loop deletes them: before their main window.
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -79,14 +79,14 @@ class EditorWindowTest : public QObject {
   void newPagesAreNumberedAndNumbersNeverReused() {
     app::MdiChildWindows& children = Main().Children();
     const qint64 start = documents::NewPageCount();
-    frmHTML* first = documents::NewPage(children);
-    frmHTML* second = documents::NewPage(children);
+    EditorWindow* first = documents::NewPage(children);
+    EditorWindow* second = documents::NewPage(children);
     documents::NewPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
     QCOMPARE(first->Kind(), platform::WindowKind::Editor);
     // A new window opens with the design size of its inside.
-    QCOMPARE(first->size(), platform::TwipsToPixels(frmHTML::kDesignWidthTwips,
-                                                    frmHTML::kDesignHeightTwips));
+    QCOMPARE(first->size(), platform::TwipsToPixels(EditorWindow::kDesignWidthTwips,
+                                                    EditorWindow::kDesignHeightTwips));
     QVERIFY(first->isVisible());
     QCOMPARE(first->windowTitle(), Caption(start + 1));
     QVERIFY(children.Close(second));
@@ -113,13 +113,13 @@ class EditorWindowTest : public QObject {
   }
 
   void newPageHasTheFocusAndItsIcon() {
-    app::frmMain& main = Main();
+    app::MainWindow& main = Main();
     main.MenuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
-    frmHTML* page = ActiveEditor();
+    EditorWindow* page = ActiveEditor();
     QVERIFY(page != nullptr);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->cmxHTML()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>"));
-    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("<p>"));
+    QCOMPARE(page->editor().TextBytes(), QByteArray("<p>"));
     QVERIFY(page->NeedSaved());
     const QImage icon = page->windowIcon().pixmap(16, 16).toImage();
     QCOMPARE(icon, QIcon(QStringLiteral(":/icons/editor.svg")).pixmap(16, 16).toImage());
@@ -127,16 +127,16 @@ class EditorWindowTest : public QObject {
   }
 
   void toolbarNewButtonMakesAPage() {
-    app::frmMain& main = Main();
+    app::MainWindow& main = Main();
     QAction* button = main.ToolbarButton(1);
     QCOMPARE(button->data().toString(), QStringLiteral("New"));
-    QWidget* widget = main.Toolbar1()->widgetForAction(button);
+    QWidget* widget = main.toolbar()->widgetForAction(button);
     QVERIFY(widget != nullptr);
     const qint64 start = documents::NewPageCount();
     QTest::mouseClick(widget, Qt::LeftButton);
     QCOMPARE(main.Children().ChildWindows().size(), 1);
     QCOMPARE(ActiveEditor()->Identity(), Caption(start + 1));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&ActiveEditor()->cmxHTML()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&ActiveEditor()->editor()));
   }
 
   void openedFileHasTheFocusAndSettles() {
@@ -149,36 +149,36 @@ class EditorWindowTest : public QObject {
 
     documents::OpenEditorResult opened = documents::OpenEditor(Main().Children(), path);
     QCOMPARE(opened.error, std::nullopt);
-    frmHTML* page = opened.window;
+    EditorWindow* page = opened.window;
     QCOMPARE(page->Identity(), path);
     QCOMPARE(Main().Children().ActiveChild(), page);
-    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("<p>hello</p>\n"));
+    QCOMPARE(page->editor().TextBytes(), QByteArray("<p>hello</p>\n"));
     // Loading raised a change; the settle timer clears it one tick later.
     QVERIFY(page->NeedSaved());
-    QVERIFY(page->timNeedSaved().isActive());
-    QCOMPARE(page->timNeedSaved().interval(), 1);
+    QVERIFY(page->settleTimer().isActive());
+    QCOMPARE(page->settleTimer().interval(), 1);
     QTRY_VERIFY(!page->NeedSaved());
-    QVERIFY(!page->timNeedSaved().isActive());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->cmxHTML()));
+    QVERIFY(!page->settleTimer().isActive());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
 
     // One character typed makes it modified; a save and a tick make it not modified again.
-    QTest::keyClicks(&page->cmxHTML(), QStringLiteral("x"));
+    QTest::keyClicks(&page->editor(), QStringLiteral("x"));
     QVERIFY(page->NeedSaved());
-    QCOMPARE(page->cmxHTML().SaveFile(path), std::nullopt);
+    QCOMPARE(page->editor().SaveFile(path), std::nullopt);
     page->StartSettleTimer();
     QTRY_VERIFY(!page->NeedSaved());
-    QVERIFY(!page->timNeedSaved().isActive());
-    QTest::keyClicks(&page->cmxHTML(), QStringLiteral("y"));
+    QVERIFY(!page->settleTimer().isActive());
+    QTest::keyClicks(&page->editor(), QStringLiteral("y"));
     QVERIFY(page->NeedSaved());
 
     // A key that was waiting while the save ran arrives before the tick: still modified.
-    QCOMPARE(page->cmxHTML().SaveFile(path), std::nullopt);
+    QCOMPARE(page->editor().SaveFile(path), std::nullopt);
     page->StartSettleTimer();
-    QCoreApplication::postEvent(&page->cmxHTML(),
+    QCoreApplication::postEvent(&page->editor(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
     QTest::qWait(20);
-    QVERIFY(!page->timNeedSaved().isActive());
-    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray("xy<p>hello</p>\n").insert(2, 'z'));
+    QVERIFY(!page->settleTimer().isActive());
+    QCOMPARE(page->editor().TextBytes(), QByteArray("xy<p>hello</p>\n").insert(2, 'z'));
     QVERIFY(page->NeedSaved());
   }
 
@@ -189,25 +189,25 @@ class EditorWindowTest : public QObject {
     QVERIFY(opened.error.has_value());
     QCOMPARE(opened.error->number, ENOENT);
     QVERIFY(opened.window != nullptr);
-    QVERIFY(!opened.window->timNeedSaved().isActive());
+    QVERIFY(!opened.window->settleTimer().isActive());
   }
 
   void newPageStartsUnmodified() {
-    frmHTML* page = documents::NewPage(Main().Children());
+    EditorWindow* page = documents::NewPage(Main().Children());
     QVERIFY(!page->NeedSaved());
-    QVERIFY(!page->timNeedSaved().isActive());
-    QVERIFY(!page->cmxHTML().CanUndo());
-    QCOMPARE(page->cmxHTML().TextBytes(), QByteArray());
+    QVERIFY(!page->settleTimer().isActive());
+    QVERIFY(!page->editor().CanUndo());
+    QCOMPARE(page->editor().TextBytes(), QByteArray());
     // Without a close prompt installed it closes at once.
     QVERIFY(Main().Children().Close(page));
     QVERIFY(Main().Children().ChildWindows().isEmpty());
   }
 
   void closePromptCanRefuse() {
-    frmHTML* page = documents::NewPage(Main().Children());
+    EditorWindow* page = documents::NewPage(Main().Children());
     int asked = 0;
     bool allow = false;
-    page->SetClosePrompt([&](frmHTML& window) {
+    page->SetClosePrompt([&](EditorWindow& window) {
       ++asked;
       return &window == page && allow;
     });
@@ -221,8 +221,8 @@ class EditorWindowTest : public QObject {
   void editorKeepsItsBorder_data() {
     QTest::addColumn<int>("width");   // the window's inner size, pixels
     QTest::addColumn<int>("height");
-    QTest::newRow("design size") << platform::TwipsToPixelsX(frmHTML::kDesignWidthTwips)
-                                 << platform::TwipsToPixelsY(frmHTML::kDesignHeightTwips);
+    QTest::newRow("design size") << platform::TwipsToPixelsX(EditorWindow::kDesignWidthTwips)
+                                 << platform::TwipsToPixelsY(EditorWindow::kDesignHeightTwips);
     QTest::newRow("wide") << 700 << 260;
     QTest::newRow("just the border") << platform::TwipsToPixelsX(240) << platform::TwipsToPixelsY(240);
   }
@@ -230,35 +230,35 @@ class EditorWindowTest : public QObject {
   void editorKeepsItsBorder() {
     QFETCH(int, width);
     QFETCH(int, height);
-    frmHTML window;
+    EditorWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(width, height);
     QTRY_COMPARE(window.size(), QSize(width, height));
     const QRect expected = platform::TwipsToPixelsRect(
         120, 120, platform::PixelsToTwipsX(width) - 240, platform::PixelsToTwipsY(height) - 240);
-    QCOMPARE(window.cmxHTML().geometry(), expected);
-    QCOMPARE(window.cmxHTML().geometry().topLeft(), QPoint(platform::TwipsToPixelsX(120),
+    QCOMPARE(window.editor().geometry(), expected);
+    QCOMPARE(window.editor().geometry().topLeft(), QPoint(platform::TwipsToPixelsX(120),
                                                            platform::TwipsToPixelsY(120)));
   }
 
   void tooSmallAWindowLeavesTheLayout() {
-    frmHTML window;
+    EditorWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(300, 200);
     QTRY_COMPARE(window.size(), QSize(300, 200));
-    const QRect before = window.cmxHTML().geometry();
+    const QRect before = window.editor().geometry();
     QCOMPARE(before, platform::TwipsToPixelsRect(120, 120, platform::PixelsToTwipsX(300) - 240,
                                                  platform::PixelsToTwipsY(200) - 240));
     // Narrower than the border: the editor stays where it was.
     window.resize(platform::TwipsToPixelsX(200), 200);
     QTRY_COMPARE(window.width(), platform::TwipsToPixelsX(200));
-    QCOMPARE(window.cmxHTML().geometry(), before);
+    QCOMPARE(window.editor().geometry(), before);
     window.resize(300, platform::TwipsToPixelsY(100));
     QTRY_COMPARE(window.height(), platform::TwipsToPixelsY(100));
-    QCOMPARE(window.cmxHTML().geometry(), before);
-    QVERIFY(!window.cmxHTML().Move(120, 120, -1, 10));
+    QCOMPARE(window.editor().geometry(), before);
+    QVERIFY(!window.editor().Move(120, 120, -1, 10));
   }
 };
 

@@ -30,7 +30,7 @@
 #include "support/fixtures.h"
 
 using namespace tagwright;
-using documents::frmHTML;
+using documents::EditorWindow;
 using platform::MessageAnswer;
 using platform::MessageButtons;
 using platform::MessageIcon;
@@ -53,7 +53,7 @@ class FileCommandsTest : public QObject {
 
   platform::IniSettingsStore settings_;
   testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
   documents::FileCommands& Files() { return main_->CommandHandlers().Files(); }
@@ -66,15 +66,15 @@ class FileCommandsTest : public QObject {
     return Path(name);
   }
 
-  frmHTML* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+  EditorWindow* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
 
-  frmHTML* NewPage() {
-    main_->mnuFile_cmdNew_Click();
+  EditorWindow* NewPage() {
+    main_->newPage();
     return ActiveEditor();
   }
 
-  static void Type(frmHTML* page, const QString& text) {
-    QTest::keyClicks(&page->cmxHTML(), text);
+  static void Type(EditorWindow* page, const QString& text) {
+    QTest::keyClicks(&page->editor(), text);
   }
 
   // File > Open answered with a path, and for a file not open yet Yes (code view) or No.
@@ -124,10 +124,10 @@ class FileCommandsTest : public QObject {
     QCOMPARE(question.buttons, MessageButtons::YesNo);
     QCOMPARE(question.icon, MessageIcon::Question);
     QCOMPARE(question.caption, kApp);
-    frmHTML* editor = ActiveEditor();
+    EditorWindow* editor = ActiveEditor();
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), page);
-    QCOMPARE(editor->cmxHTML().text(), QString("<p>one</p>\n"));
+    QCOMPARE(editor->editor().text(), QString("<p>one</p>\n"));
     QTRY_VERIFY(!editor->NeedSaved());
 
     // Already in an editor: a browser window, without asking; the dialog offers the last name.
@@ -164,7 +164,7 @@ class FileCommandsTest : public QObject {
     OpenFile(lower, MessageAnswer::Yes);
     QCOMPARE(Count(platform::WindowKind::Editor), 2);
     QCOMPARE(Count(platform::WindowKind::Browser), 0);
-    QCOMPARE(ActiveEditor()->cmxHTML().text(), QString("lower"));
+    QCOMPARE(ActiveEditor()->editor().text(), QString("lower"));
   }
 
   void cancelledOpenShowsNothing() {
@@ -188,12 +188,12 @@ class FileCommandsTest : public QObject {
   }
 
   void saveAsksForANameOnceThenWritesWithoutAsking() {
-    frmHTML* page = NewPage();
+    EditorWindow* page = NewPage();
     Type(page, "<h1>Hi</h1>");
     QVERIFY(page->NeedSaved());
     const QString target = Path("hi.htm");
     dialogs_.AnswerSaveFile(target);
-    QVERIFY(main_->mnuFile_cmdSave_Click());
+    QVERIFY(main_->save());
     QCOMPARE(LastAsked().kind, Kind::SaveFile);
     QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
     QCOMPARE(LastAsked().flags, 2);
@@ -237,12 +237,12 @@ class FileCommandsTest : public QObject {
       testing::AsNobody nobody;
       std::optional<testing::FileSizeLimit> full;
       if (errorNumber == EFBIG) full.emplace(16);
-      frmHTML* page = NewPage();
+      EditorWindow* page = NewPage();
       const QString caption = page->windowTitle();
       Type(page, "<p>keep me, a page longer than the disk has room for</p>");
       dialogs_.AnswerSaveFile(Path(where));
       dialogs_.AnswerMessage(MessageAnswer::OK);
-      QVERIFY(!main_->mnuFile_cmdSaveAs_Click());
+      QVERIFY(!main_->saveAs());
       QCOMPARE(LastAsked().buttons, MessageButtons::OK);
       QCOMPARE(LastAsked().icon, MessageIcon::Information);
       // The OS error number and its message.
@@ -262,13 +262,13 @@ class FileCommandsTest : public QObject {
     const QString path = Path("doomed/page.htm");
     WritePage("doomed/page.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    frmHTML* page = ActiveEditor();
+    EditorWindow* page = ActiveEditor();
     QTRY_VERIFY(!page->NeedSaved());
     Type(page, "new ");
     QVERIFY(QDir(Path("doomed")).removeRecursively());
 
     dialogs_.AnswerMessage(MessageAnswer::OK);
-    QVERIFY(!main_->mnuFile_cmdSave_Click());
+    QVERIFY(!main_->save());
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
     QTest::qWait(20);
     QVERIFY(page->NeedSaved());
@@ -278,7 +278,7 @@ class FileCommandsTest : public QObject {
     dialogs_.AnswerMessage(MessageAnswer::OK);
     main_->MenuItem("mnuFile_cmdClose")->trigger();
     QCOMPARE(Children().ChildWindows().size(), 1);
-    QCOMPARE(page->cmxHTML().text(), QString("new old"));
+    QCOMPARE(page->editor().text(), QString("new old"));
     QVERIFY(page->NeedSaved());
   }
 
@@ -291,7 +291,7 @@ class FileCommandsTest : public QObject {
 
     const QString path = WritePage("p.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    frmHTML* page = ActiveEditor();
+    EditorWindow* page = ActiveEditor();
     QTRY_VERIFY(!page->NeedSaved());
     Type(page, "x");
 
@@ -303,7 +303,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().icon, MessageIcon::Question);
     QCOMPARE(LastAsked().caption, kApp);
     QVERIFY(page->NeedSaved());
-    QCOMPARE(page->cmxHTML().text(), QString("xold"));
+    QCOMPARE(page->editor().text(), QString("xold"));
 
     // Yes after a cancelled Open: written, and closed.
     dialogs_.CancelOpenFile();
@@ -317,7 +317,7 @@ class FileCommandsTest : public QObject {
   void closePromptNoLosesTheChanges() {
     const QString path = WritePage("n.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    frmHTML* page = ActiveEditor();
+    EditorWindow* page = ActiveEditor();
     QTRY_VERIFY(!page->NeedSaved());
     Type(page, "x");
     dialogs_.AnswerMessage(MessageAnswer::No);
@@ -326,7 +326,7 @@ class FileCommandsTest : public QObject {
   }
 
   void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
-    frmHTML* page = NewPage();
+    EditorWindow* page = NewPage();
     Type(page, "draft");
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.CancelSaveFile();
@@ -347,7 +347,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray before = ini.readAll();
     ini.close();
-    QList<frmHTML*> pages;
+    QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
       pages << NewPage();
       Type(pages.last(), "text");
@@ -363,7 +363,7 @@ class FileCommandsTest : public QObject {
 
   void everyClosePromptIsAboutThePageInFront() {
     // Three modified pages: the first behind the others, the second minimised.
-    QList<frmHTML*> pages;
+    QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
       pages << NewPage();
       Type(pages.last(), "text");
@@ -373,7 +373,7 @@ class FileCommandsTest : public QObject {
     // At each prompt: the page that is active, in front of the others and not minimised.
     QStringList inFront;
     dialogs_.WhenAsked([&](const testing::AskedQuestion&) {
-      frmHTML* active = ActiveEditor();
+      EditorWindow* active = ActiveEditor();
       QMdiSubWindow* front = main_->MdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
       const bool seen = active && front == Children().SubWindowOf(active) && !front->isMinimized();
       inFront << (seen ? active->windowTitle() : QStringLiteral("a page out of sight"));
@@ -389,7 +389,7 @@ class FileCommandsTest : public QObject {
     inFront.clear();
     for (int i = 0; i < 3; ++i) dialogs_.AnswerMessage(MessageAnswer::No);
     QStringList titles;
-    for (frmHTML* page : pages) titles << page->windowTitle();
+    for (EditorWindow* page : pages) titles << page->windowTitle();
     main_->MenuItem("mnuFile_cmdExit")->trigger();
     QCOMPARE(inFront, titles);
     QVERIFY(Children().ChildWindows().isEmpty());
@@ -402,7 +402,7 @@ class FileCommandsTest : public QObject {
     main_->MenuItem("mnuFile_cmdPrint")->trigger();
     QVERIFY(dialogs_.Asked().size() == 2);
 
-    frmHTML* page = NewPage();
+    EditorWindow* page = NewPage();
     Type(page, "<p>Printed by Tagwright</p>");
     // A cancelled printer dialog prints nothing and says nothing.
     dialogs_.CancelPrinter();

@@ -17,7 +17,7 @@
 
 #include "app/child_windows.h"
 #include "app/main_window.h"
-#include "app/status_bar.h"
+#include "app/main_status_bar.h"
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/app_info.h"
@@ -60,9 +60,9 @@ class MainWindowTest : public QObject {
   testing::ScriptedDialogs dialogs_;
   std::unique_ptr<testing::RecordingSettingsStore> store_;
 
-  std::unique_ptr<app::frmMain> NewMainWindow(bool show = true) {
+  std::unique_ptr<app::MainWindow> NewMainWindow(bool show = true) {
     store_ = std::make_unique<testing::RecordingSettingsStore>(disk_);
-    auto window = std::make_unique<app::frmMain>(*store_, dialogs_);
+    auto window = std::make_unique<app::MainWindow>(*store_, dialogs_);
     if (show) {
       window->show();
       if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
@@ -83,7 +83,7 @@ class MainWindowTest : public QObject {
   }
 
   // Closes the main window as the close box does; true when it went.
-  static bool CloseMain(app::frmMain& window) { return window.close(); }
+  static bool CloseMain(app::MainWindow& window) { return window.close(); }
 
  private slots:
   void init() {
@@ -99,7 +99,7 @@ class MainWindowTest : public QObject {
                                        "get Main/WindowState", "get Main/Top", "get Main/Left",
                                        "get Main/Height", "get Main/Width"}));
     QCOMPARE(window->windowTitle(), QString("Tagwright 4.3"));
-    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->StatusBar()->isVisible());
     QVERIFY(window->MenuItem("mnuView_cmdTB")->isChecked());
     QVERIFY(window->MenuItem("mnuView_cmdSB")->isChecked());
@@ -107,10 +107,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(TwipsToPixelsX(105), TwipsToPixelsY(105)));
     QCOMPARE(window->frameGeometry().size(), QSize(TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
     QCOMPARE(window->WindowStateAtLoad(), 0);
-    QVERIFY(window->cdlHTML().CancelIsError());
-    QCOMPARE(window->timForm().interval(), 1);
+    QVERIFY(window->commonDialog().CancelIsError());
+    QCOMPARE(window->toolbarPoll().interval(), 1);
     // The toolbar poll settles by itself: an idle window has no timer running.
-    QTRY_VERIFY(!window->timForm().isActive());
+    QTRY_VERIFY(!window->toolbarPoll().isActive());
   }
 
   void maximisedStateReadsNoPosition() {
@@ -166,7 +166,7 @@ class MainWindowTest : public QObject {
     Save("Main", "WindowState", "max");
     SavePlacement("top", "1,5", "1e999", "\x01\x02");
     auto window = NewMainWindow();
-    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->StatusBar()->isVisible());
     QVERIFY(!window->isMaximized());
     QCOMPARE(window->frameGeometry(), QRect(TwipsToPixelsX(105), TwipsToPixelsY(105),
@@ -178,14 +178,14 @@ class MainWindowTest : public QObject {
       auto window = NewMainWindow();
       window->MenuItem("mnuView_cmdTB")->trigger();
       window->MenuItem("mnuView_cmdSB")->trigger();
-      QVERIFY(!window->Toolbar1()->isVisible());
+      QVERIFY(!window->toolbar()->isVisible());
       QVERIFY(!window->StatusBar()->isVisible());
       QVERIFY(CloseMain(*window));
     }
     QVERIFY(SettingsBytes().contains("Toolbar=False"));
     QVERIFY(SettingsBytes().contains("Statusbar=False"));
     auto window = NewMainWindow();
-    QVERIFY(!window->Toolbar1()->isVisible());
+    QVERIFY(!window->toolbar()->isVisible());
     QVERIFY(!window->MenuItem("mnuView_cmdTB")->isChecked());
     QVERIFY(!window->StatusBar()->isVisible());
     QVERIFY(!window->MenuItem("mnuView_cmdSB")->isChecked());
@@ -196,15 +196,15 @@ class MainWindowTest : public QObject {
     QAction* tb = window->MenuItem("mnuView_cmdTB");
     tb->trigger();
     QVERIFY(!tb->isChecked());
-    QVERIFY(!window->Toolbar1()->isVisible());
+    QVERIFY(!window->toolbar()->isVisible());
     tb->trigger();
     QVERIFY(tb->isChecked());
-    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->toolbar()->isVisible());
     // Each is inverted on its own: out of step they stay out of step.
-    window->Toolbar1()->hide();
+    window->toolbar()->hide();
     tb->trigger();
     QVERIFY(!tb->isChecked());
-    QVERIFY(window->Toolbar1()->isVisible());
+    QVERIFY(window->toolbar()->isVisible());
   }
 
   void shutdownWritesTheSevenSettingsInOrder_data() {
@@ -221,8 +221,8 @@ class MainWindowTest : public QObject {
     if (maximise) window->showMaximized();
     QTRY_COMPARE(window->isMaximized(), maximise);
     store_->log.clear();
-    QSignalSpy shutDown(window.get(), &app::frmMain::shutDown);
-    window->mnuFile_cmdExit_Click();
+    QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
+    window->exitProgram();
     QCOMPARE(shutDown.count(), 1);
     const QRect frame = window->frameGeometry();
     auto twipsX = [](int px) { return QString::number(platform::PixelsToTwipsX(px), 'g', 7); };
@@ -247,7 +247,7 @@ class MainWindowTest : public QObject {
     second->refuseClose = true;
     for (auto* child : {first, second, third}) window->Children().Add(child);
     store_->log.clear();
-    QSignalSpy shutDown(window.get(), &app::frmMain::shutDown);
+    QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
 
     QVERIFY(!CloseMain(*window));
     QVERIFY(window->isVisible());
@@ -324,13 +324,13 @@ class MainWindowTest : public QObject {
         {"mnuFile_cmdPrint", 4}, {"mnuEdit_cmdUndo", 7}, {"mnuEdit_cmdRedo", 8},
         {"mnuEdit_cmdCut", 9},   {"mnuEdit_cmdCopy", 10}, {"mnuEdit_cmdPaste", 11},
         {"mnuEdit_cmdFind", 6},  {"mnuView_cmdIB", 5}};
-    QCOMPARE(window->ImageList1().Count(), 11);
-    for (int i = 1; i <= 11; ++i) QVERIFY2(!window->ImageList1().Image(i).isNull(), "theme icon missing");
+    QCOMPARE(window->imageList().Count(), 11);
+    for (int i = 1; i <= 11; ++i) QVERIFY2(!window->imageList().Image(i).isNull(), "theme icon missing");
     for (QAction* menu : window->menuBar()->actions()) {
       for (QAction* item : menu->menu()->actions()) {
         const QString name = item->objectName();
         if (expected.contains(name))
-          QCOMPARE(item->icon().cacheKey(), window->ImageList1().Image(expected[name]).cacheKey());
+          QCOMPARE(item->icon().cacheKey(), window->imageList().Image(expected[name]).cacheKey());
         else
           QVERIFY2(item->icon().isNull(), qPrintable(name));
       }
@@ -342,17 +342,17 @@ class MainWindowTest : public QObject {
     const QStringList keys = {"New", "Open", "Save", "", "Print", "Preview", "Find",
                               "",    "Undo", "Redo", "", "Cut",   "Copy",    "Paste"};
     const QList<int> images = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 0, 9, 10, 11};
-    QCOMPARE(window->Toolbar1()->actions().size(), keys.size());
+    QCOMPARE(window->toolbar()->actions().size(), keys.size());
     for (int i = 1; i <= keys.size(); ++i) {
       QAction* button = window->ToolbarButton(i);
-      QCOMPARE(window->Toolbar1()->actions()[i - 1], button);
+      QCOMPARE(window->toolbar()->actions()[i - 1], button);
       if (keys[i - 1].isEmpty()) {
         QVERIFY2(button->isSeparator(), qPrintable(QString::number(i)));
         continue;
       }
       QCOMPARE(button->data().toString(), keys[i - 1]);
       QCOMPARE(button->toolTip(), keys[i - 1]);
-      QCOMPARE(button->icon().cacheKey(), window->ImageList1().Image(images[i - 1]).cacheKey());
+      QCOMPARE(button->icon().cacheKey(), window->imageList().Image(images[i - 1]).cacheKey());
     }
     QVERIFY(window->ToolbarButton(15) == nullptr);
   }
@@ -392,10 +392,10 @@ class MainWindowTest : public QObject {
       QVERIFY2(action, command);
       QCOMPARE(name(toolbar->widgetForAction(action)), QString(command));
     }
-    window->mnuFile_cmdNew_Click();
-    auto* page = window->findChild<documents::frmHTML*>();
+    window->newPage();
+    auto* page = window->findChild<documents::EditorWindow*>();
     QVERIFY(page);
-    QCOMPARE(name(&page->cmxHTML()), QString("HTML source of ") + page->windowTitle());
+    QCOMPARE(name(&page->editor()), QString("HTML source of ") + page->windowTitle());
   }
 
   // At the default size the panels together are wider than the window: the first gives way
@@ -458,8 +458,8 @@ class MainWindowTest : public QObject {
 
   void clockPanelsShowTimeAndDate() {
     auto window = NewMainWindow();
-    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::StatusBar1::TimeText());
-    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::StatusBar1::DateText());
+    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::MainStatusBar::TimeText());
+    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::MainStatusBar::DateText());
     QVERIFY(!window->StatusBar()->Panel(6)->text().isEmpty());
     // The whole text fits its panel.
     for (int i : {5, 6}) {

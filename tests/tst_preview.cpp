@@ -24,8 +24,8 @@
 #include "support/fixtures.h"
 
 using namespace tagwright;
-using browser::frmBrowser;
-using documents::frmHTML;
+using browser::BrowserWindow;
+using documents::EditorWindow;
 using platform::MessageAnswer;
 
 namespace {
@@ -41,7 +41,7 @@ class PreviewTest : public QObject {
 
   platform::IniSettingsStore settings_;
   testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::frmMain> main_;
+  std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
   QString start_;
 
@@ -49,10 +49,10 @@ class PreviewTest : public QObject {
 
   void Preview() { main_->MenuItem("mnuView_cmdIB")->trigger(); }
 
-  QList<frmBrowser*> Browsers() {
-    QList<frmBrowser*> list;
+  QList<BrowserWindow*> Browsers() {
+    QList<BrowserWindow*> list;
     for (platform::ChildWindow* w : Children().ChildWindows())
-      if (auto* b = dynamic_cast<frmBrowser*>(w)) list << b;
+      if (auto* b = dynamic_cast<BrowserWindow*>(w)) list << b;
     return list;
   }
 
@@ -61,7 +61,7 @@ class PreviewTest : public QObject {
     return dir_->filePath(name);
   }
 
-  frmHTML* OpenInEditor(const QString& path) {
+  EditorWindow* OpenInEditor(const QString& path) {
     main_->CommandHandlers().Files().OpenInCodeView(path);
     auto* page = documents::AsEditor(Children().ActiveChild());
     // The load settles within a tick.
@@ -88,10 +88,10 @@ class PreviewTest : public QObject {
     Preview();
     Preview();
     QCOMPARE(Browsers().size(), 2);
-    for (frmBrowser* b : Browsers()) QCOMPARE(b->Identity(), start_);
-    frmBrowser* active = Browsers().constLast();
+    for (BrowserWindow* b : Browsers()) QCOMPARE(b->Identity(), start_);
+    BrowserWindow* active = Browsers().constLast();
     QTRY_COMPARE_WITH_TIMEOUT(active->windowTitle(), QString("Start here"), kLoadTimeoutMs);
-    QSignalSpy reloads(&active->brwWebBrowser(), &QWebEngineView::loadStarted);
+    QSignalSpy reloads(&active->webView(), &QWebEngineView::loadStarted);
     // With a browser active: one more, and the active one is left alone.
     Preview();
     QCOMPARE(Browsers().size(), 3);
@@ -112,20 +112,20 @@ class PreviewTest : public QObject {
 
   void aTitledPageIsSavedAndItsBrowserReusedAndReloaded() {
     const QString path = Write("page.htm", "<title>One</title>");
-    frmHTML* page = OpenInEditor(path);
+    EditorWindow* page = OpenInEditor(path);
     QVERIFY(page);
-    page->cmxHTML().setCursorPosition(0, 10);
-    QTest::keyClicks(&page->cmxHTML(), " more");
+    page->editor().setCursorPosition(0, 10);
+    QTest::keyClicks(&page->editor(), " more");
     Preview();
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more</title>"));
     QCOMPARE(Browsers().size(), 1);
-    frmBrowser* shown = Browsers().constFirst();
+    BrowserWindow* shown = Browsers().constFirst();
     QCOMPARE(shown->Identity(), path);
-    QCOMPARE(shown->cboAddress()->count(), 1);
+    QCOMPARE(shown->addressBox()->count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
 
     Children().Activate(page);
-    QTest::keyClicks(&page->cmxHTML(), "!");
+    QTest::keyClicks(&page->editor(), "!");
     Preview();
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
@@ -137,33 +137,33 @@ class PreviewTest : public QObject {
   void afterALinkWasFollowedThePreviewShowsThePageAgain() {
     const QString path = Write("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
     Write("about.htm", "<title>About</title>");
-    frmHTML* page = OpenInEditor(path);
+    EditorWindow* page = OpenInEditor(path);
     Preview();
-    frmBrowser* shown = Browsers().constFirst();
+    BrowserWindow* shown = Browsers().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
-    shown->brwWebBrowser().page()->runJavaScript("document.getElementById('go').click()");
+    shown->webView().page()->runJavaScript("document.getElementById('go').click()");
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
 
     Children().Activate(page);
-    page->cmxHTML().setCursorPosition(0, 12);
-    QTest::keyClicks(&page->cmxHTML(), " 2");
+    page->editor().setCursorPosition(0, 12);
+    QTest::keyClicks(&page->editor(), " 2");
     Preview();
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(Children().ActiveChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
     QCOMPARE(shown->Identity(), path);
     // An anchor within the page is still that page: a reload, which keeps its place.
-    shown->brwWebBrowser().page()->runJavaScript("location.hash = 'end'");
-    QTRY_VERIFY_WITH_TIMEOUT(shown->brwWebBrowser().url().hasFragment(), kLoadTimeoutMs);
-    QVERIFY(shown->brwWebBrowser().Shows(path));
+    shown->webView().page()->runJavaScript("location.hash = 'end'");
+    QTRY_VERIFY_WITH_TIMEOUT(shown->webView().url().hasFragment(), kLoadTimeoutMs);
+    QVERIFY(shown->webView().Shows(path));
   }
 
   void aBrowserWhoseAddressWasEditedIsNotReused() {
     const QString path = Write("edit.htm", "<title>E</title>");
-    frmHTML* page = OpenInEditor(path);
+    EditorWindow* page = OpenInEditor(path);
     Preview();
     QCOMPARE(Browsers().size(), 1);
-    Browsers().constFirst()->cboAddress()->setEditText(path + "?typed");
+    Browsers().constFirst()->addressBox()->setEditText(path + "?typed");
     Children().Activate(page);
     Preview();
     QCOMPARE(Browsers().size(), 2);
@@ -171,10 +171,10 @@ class PreviewTest : public QObject {
   }
 
   void anUntitledPageMustBeSavedFirst() {
-    main_->mnuFile_cmdNew_Click();
-    frmHTML* page = documents::AsEditor(Children().ActiveChild());
+    main_->newPage();
+    EditorWindow* page = documents::AsEditor(Children().ActiveChild());
     const QString caption = page->windowTitle();
-    QTest::keyClicks(&page->cmxHTML(), "<title>New</title>");
+    QTest::keyClicks(&page->editor(), "<title>New</title>");
 
     // Cancelled: the message and nothing else.
     dialogs_.CancelSaveFile();

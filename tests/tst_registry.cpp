@@ -16,7 +16,7 @@
 
 using namespace tagwright;
 using namespace tagwright::platform;
-namespace mod = tagwright::system::modFunctions;
+namespace mod = tagwright::system;
 
 namespace {
 

@@ -19,11 +19,11 @@ constexpr MenuHeading kMenus[] = {{MenuId::File, "mnuFile", "&File"},
                                   {MenuId::Window, "mnuWindow", "&Window"},
                                   {MenuId::Help, "mnuHelp", "&Help"}};
 
-Commands& C(frmMain& main) { return main.CommandHandlers(); }
+Commands& C(MainWindow& main) { return main.CommandHandlers(); }
 
 // An Edit command on the active editor; nothing without one.
 template <void (*Apply)(EditorComponent&)>
-void OnEditor(frmMain& main) {
+void OnEditor(MainWindow& main) {
   C(main).OnActiveEditor(Apply);
 }
 
@@ -38,24 +38,24 @@ constexpr ActionRow Separator(MenuId menu, const char* objectName) {
 
 constexpr ActionRow kActions[] = {
     {MenuId::File, "mnuFile_cmdNew", "&New", 1, "New", 1, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuFile_cmdNew_Click(); }},
+     [](MainWindow& m) { m.newPage(); }},
     {MenuId::File, "mnuFile_cmdOpen", "&Open", 2, "Open", 2, nullptr, nullptr, false,
-     [](frmMain& m) { C(m).mnuFile_cmdOpen_Click(); }},
+     [](MainWindow& m) { C(m).open(); }},
     {MenuId::File, "mnuFile_cmdClose", "&Close", 0, nullptr, 0, &S::close, nullptr, false,
-     [](frmMain& m) { C(m).mnuFile_cmdClose_Click(); }},
+     [](MainWindow& m) { C(m).closePage(); }},
     Separator(MenuId::File, "mnuFile_Sep1"),
     {MenuId::File, "mnuFile_cmdSave", "&Save", 3, "Save", 3, &S::save, &S::save, false,
-     [](frmMain& m) { m.mnuFile_cmdSave_Click(); }},
+     [](MainWindow& m) { m.save(); }},
     {MenuId::File, "mnuFile_cmdSaveAs", "Save &As...", 0, nullptr, 0, &S::saveAs, nullptr, false,
-     [](frmMain& m) { m.mnuFile_cmdSaveAs_Click(); }},
+     [](MainWindow& m) { m.saveAs(); }},
     Separator(MenuId::File, "mnuFile_Sep2"),
     // The toolbar's Print prints as File > Print does: a Print button that did nothing would
     // surprise.
     {MenuId::File, "mnuFile_cmdPrint", "&Print", 4, "Print", 5, &S::print, &S::print, false,
-     [](frmMain& m) { C(m).mnuFile_cmdPrint_Click(); }},
+     [](MainWindow& m) { C(m).print(); }},
     Separator(MenuId::File, "mnuFile_cmdSep3"),
     {MenuId::File, "mnuFile_cmdExit", "E&xit", 0, nullptr, 0, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuFile_cmdExit_Click(); }},
+     [](MainWindow& m) { m.exitProgram(); }},
 
     {MenuId::Edit, "mnuEdit_cmdUndo", "&Undo", 7, "Undo", 9, &S::undo, &S::undo, false,
      OnEditor<[](EditorComponent& e) { e.Undo(); }>},
@@ -81,25 +81,25 @@ constexpr ActionRow kActions[] = {
      OnEditor<Execute<EditorComponent::kCmdGoToLine>>},
 
     {MenuId::View, "mnuView_cmdTB", "&Toolbar", 0, nullptr, 0, nullptr, nullptr, true,
-     [](frmMain& m) { m.mnuView_cmdTB_Click(); }},
+     [](MainWindow& m) { m.toggleToolbar(); }},
     {MenuId::View, "mnuView_cmdSB", "&Statusbar", 0, nullptr, 0, nullptr, nullptr, true,
-     [](frmMain& m) { m.mnuView_cmdSB_Click(); }},
+     [](MainWindow& m) { m.toggleStatusBar(); }},
     Separator(MenuId::View, "mnuView_Sep1"),
     // The menu item is always there to use; the button only with a window to preview.
     {MenuId::View, "mnuView_cmdIB", "&In Browser", 5, "Preview", 6, nullptr, &S::preview, false,
-     [](frmMain& m) { C(m).mnuView_cmdIB_Click(); }},
+     [](MainWindow& m) { C(m).previewInBrowser(); }},
 
     {MenuId::Window, "mnuWindow_cmdCascade", "&Cascade", 0, nullptr, 0, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuWindow_cmdCascade_Click(); }},
+     [](MainWindow& m) { m.cascadeWindows(); }},
     {MenuId::Window, "mnuWindow_cmdTV", "Tile &Vertical", 0, nullptr, 0, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuWindow_cmdTV_Click(); }},
+     [](MainWindow& m) { m.tileVertically(); }},
     {MenuId::Window, "mnuWindow_cmdTH", "Tile &Horizontal", 0, nullptr, 0, nullptr, nullptr,
-     false, [](frmMain& m) { m.mnuWindow_cmdTH_Click(); }},
+     false, [](MainWindow& m) { m.tileHorizontally(); }},
     {MenuId::Window, "mnuWindow_cmdAI", "&Arrange Icons", 0, nullptr, 0, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuWindow_cmdAI_Click(); }},
+     [](MainWindow& m) { m.arrangeIcons(); }},
 
     {MenuId::Help, "mnuHelp_cmdAbout", "&About", 0, nullptr, 0, nullptr, nullptr, false,
-     [](frmMain& m) { m.mnuHelp_cmdAbout_Click(); }},
+     [](MainWindow& m) { m.showAbout(); }},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace tagwright::app {
 
-class frmMain;
+class MainWindow;
 
 // The menus of the menu bar, in their order.
 enum class MenuId { File, Edit, View, Window, Help };
@@ -40,7 +40,7 @@ struct ActionRow {
   // A checkable item, checked at first (View > Toolbar, View > Statusbar).
   bool checkable = false;
   // What the command does; nullptr for a separator.
-  void (*run)(frmMain& main) = nullptr;
+  void (*run)(MainWindow& main) = nullptr;
 
   bool IsSeparator() const { return run == nullptr; }
 };

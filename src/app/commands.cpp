@@ -16,7 +16,7 @@
 namespace tagwright::app {
 
 using documents::EditorComponent;
-using documents::frmHTML;
+using documents::EditorWindow;
 
 namespace {
 
@@ -28,22 +28,22 @@ void SetEnabledIfChanged(QAction* action, bool enabled, bool& changed) {
 
 }  // namespace
 
-Commands::Commands(frmMain& main)
+Commands::Commands(MainWindow& main)
     : QObject(&main),
       main_(main),
       files_(documents::FileCommandServices{
-          main.Children(), main.cdlHTML(), main.Dialogs(),
+          main.Children(), main.commonDialog(), main.Dialogs(),
           [this](const QString& path) { OpenBrowser(path); },
-          [this](frmHTML& window) { AdoptEditor(window); }}) {
+          [this](EditorWindow& window) { AdoptEditor(window); }}) {
   connect(&main_.Children(), &MdiChildWindows::changed, this, &Commands::ArmToolbarPoll);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &Commands::ArmToolbarPoll);
-  connect(&main_.timForm(), &QTimer::timeout, this, &Commands::timForm_Timer);
+  connect(&main_.toolbarPoll(), &QTimer::timeout, this, &Commands::pollToolbar);
   // The toolbar starts as the empty main window has it.
   ArmToolbarPoll();
 }
 
-frmHTML* Commands::ActiveEditor() const {
+EditorWindow* Commands::ActiveEditor() const {
   return documents::AsEditor(main_.Children().ActiveChild());
 }
 
@@ -55,10 +55,10 @@ ActiveWindowState Commands::ReadActiveWindowState() const {
     state.kind = ActiveWindowState::Kind::Browser;
     return state;
   }
-  frmHTML* editor = documents::AsEditor(active);
+  EditorWindow* editor = documents::AsEditor(active);
   if (editor == nullptr) return state;
   state.kind = ActiveWindowState::Kind::Editor;
-  const EditorComponent& cmx = editor->cmxHTML();
+  const EditorComponent& cmx = editor->editor();
   state.canUndo = cmx.CanUndo();
   state.canRedo = cmx.CanRedo();
   state.canCut = cmx.CanCut();
@@ -67,18 +67,18 @@ ActiveWindowState Commands::ReadActiveWindowState() const {
   return state;
 }
 
-void Commands::AdoptEditor(frmHTML& window) {
-  window.SetClosePrompt([this](frmHTML& closing) { return files_.ClosePrompt(closing); });
+void Commands::AdoptEditor(EditorWindow& window) {
+  window.SetClosePrompt([this](EditorWindow& closing) { return files_.ClosePrompt(closing); });
   files_.Watch(window);
-  EditorComponent& cmx = window.cmxHTML();
+  EditorComponent& cmx = window.editor();
   connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::ArmToolbarPoll);
   // A load or a save has settled.
-  connect(&window.timNeedSaved(), &QTimer::timeout, this, &Commands::ArmToolbarPoll);
+  connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::ArmToolbarPoll);
   ArmToolbarPoll();
 }
 
 void Commands::ArmToolbarPoll() {
-  if (!main_.timForm().isActive()) main_.timForm().start();
+  if (!main_.toolbarPoll().isActive()) main_.toolbarPoll().start();
 }
 
 void Commands::ApplyToolbarState(const CommandState& state, bool& changed) {
@@ -88,10 +88,10 @@ void Commands::ApplyToolbarState(const CommandState& state, bool& changed) {
                           changed);
 }
 
-void Commands::timForm_Timer() {
+void Commands::pollToolbar() {
   bool changed = false;
   ApplyToolbarState(CommandRules(ReadActiveWindowState()), changed);
-  if (!changed) main_.timForm().stop();
+  if (!changed) main_.toolbarPoll().stop();
 }
 
 void Commands::UpdateMenu(MenuId menu) {
@@ -101,8 +101,8 @@ void Commands::UpdateMenu(MenuId menu) {
       main_.MenuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
 }
 
-void Commands::mnuFile_cmdNew_Click() {
-  frmHTML* window = documents::NewPage(main_.Children());
+void Commands::newPage() {
+  EditorWindow* window = documents::NewPage(main_.Children());
   AdoptEditor(*window);
 }
 
@@ -110,7 +110,7 @@ void Commands::OpenBrowser(const QString& address) {
   browser::OpenBrowser(browser::BrowserServices{main_.Children(), main_.Settings()}, address);
 }
 
-void Commands::mnuView_cmdIB_Click() {
+void Commands::previewInBrowser() {
   browser::Preview(browser::PreviewServices{
       main_.Children(), main_.Dialogs(), main_.Settings(),
       [this](platform::ChildWindow& editor) { return files_.Save(&editor); },
@@ -120,7 +120,7 @@ void Commands::mnuView_cmdIB_Click() {
 }
 
 void Commands::OnActiveEditor(void (*apply)(EditorComponent& editor)) {
-  if (frmHTML* editor = ActiveEditor()) apply(editor->cmxHTML());
+  if (EditorWindow* editor = ActiveEditor()) apply(editor->editor());
 }
 
 }  // namespace tagwright::app

@@ -10,33 +10,33 @@ class QAction;
 
 namespace tagwright::documents {
 class EditorComponent;
-class frmHTML;
+class EditorWindow;
 }
 
 namespace tagwright::app {
 
-class frmMain;
+class MainWindow;
 
 // The main window's commands: the file commands, the Edit commands forwarded to the active
 // editor, the toolbar's routing, the File and Edit menu states computed as the menus open,
 // and the toolbar poll.
 //
-// The poll (timForm, 1 ms) runs only while something that feeds the toolbar may have changed:
+// The poll (toolbarPoll, 1 ms) runs only while something that feeds the toolbar may have changed:
 // every such event arms it, and a tick that changes no button stops it. An idle program does
 // not wake a thousand times a second.
 class Commands final : public QObject {
   Q_OBJECT
 
  public:
-  explicit Commands(frmMain& main);
+  explicit Commands(MainWindow& main);
 
   documents::FileCommands& Files() { return files_; }
 
-  void mnuFile_cmdNew_Click();
-  void mnuFile_cmdOpen_Click() { files_.Open(); }
-  void mnuFile_cmdClose_Click() { files_.Close(); }
-  void mnuFile_cmdPrint_Click() { files_.Print(); }
-  void mnuView_cmdIB_Click();
+  void newPage();
+  void open() { files_.Open(); }
+  void closePage() { files_.Close(); }
+  void print() { files_.Print(); }
+  void previewInBrowser();
 
   // An Edit command on the active editor window's component; nothing without one.
   void OnActiveEditor(void (*apply)(documents::EditorComponent& editor));
@@ -44,7 +44,7 @@ class Commands final : public QObject {
   // A menu's items as it opens: enabled or not by the rules.
   void UpdateMenu(MenuId menu);
 
-  void timForm_Timer();
+  void pollToolbar();
   // Something the toolbar follows may have changed: run the poll until it settles.
   void ArmToolbarPoll();
 
@@ -52,15 +52,15 @@ class Commands final : public QObject {
   void OpenBrowser(const QString& address);
   // Gives a new editor window its close prompt and a watch on its file, and lets its changes
   // arm the poll.
-  void AdoptEditor(documents::frmHTML& window);
+  void AdoptEditor(documents::EditorWindow& window);
 
   ActiveWindowState ReadActiveWindowState() const;
 
  private:
-  documents::frmHTML* ActiveEditor() const;
+  documents::EditorWindow* ActiveEditor() const;
   void ApplyToolbarState(const CommandState& state, bool& changed);
 
-  frmMain& main_;
+  MainWindow& main_;
   documents::FileCommands files_;
 };
 

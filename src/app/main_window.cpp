@@ -17,7 +17,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/settings.h"
-#include "app/status_bar.h"
+#include "app/main_status_bar.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
 #include "platform/registry.h"
@@ -34,7 +34,7 @@ using platform::TwipsToPixelsY;
 
 namespace {
 
-// ImageList1, in order: the theme icon for each of the eleven pictures.
+// imageList, in order: the theme icon for each of the eleven pictures.
 constexpr const char* kImageThemeNames[] = {
     "document-new", "document-open", "document-save", "document-print", "document-print-preview",
     "edit-find",    "edit-undo",     "edit-redo",     "edit-cut",       "edit-copy",
@@ -82,14 +82,14 @@ QString EscapeAmpersands(QString text) { return text.replace(QLatin1Char('&'), Q
 
 }  // namespace
 
-frmMain::frmMain(platform::SettingsStore& settings, platform::Dialogs& dialogs, QWidget* parent)
+MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
       dialogs_(dialogs),
-      cdlHTML_(dialogs),
+      commonDialog_(dialogs),
       mdiArea_(new QMdiArea(this)),
       children_(new MdiChildWindows(mdiArea_, this)),
-      statusBar1_(new StatusBar1(this)) {
+      statusBar_(new MainStatusBar(this)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/tagwright.svg")));
   // Toolbar and status bar are shown only through the View menu, so that its checkmarks and
@@ -107,22 +107,22 @@ frmMain::frmMain(platform::SettingsStore& settings, platform::Dialogs& dialogs, 
   BuildImageList();
   BuildMenus();
   BuildToolbar();
-  setStatusBar(statusBar1_);
+  setStatusBar(statusBar_);
 
-  timForm_.setInterval(kToolbarPollIntervalMs);
+  toolbarPoll_.setInterval(kToolbarPollIntervalMs);
   commands_ = new app::Commands(*this);
   ConnectCommands();
 
-  Form_Load();
+  load();
 }
 
-frmMain::~frmMain() {
+MainWindow::~MainWindow() {
   // The commands follow the child windows; they go first, before the windows are torn down.
   delete commands_;
   commands_ = nullptr;
 }
 
-void frmMain::BuildMenus() {
+void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   for (const MenuHeading& heading : Menus()) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(heading.caption));
@@ -141,34 +141,34 @@ void frmMain::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, run = row.run] { run(*this); });
     }
   }
-  connect(windowMenu_, &QMenu::aboutToShow, this, &frmMain::UpdateWindowList);
+  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::UpdateWindowList);
 }
 
-void frmMain::BuildImageList() {
+void MainWindow::BuildImageList() {
   for (const char* name : kImageThemeNames)
-    imageList1_.Add(platform::ThemeIcon(QString::fromLatin1(name)));
+    imageList_.Add(platform::ThemeIcon(QString::fromLatin1(name)));
 }
 
-void frmMain::BuildToolbar() {
+void MainWindow::BuildToolbar() {
   // The title is what a screen reader says of it; it shows nowhere else.
-  toolbar1_ = new QToolBar(QStringLiteral("Main toolbar"), this);
-  toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-  toolbar1_->setAccessibleName(QStringLiteral("Main toolbar"));
-  toolbar1_->setMovable(false);
-  toolbar1_->setFloatable(false);
-  toolbar1_->toggleViewAction()->setVisible(false);
-  addToolBar(Qt::TopToolBarArea, toolbar1_);
+  toolbar_ = new QToolBar(QStringLiteral("Main toolbar"), this);
+  toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+  toolbar_->setAccessibleName(QStringLiteral("Main toolbar"));
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, toolbar_);
   for (int position = 1; position <= ToolbarLength(); ++position) {
     const auto rows = Actions();
     const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
       return r.toolbarPosition == position;
     });
     if (row == rows.end()) {
-      toolbarButtons_.append(toolbar1_->addSeparator());
+      toolbarButtons_.append(toolbar_->addSeparator());
       continue;
     }
     const QString key = QString::fromLatin1(row->toolbarKey);
-    QAction* button = toolbar1_->addAction(imageList1_.Image(row->image), key);
+    QAction* button = toolbar_->addAction(imageList_.Image(row->image), key);
     button->setObjectName(QStringLiteral("Toolbar1_") + key);
     button->setToolTip(key);
     button->setData(key);
@@ -180,28 +180,28 @@ void frmMain::BuildToolbar() {
   }
 }
 
-QMenu* frmMain::Menu(const QString& name) const { return findChild<QMenu*>(name); }
+QMenu* MainWindow::Menu(const QString& name) const { return findChild<QMenu*>(name); }
 
-QAction* frmMain::MenuItem(const QString& name) const {
+QAction* MainWindow::MenuItem(const QString& name) const {
   for (QAction* action : menuBar()->findChildren<QAction*>(name)) return action;
   return nullptr;
 }
 
-QAction* frmMain::ToolbarButton(int index) const {
+QAction* MainWindow::ToolbarButton(int index) const {
   return index >= 1 && index <= toolbarButtons_.size() ? toolbarButtons_[index - 1] : nullptr;
 }
 
-void frmMain::Form_Load() {
+void MainWindow::load() {
   namespace s = settings;
   setWindowTitle(platform::AppTitleWithVersion());
 
   QAction* tb = MenuItem(QStringLiteral("mnuView_cmdTB"));
   tb->setChecked(s::ReadBool(settings_, s::kView, s::kToolbar, true));
-  toolbar1_->setVisible(tb->isChecked());
+  toolbar_->setVisible(tb->isChecked());
 
   QAction* sb = MenuItem(QStringLiteral("mnuView_cmdSB"));
   sb->setChecked(s::ReadBool(settings_, s::kView, s::kStatusbar, true));
-  statusBar1_->setVisible(sb->isChecked());
+  statusBar_->setVisible(sb->isChecked());
 
   windowStateAtLoad_ =
       static_cast<int>(s::ReadNumber(settings_, s::kMain, s::kWindowState, s::kStateNormal));
@@ -221,16 +221,16 @@ void frmMain::Form_Load() {
     for (const ActionRow& row : Actions()) {
       if (row.menu != heading.id) continue;
       if (row.image != 0)
-        platform::SetMenuBitmap(this, static_cast<int>(heading.id), position, imageList1_,
+        platform::SetMenuBitmap(this, static_cast<int>(heading.id), position, imageList_,
                                 row.image);
       ++position;
     }
   }
 
-  cdlHTML_.SetCancelIsError(true);
+  commonDialog_.SetCancelIsError(true);
 }
 
-void frmMain::RestorePlacement(float top, float left, float height, float width) {
+void MainWindow::RestorePlacement(float top, float left, float height, float width) {
   // Sizes are outer sizes (frame included); the frame is known only once the window is shown.
   const QSize outer(qMax(1, TwipsToPixelsX(width)), qMax(1, TwipsToPixelsY(height)));
   QRect frame(QPoint(TwipsToPixelsX(left), TwipsToPixelsY(top)), outer);
@@ -240,7 +240,7 @@ void frmMain::RestorePlacement(float top, float left, float height, float width)
   pendingOuterSize_ = frame.size();
 }
 
-void frmMain::ApplyPendingOuterSize() {
+void MainWindow::ApplyPendingOuterSize() {
   if (!pendingOuterSize_ || !isVisible()) return;
   const QSize frameExtra = frameGeometry().size() - geometry().size();
   if (frameExtra.width() <= 0 && frameExtra.height() <= 0) return;  // no frame yet
@@ -250,48 +250,48 @@ void frmMain::ApplyPendingOuterSize() {
   resize(outer - frameExtra);
 }
 
-void frmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   ApplyPendingOuterSize();
-  Form_Resize();
+  placeControls();
 }
 
-void frmMain::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   ApplyPendingOuterSize();
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   ApplyPendingOuterSize();
-  Form_Resize();
+  placeControls();
 }
 
-void frmMain::Form_Resize() {
+void MainWindow::placeControls() {
   const double outerWidth = PixelsToTwipsX(frameGeometry().width());
-  statusBar1_->SetPanelWidthTwips(1, outerWidth - kStatusPanelReserveTwips);
+  statusBar_->SetPanelWidthTwips(1, outerWidth - kStatusPanelReserveTwips);
 }
 
-void frmMain::mnuView_cmdTB_Click() {
+void MainWindow::toggleToolbar() {
   // The checkable item has already inverted its checkmark; the visibility flips on its own.
-  toolbar1_->setVisible(!toolbar1_->isVisible());
+  toolbar_->setVisible(!toolbar_->isVisible());
 }
 
-void frmMain::mnuView_cmdSB_Click() { statusBar1_->setVisible(!statusBar1_->isVisible()); }
+void MainWindow::toggleStatusBar() { statusBar_->setVisible(!statusBar_->isVisible()); }
 
-void frmMain::mnuWindow_cmdCascade_Click() { children_->Arrange(platform::ArrangeMode::Cascade); }
+void MainWindow::cascadeWindows() { children_->Arrange(platform::ArrangeMode::Cascade); }
 
-void frmMain::mnuWindow_cmdTV_Click() { children_->Arrange(platform::ArrangeMode::TileVertical); }
+void MainWindow::tileVertically() { children_->Arrange(platform::ArrangeMode::TileVertical); }
 
-void frmMain::mnuWindow_cmdTH_Click() {
+void MainWindow::tileHorizontally() {
   children_->Arrange(platform::ArrangeMode::TileHorizontal);
 }
 
-void frmMain::mnuWindow_cmdAI_Click() { children_->Arrange(platform::ArrangeMode::ArrangeIcons); }
+void MainWindow::arrangeIcons() { children_->Arrange(platform::ArrangeMode::ArrangeIcons); }
 
-void frmMain::mnuFile_cmdExit_Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-void frmMain::ConnectCommands() {
+void MainWindow::ConnectCommands() {
   // The File and Edit menus compute their items' states as they open.
   for (MenuId id : {MenuId::File, MenuId::Edit}) {
     const MenuHeading& heading = Menus()[static_cast<int>(id)];
@@ -300,21 +300,21 @@ void frmMain::ConnectCommands() {
   }
 }
 
-bool frmMain::mnuFile_cmdSave_Click(platform::ChildWindow* target) {
+bool MainWindow::save(platform::ChildWindow* target) {
   const bool saved = commands_->Files().Save(target ? target : children_->ActiveChild());
   commands_->ArmToolbarPoll();
   return saved;
 }
 
-bool frmMain::mnuFile_cmdSaveAs_Click(platform::ChildWindow* target) {
+bool MainWindow::saveAs(platform::ChildWindow* target) {
   const bool saved = commands_->Files().SaveAs(target ? target : children_->ActiveChild());
   commands_->ArmToolbarPoll();
   return saved;
 }
 
-void frmMain::mnuFile_cmdNew_Click() { commands_->mnuFile_cmdNew_Click(); }
+void MainWindow::newPage() { commands_->newPage(); }
 
-void frmMain::UpdateWindowList() {
+void MainWindow::UpdateWindowList() {
   for (QAction* action : windowListActions_) {
     windowMenu_->removeAction(action);
     delete action;
@@ -341,22 +341,22 @@ void frmMain::UpdateWindowList() {
   }
 }
 
-void frmMain::mnuHelp_cmdAbout_Click() {
+void MainWindow::showAbout() {
   if (registry_ == nullptr) {
     ownRegistry_ = platform::RegistryStore::Standard();
     registry_ = ownRegistry_.get();
   }
-  if (!about_) about_ = std::make_unique<system::frmAbout>();
-  const QString keyPath = QString::fromLatin1(system::frmAbout::kRegisteredKeyPath);
-  about_->lblName()->setText(system::modFunctions::ReadRegistryString(
-      *registry_, dialogs_, keyPath, QString::fromLatin1(system::frmAbout::kOwnerValue)));
-  about_->lblOrg()->setText(system::modFunctions::ReadRegistryString(
-      *registry_, dialogs_, keyPath, QString::fromLatin1(system::frmAbout::kOrganizationValue)));
+  if (!about_) about_ = std::make_unique<system::AboutDialog>();
+  const QString keyPath = QString::fromLatin1(system::AboutDialog::kRegisteredKeyPath);
+  about_->ownerName()->setText(system::ReadRegistryString(
+      *registry_, dialogs_, keyPath, QString::fromLatin1(system::AboutDialog::kOwnerValue)));
+  about_->organisation()->setText(system::ReadRegistryString(
+      *registry_, dialogs_, keyPath, QString::fromLatin1(system::AboutDialog::kOrganizationValue)));
   // No owner: the main window and its children stay usable while it is open.
   about_->ShowModeless();
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // Every child first; one refused close prompt keeps the program running and writes nothing.
   if (!children_->CloseAll()) {
     event->ignore();
@@ -367,7 +367,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
   emit shutDown();
 }
 
-void frmMain::WriteSettings() {
+void MainWindow::WriteSettings() {
   namespace s = settings;
   s::WriteBool(settings_, s::kView, s::kToolbar, MenuItem(QStringLiteral("mnuView_cmdTB"))->isChecked());
   s::WriteBool(settings_, s::kView, s::kStatusbar,

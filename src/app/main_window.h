@@ -22,61 +22,61 @@ class SettingsStore;
 }  // namespace tagwright::platform
 
 namespace tagwright::system {
-class frmAbout;
+class AboutDialog;
 }
 
 namespace tagwright::app {
 
 class Commands;
 class MdiChildWindows;
-class StatusBar1;
+class MainStatusBar;
 
 // The multiple-document main window: menus, toolbar, status bar, the shared common dialog,
 // and the child windows it holds. It restores its placement and view options when it loads
 // and writes them back at an orderly shutdown.
-class frmMain final : public QMainWindow {
+class MainWindow final : public QMainWindow {
   Q_OBJECT
 
  public:
   static constexpr int kToolbarPollIntervalMs = 1;
   static constexpr double kStatusPanelReserveTwips = 5200;
 
-  frmMain(platform::SettingsStore& settings, platform::Dialogs& dialogs,
+  MainWindow(platform::SettingsStore& settings, platform::Dialogs& dialogs,
           QWidget* parent = nullptr);
-  ~frmMain() override;
+  ~MainWindow() override;
 
   MdiChildWindows& Children() { return *children_; }
   QMdiArea* MdiArea() const { return mdiArea_; }
   platform::Dialogs& Dialogs() { return dialogs_; }
-  platform::CommonDialog& cdlHTML() { return cdlHTML_; }
+  platform::CommonDialog& commonDialog() { return commonDialog_; }
   platform::SettingsStore& Settings() { return settings_; }
 
   // A menu or menu item by its name ("mnuFile", "mnuFile_cmdSave").
   QMenu* Menu(const QString& name) const;
   QAction* MenuItem(const QString& name) const;
-  QToolBar* Toolbar1() const { return toolbar1_; }
+  QToolBar* toolbar() const { return toolbar_; }
   // Toolbar entries by one-based index, separators included.
   QAction* ToolbarButton(int index) const;
-  const platform::ImageList& ImageList1() const { return imageList1_; }
-  StatusBar1* StatusBar() const { return statusBar1_; }
-  QTimer& timForm() { return timForm_; }
+  const platform::ImageList& imageList() const { return imageList_; }
+  MainStatusBar* StatusBar() const { return statusBar_; }
+  QTimer& toolbarPoll() { return toolbarPoll_; }
   // The "Main"/"WindowState" setting as read at load.
   int WindowStateAtLoad() const { return windowStateAtLoad_; }
 
   // Menu handlers of the shell.
-  void mnuView_cmdTB_Click();
-  void mnuView_cmdSB_Click();
-  void mnuWindow_cmdCascade_Click();
-  void mnuWindow_cmdTV_Click();
-  void mnuWindow_cmdTH_Click();
-  void mnuWindow_cmdAI_Click();
-  void mnuFile_cmdExit_Click();
+  void toggleToolbar();
+  void toggleStatusBar();
+  void cascadeWindows();
+  void tileVertically();
+  void tileHorizontally();
+  void arrangeIcons();
+  void exitProgram();
   // File > New and the toolbar's New button: a new untitled page.
-  void mnuFile_cmdNew_Click();
+  void newPage();
   // Save and Save As on a target editor window (the active child when none is given); true
   // when the page was written.
-  bool mnuFile_cmdSave_Click(platform::ChildWindow* target = nullptr);
-  bool mnuFile_cmdSaveAs_Click(platform::ChildWindow* target = nullptr);
+  bool save(platform::ChildWindow* target = nullptr);
+  bool saveAs(platform::ChildWindow* target = nullptr);
 
   // Every command of the menus and the toolbar, and the toolbar poll.
   app::Commands& CommandHandlers() { return *commands_; }
@@ -85,9 +85,9 @@ class frmMain final : public QMainWindow {
   void UpdateWindowList();
 
   // Help > About: the one About dialog, filled afresh from the registry and shown modeless.
-  void mnuHelp_cmdAbout_Click();
+  void showAbout();
   // The About dialog once it exists.
-  system::frmAbout* About() const { return about_.get(); }
+  system::AboutDialog* About() const { return about_.get(); }
   // The registry the About command reads; by default the store of the standard files.
   void UseRegistry(platform::Registry& registry) { registry_ = &registry; }
 
@@ -106,32 +106,32 @@ class frmMain final : public QMainWindow {
   void BuildToolbar();
   void BuildImageList();
   void ConnectCommands();
-  void Form_Load();
+  void load();
   void RestorePlacement(float top, float left, float height, float width);
   void ApplyPendingOuterSize();
-  void Form_Resize();
+  void placeControls();
   void WriteSettings();
 
   platform::SettingsStore& settings_;
   platform::Dialogs& dialogs_;
-  platform::CommonDialog cdlHTML_;
+  platform::CommonDialog commonDialog_;
 
   QMdiArea* mdiArea_;
   MdiChildWindows* children_;
-  QToolBar* toolbar1_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
   QList<QAction*> toolbarButtons_;
-  platform::ImageList imageList1_;
-  StatusBar1* statusBar1_;
+  platform::ImageList imageList_;
+  MainStatusBar* statusBar_;
   QMenu* windowMenu_ = nullptr;
   QList<QAction*> windowListActions_;
-  QTimer timForm_;
+  QTimer toolbarPoll_;
   app::Commands* commands_ = nullptr;
   int windowStateAtLoad_ = 0;
   // The outer size from the settings, applied once the window manager's frame is known.
   std::optional<QSize> pendingOuterSize_;
   std::unique_ptr<platform::Registry> ownRegistry_;
   platform::Registry* registry_ = nullptr;
-  std::unique_ptr<system::frmAbout> about_;
+  std::unique_ptr<system::AboutDialog> about_;
 };
 
 }  // namespace tagwright::app

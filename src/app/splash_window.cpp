@@ -15,57 +15,57 @@ namespace tagwright::app {
 using platform::TwipsToPixels;
 using platform::TwipsToPixelsRect;
 
-frmSplash::frmSplash(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      image1_(new QLabel(this)),
-      lblAppName_(new QLabel(this)),
-      label1_(new QLabel(this)) {
+      image_(new QLabel(this)),
+      appName_(new QLabel(this)),
+      description_(new QLabel(this)) {
   setObjectName(QStringLiteral("frmSplash"));
   setWindowTitle(QString());
   setFixedSize(TwipsToPixels(7080, 4395));
 
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setGeometry(TwipsToPixelsRect(2400, 120, 1680, 1680));
-  image1_->setScaledContents(true);
-  image1_->setPixmap(QIcon(QStringLiteral(":/icons/tagwright.svg")).pixmap(image1_->size()));
+  image_->setObjectName(QStringLiteral("Image1"));
+  image_->setGeometry(TwipsToPixelsRect(2400, 120, 1680, 1680));
+  image_->setScaledContents(true);
+  image_->setPixmap(QIcon(QStringLiteral(":/icons/tagwright.svg")).pixmap(image_->size()));
 
-  lblAppName_->setObjectName(QStringLiteral("lblAppName"));
-  lblAppName_->setGeometry(TwipsToPixelsRect(120, 2040, 6735, 855));
+  appName_->setObjectName(QStringLiteral("lblAppName"));
+  appName_->setGeometry(TwipsToPixelsRect(120, 2040, 6735, 855));
   QFont nameFont(QStringLiteral("MS Sans Serif"));
   nameFont.setPointSizeF(24);
   nameFont.setBold(true);
-  lblAppName_->setFont(nameFont);
-  lblAppName_->setAlignment(Qt::AlignCenter);
+  appName_->setFont(nameFont);
+  appName_->setAlignment(Qt::AlignCenter);
 
-  label1_->setObjectName(QStringLiteral("Label1"));
-  label1_->setGeometry(TwipsToPixelsRect(120, 3000, 6855, 375));
+  description_->setObjectName(QStringLiteral("Label1"));
+  description_->setGeometry(TwipsToPixelsRect(120, 3000, 6855, 375));
   QFont noteFont(QStringLiteral("MS Sans Serif"));
   noteFont.setPointSizeF(9.75);
   noteFont.setBold(true);
-  label1_->setFont(noteFont);
-  label1_->setAlignment(Qt::AlignCenter);
-  label1_->setText(QStringLiteral("Designed for Microsoft Windows 98 and higher"));
+  description_->setFont(noteFont);
+  description_->setAlignment(Qt::AlignCenter);
+  description_->setText(QStringLiteral("Designed for Microsoft Windows 98 and higher"));
 
   // Load: the name label, then the timer runs from now on.
-  lblAppName_->setText(platform::AppTitleWithVersion());
+  appName_->setText(platform::AppTitleWithVersion());
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
   }
 
-  timUnload_.setInterval(kUnloadIntervalMs);
-  connect(&timUnload_, &QTimer::timeout, this, &frmSplash::timUnload_Timer);
-  timUnload_.start();
+  closeTimer_.setInterval(kUnloadIntervalMs);
+  connect(&closeTimer_, &QTimer::timeout, this, &SplashWindow::onCloseTimer);
+  closeTimer_.start();
 }
 
-void frmSplash::timUnload_Timer() {
-  timUnload_.stop();
+void SplashWindow::onCloseTimer() {
+  closeTimer_.stop();
   close();
 }
 
-void frmSplash::closeEvent(QCloseEvent* event) {
-  timUnload_.stop();
+void SplashWindow::closeEvent(QCloseEvent* event) {
+  closeTimer_.stop();
   event->accept();
   if (!closedOnce_) {
     closedOnce_ = true;
@@ -73,7 +73,7 @@ void frmSplash::closeEvent(QCloseEvent* event) {
   }
 }
 
-void frmSplash::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
   // The fixed single border of a window without a title bar.
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));

@@ -9,21 +9,21 @@ namespace tagwright::app {
 
 // The start-up window: the application icon and name for four seconds, then it closes and
 // the main window comes up.
-class frmSplash final : public QWidget {
+class SplashWindow final : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kUnloadIntervalMs = 4000;
 
-  explicit frmSplash(QWidget* parent = nullptr);
+  explicit SplashWindow(QWidget* parent = nullptr);
 
-  QLabel* Image1() const { return image1_; }
-  QLabel* lblAppName() const { return lblAppName_; }
-  QLabel* Label1() const { return label1_; }
-  QTimer& timUnload() { return timUnload_; }
+  QLabel* image() const { return image_; }
+  QLabel* appName() const { return appName_; }
+  QLabel* description() const { return description_; }
+  QTimer& closeTimer() { return closeTimer_; }
 
-  // Runs when timUnload fires: it stops itself and closes the window.
-  void timUnload_Timer();
+  // Runs when closeTimer fires: it stops itself and closes the window.
+  void onCloseTimer();
 
  signals:
   // The splash window closed, for whatever reason: time to show the main window.
@@ -34,10 +34,10 @@ class frmSplash final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QLabel* image1_;
-  QLabel* lblAppName_;
-  QLabel* label1_;
-  QTimer timUnload_;
+  QLabel* image_;
+  QLabel* appName_;
+  QLabel* description_;
+  QTimer closeTimer_;
   bool closedOnce_ = false;
 };
 

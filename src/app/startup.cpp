@@ -17,16 +17,16 @@ Startup::Startup()
 Startup::~Startup() = default;
 
 void Startup::Begin() {
-  splash_ = std::make_unique<frmSplash>();
-  connect(splash_.get(), &frmSplash::closed, this, &Startup::ShowMainWindow);
+  splash_ = std::make_unique<SplashWindow>();
+  connect(splash_.get(), &SplashWindow::closed, this, &Startup::ShowMainWindow);
   splash_->show();
 }
 
 void Startup::ShowMainWindow() {
   if (main_) return;
-  main_ = std::make_unique<frmMain>(*settings_, *dialogs_);
+  main_ = std::make_unique<MainWindow>(*settings_, *dialogs_);
   dialogs_->SetOwner(main_.get());
-  connect(main_.get(), &frmMain::shutDown, QCoreApplication::instance(), &QCoreApplication::quit,
+  connect(main_.get(), &MainWindow::shutDown, QCoreApplication::instance(), &QCoreApplication::quit,
           Qt::QueuedConnection);
   main_->show();
 }

@@ -11,8 +11,8 @@ class SettingsStore;
 
 namespace tagwright::app {
 
-class frmMain;
-class frmSplash;
+class MainWindow;
+class SplashWindow;
 
 // Start-up: the splash window first; when it closes, the main window is loaded and shown.
 // The process ends when the main window's shutdown sequence has run.
@@ -24,16 +24,16 @@ class Startup final : public QObject {
   ~Startup() override;
 
   void Begin();
-  frmSplash* Splash() const { return splash_.get(); }
-  frmMain* MainWindow() const { return main_.get(); }
+  SplashWindow* Splash() const { return splash_.get(); }
+  MainWindow* Window() const { return main_.get(); }
 
  private:
   void ShowMainWindow();
 
   std::unique_ptr<platform::SettingsStore> settings_;
   std::unique_ptr<platform::QtDialogs> dialogs_;
-  std::unique_ptr<frmSplash> splash_;
-  std::unique_ptr<frmMain> main_;
+  std::unique_ptr<SplashWindow> splash_;
+  std::unique_ptr<MainWindow> main_;
 };
 
 }  // namespace tagwright::app

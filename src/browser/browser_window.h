@@ -32,7 +32,7 @@ struct BrowserServices {
 // A browser window: a navigation toolbar, an address box and a web view. Its address box
 // text is what the program finds it by; navigation never changes that text, only the caption
 // follows the page. All measures are twips.
-class frmBrowser final : public QWidget, public platform::ChildWindow {
+class BrowserWindow final : public QWidget, public platform::ChildWindow {
   Q_OBJECT
 
  public:
@@ -57,8 +57,8 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
   static constexpr int kImageSize = 24;
   static inline const char* const kWorkingCaption = "Working...";
 
-  explicit frmBrowser(const BrowserServices& services, QWidget* parent = nullptr);
-  ~frmBrowser() override;
+  explicit BrowserWindow(const BrowserServices& services, QWidget* parent = nullptr);
+  ~BrowserWindow() override;
 
   platform::WindowKind Kind() const override { return platform::WindowKind::Browser; }
   // The address box text.
@@ -66,23 +66,23 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
   QWidget* Widget() override { return this; }
   QSize sizeHint() const override;
 
-  QToolBar* tbToolBar() const { return tbToolBar_; }
+  QToolBar* toolBar() const { return toolBar_; }
   // Toolbar buttons by one-based index: Back, Forward, Stop, Refresh, Home, Search.
   QAction* ToolbarButton(int index) const;
-  QWidget* picAddress() const { return picAddress_; }
-  QLabel* lblAddress() const { return lblAddress_; }
-  QComboBox* cboAddress() const { return cboAddress_; }
-  BrowserComponent& brwWebBrowser() const { return *brwWebBrowser_; }
-  QTimer& timTimer() { return timTimer_; }
-  const platform::ImageList& imlIcons() const { return imlIcons_; }
+  QWidget* addressPanel() const { return addressPanel_; }
+  QLabel* addressLabel() const { return addressLabel_; }
+  QComboBox* addressBox() const { return addressBox_; }
+  BrowserComponent& webView() const { return *webView_; }
+  QTimer& busyPoll() { return busyPoll_; }
+  const platform::ImageList& icons() const { return icons_; }
 
   // Event handlers.
-  void Form_Load();
-  void Form_Resize();
-  void tbToolBar_ButtonClick(const QString& key);
-  void cboAddress_Click();
-  void timTimer_Timer();
-  void brwWebBrowser_DownloadComplete();
+  void load();
+  void placeControls();
+  void onToolbarAction(const QString& key);
+  void navigateToAddress();
+  void pollBusy();
+  void onDownloadComplete();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -92,19 +92,19 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
   void BuildImageList();
   void BuildToolBar();
   void BuildKeys();
-  void brwWebBrowser_NewWindow(QWebEngineNewWindowRequest& request);
+  void onNewWindow(QWebEngineNewWindowRequest& request);
   static void Place(QWidget* control, double left, double top, double width, double height);
   void PlaceAddressBox();
 
   BrowserServices services_;
-  platform::ImageList imlIcons_;
-  QToolBar* tbToolBar_;
+  platform::ImageList icons_;
+  QToolBar* toolBar_;
   QList<QAction*> buttons_;
-  QWidget* picAddress_;
-  QLabel* lblAddress_;
-  QComboBox* cboAddress_;
-  BrowserComponent* brwWebBrowser_;
-  QTimer timTimer_;
+  QWidget* addressPanel_;
+  QLabel* addressLabel_;
+  QComboBox* addressBox_;
+  BrowserComponent* webView_;
+  QTimer busyPoll_;
   bool loaded_ = false;
 
   // The address box's place and width in twips, kept so that pixel rounding never adds up.
@@ -113,6 +113,6 @@ class frmBrowser final : public QWidget, public platform::ChildWindow {
 
 // Opens a new browser window on an address, which becomes the active child. The window's
 // address list holds that address and nothing else for its whole life.
-frmBrowser* OpenBrowser(const BrowserServices& services, const QString& address);
+BrowserWindow* OpenBrowser(const BrowserServices& services, const QString& address);
 
 }  // namespace tagwright::browser

@@ -27,8 +27,8 @@ void Preview(const PreviewServices& services) {
   const QString path = active->Identity();
   if (platform::ChildWindow* shown = services.children.FindBrowser(path)) {
     services.children.Activate(shown);
-    if (auto* window = dynamic_cast<frmBrowser*>(shown)) {
-      BrowserComponent& view = window->brwWebBrowser();
+    if (auto* window = dynamic_cast<BrowserWindow*>(shown)) {
+      BrowserComponent& view = window->webView();
       // After a link was followed in it, the window shows another page: back to this one.
       if (view.Shows(path))
         view.Refresh();

@@ -22,8 +22,8 @@ DiskWatch::DiskWatch(Handler handler, QObject* parent)
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::FolderChanged);
 }
 
-void DiskWatch::Watch(frmHTML& window) {
-  frmHTML* key = &window;
+void DiskWatch::Watch(EditorWindow& window) {
+  EditorWindow* key = &window;
   connect(&window, &QWidget::windowTitleChanged, this,
           [this, key](const QString& caption) { Follow(key, caption); });
   // Only the pointer is used from here on: the window is half destroyed by then.
@@ -31,7 +31,7 @@ void DiskWatch::Watch(frmHTML& window) {
   Follow(key, window.windowTitle());
 }
 
-void DiskWatch::Follow(frmHTML* window, const QString& caption) {
+void DiskWatch::Follow(EditorWindow* window, const QString& caption) {
   Forget(window);
   // An untitled page has no file yet.
   if (platform::IsUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;
@@ -39,7 +39,7 @@ void DiskWatch::Follow(frmHTML* window, const QString& caption) {
   Rearm(caption);
 }
 
-void DiskWatch::Forget(frmHTML* window) {
+void DiskWatch::Forget(EditorWindow* window) {
   const auto it = paths_.constFind(window);
   if (it == paths_.constEnd()) return;
   const QString path = *it;
@@ -82,7 +82,7 @@ void DiskWatch::FolderChanged(const QString& folder) {
   }
 }
 
-void DiskWatch::Queue(frmHTML* window) {
+void DiskWatch::Queue(EditorWindow* window) {
   if (!pending_.contains(window)) pending_.append(window);
   settle_.start();
 }
@@ -93,8 +93,8 @@ void DiskWatch::HandOn() {
     return;
   }
   handing_ = true;
-  const QList<QPointer<frmHTML>> windows = std::exchange(pending_, {});
-  for (const QPointer<frmHTML>& window : windows) {
+  const QList<QPointer<EditorWindow>> windows = std::exchange(pending_, {});
+  for (const QPointer<EditorWindow>& window : windows) {
     // Closed, or saved under another name, since.
     if (window.isNull() || !paths_.contains(window.data())) continue;
     handler_(*window);

@@ -11,7 +11,7 @@
 
 namespace tagwright::documents {
 
-class frmHTML;
+class EditorWindow;
 
 // Watches the files of editor windows, so that a change another program makes is noticed.
 // Each window is watched for the file its caption names, following the caption as the page
@@ -27,26 +27,26 @@ class DiskWatch final : public QObject {
   // How long a burst of changes must be quiet before it is handed on.
   static constexpr int kSettleMs = 100;
 
-  using Handler = std::function<void(frmHTML& window)>;
+  using Handler = std::function<void(EditorWindow& window)>;
   explicit DiskWatch(Handler handler, QObject* parent = nullptr);
 
-  void Watch(frmHTML& window);
+  void Watch(EditorWindow& window);
 
  private:
-  void Follow(frmHTML* window, const QString& caption);
-  void Forget(frmHTML* window);
+  void Follow(EditorWindow* window, const QString& caption);
+  void Forget(EditorWindow* window);
   // Watches the path again when its file was replaced or came back.
   void Rearm(const QString& path);
   void Unwatch(const QString& path);
   void FileChanged(const QString& path);
   void FolderChanged(const QString& folder);
-  void Queue(frmHTML* window);
+  void Queue(EditorWindow* window);
   void HandOn();
 
   Handler handler_;
   QFileSystemWatcher watcher_;
-  QHash<frmHTML*, QString> paths_;  // each watched window and its file
-  QList<QPointer<frmHTML>> pending_;
+  QHash<EditorWindow*, QString> paths_;  // each watched window and its file
+  QList<QPointer<EditorWindow>> pending_;
   QTimer settle_;
   bool handing_ = false;
 };

@@ -30,167 +30,167 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   setObjectName(QStringLiteral("frmFindReplace"));
   setModal(false);
 
-  txtFindWhat = Named(new QLineEdit(this), "txtFindWhat");
-  txtReplaceWith = Named(new QLineEdit(this), "txtReplaceWith");
-  auto* lblFindWhat = new QLabel(QStringLiteral("Fi&nd what:"), this);
-  lblFindWhat->setBuddy(txtFindWhat);
-  lblReplaceWith = Named(new QLabel(QStringLiteral("Re&place with:"), this), "lblReplaceWith");
-  lblReplaceWith->setBuddy(txtReplaceWith);
+  findWhatEdit = Named(new QLineEdit(this), "txtFindWhat");
+  replaceWithEdit = Named(new QLineEdit(this), "txtReplaceWith");
+  auto* findWhatLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+  findWhatLabel->setBuddy(findWhatEdit);
+  replaceWithLabel = Named(new QLabel(QStringLiteral("Re&place with:"), this), "lblReplaceWith");
+  replaceWithLabel->setBuddy(replaceWithEdit);
 
-  chkMatchCase = Named(new QCheckBox(QStringLiteral("Match &case"), this), "chkMatchCase");
-  chkWholeWord = Named(new QCheckBox(QStringLiteral("Match &whole word only"), this),
+  matchCaseBox = Named(new QCheckBox(QStringLiteral("Match &case"), this), "chkMatchCase");
+  wholeWordBox = Named(new QCheckBox(QStringLiteral("Match &whole word only"), this),
                        "chkWholeWord");
-  chkRegularExpression =
+  regularExpressionBox =
       Named(new QCheckBox(QStringLiteral("Regular e&xpression"), this), "chkRegularExpression");
-  chkWrapAround = Named(new QCheckBox(QStringLiteral("Wrap ar&ound"), this), "chkWrapAround");
-  chkWrapAround->setChecked(true);
+  wrapAroundBox = Named(new QCheckBox(QStringLiteral("Wrap ar&ound"), this), "chkWrapAround");
+  wrapAroundBox->setChecked(true);
 
   auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
-  optUp = Named(new QRadioButton(QStringLiteral("&Up"), direction), "optUp");
-  optDown = Named(new QRadioButton(QStringLiteral("&Down"), direction), "optDown");
-  optDown->setChecked(true);
+  upButton = Named(new QRadioButton(QStringLiteral("&Up"), direction), "optUp");
+  downButton = Named(new QRadioButton(QStringLiteral("&Down"), direction), "optDown");
+  downButton->setChecked(true);
   auto* directionLayout = new QHBoxLayout(direction);
-  directionLayout->addWidget(optUp);
-  directionLayout->addWidget(optDown);
+  directionLayout->addWidget(upButton);
+  directionLayout->addWidget(downButton);
 
-  cmdFindNext = Named(new QPushButton(QStringLiteral("&Find Next"), this), "cmdFindNext");
-  cmdReplace = Named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace");
-  cmdReplaceAll = Named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll");
-  cmdClose = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
-  cmdFindNext->setDefault(true);
-  lblStatus = Named(new QLabel(this), "lblStatus");
+  findNextButton = Named(new QPushButton(QStringLiteral("&Find Next"), this), "cmdFindNext");
+  replaceButton = Named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace");
+  replaceAllButton = Named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll");
+  closeButton = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+  findNextButton->setDefault(true);
+  statusLabel = Named(new QLabel(this), "lblStatus");
 
   auto* fields = new QGridLayout;
-  fields->addWidget(lblFindWhat, 0, 0);
-  fields->addWidget(txtFindWhat, 0, 1);
-  fields->addWidget(lblReplaceWith, 1, 0);
-  fields->addWidget(txtReplaceWith, 1, 1);
+  fields->addWidget(findWhatLabel, 0, 0);
+  fields->addWidget(findWhatEdit, 0, 1);
+  fields->addWidget(replaceWithLabel, 1, 0);
+  fields->addWidget(replaceWithEdit, 1, 1);
   auto* options = new QVBoxLayout;
-  options->addWidget(chkMatchCase);
-  options->addWidget(chkWholeWord);
-  options->addWidget(chkRegularExpression);
-  options->addWidget(chkWrapAround);
+  options->addWidget(matchCaseBox);
+  options->addWidget(wholeWordBox);
+  options->addWidget(regularExpressionBox);
+  options->addWidget(wrapAroundBox);
   auto* optionsRow = new QHBoxLayout;
   optionsRow->addLayout(options);
   optionsRow->addWidget(direction, 0, Qt::AlignTop);
   auto* left = new QVBoxLayout;
   left->addLayout(fields);
   left->addLayout(optionsRow);
-  left->addWidget(lblStatus);
+  left->addWidget(statusLabel);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(cmdFindNext);
-  buttons->addWidget(cmdReplace);
-  buttons->addWidget(cmdReplaceAll);
-  buttons->addWidget(cmdClose);
+  buttons->addWidget(findNextButton);
+  buttons->addWidget(replaceButton);
+  buttons->addWidget(replaceAllButton);
+  buttons->addWidget(closeButton);
   buttons->addStretch();
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left, 1);
   layout->addLayout(buttons);
 
-  connect(cmdFindNext, &QPushButton::clicked, this, &FindReplaceDialog::cmdFindNext_Click);
-  connect(cmdReplace, &QPushButton::clicked, this, &FindReplaceDialog::cmdReplace_Click);
-  connect(cmdReplaceAll, &QPushButton::clicked, this, &FindReplaceDialog::cmdReplaceAll_Click);
-  connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
-  connect(txtFindWhat, &QLineEdit::textChanged, this, &FindReplaceDialog::UpdateButtons);
+  connect(findNextButton, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
+  connect(replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::replace);
+  connect(replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+  connect(findWhatEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::UpdateButtons);
   UpdateButtons();
 }
 
 void FindReplaceDialog::Open(bool replace) {
   replace_ = replace;
   setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
-  lblReplaceWith->setVisible(replace);
-  txtReplaceWith->setVisible(replace);
-  cmdReplace->setVisible(replace);
-  cmdReplaceAll->setVisible(replace);
+  replaceWithLabel->setVisible(replace);
+  replaceWithEdit->setVisible(replace);
+  replaceButton->setVisible(replace);
+  replaceAllButton->setVisible(replace);
   // A selection within one line is what the user wants to look for.
   const QString selected = editor_.selectedText();
   if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
       !selected.contains(QLatin1Char('\r')))
-    txtFindWhat->setText(selected);
-  else if (txtFindWhat->text().isEmpty() && editor_.LastSearch())
-    txtFindWhat->setText(editor_.LastSearch()->text);
-  lblStatus->clear();
+    findWhatEdit->setText(selected);
+  else if (findWhatEdit->text().isEmpty() && editor_.LastSearch())
+    findWhatEdit->setText(editor_.LastSearch()->text);
+  statusLabel->clear();
   UpdateButtons();
   adjustSize();
   show();
   raise();
   activateWindow();
-  txtFindWhat->setFocus();
-  txtFindWhat->selectAll();
+  findWhatEdit->setFocus();
+  findWhatEdit->selectAll();
 }
 
 SearchRequest FindReplaceDialog::Request() const {
   SearchRequest request;
-  request.text = txtFindWhat->text();
-  request.matchCase = chkMatchCase->isChecked();
-  request.wholeWord = chkWholeWord->isChecked();
-  request.regularExpression = chkRegularExpression->isChecked();
-  request.wrap = chkWrapAround->isChecked();
-  request.forward = !optUp->isChecked();
+  request.text = findWhatEdit->text();
+  request.matchCase = matchCaseBox->isChecked();
+  request.wholeWord = wholeWordBox->isChecked();
+  request.regularExpression = regularExpressionBox->isChecked();
+  request.wrap = wrapAroundBox->isChecked();
+  request.forward = !upButton->isChecked();
   return request;
 }
 
 void FindReplaceDialog::UpdateButtons() {
-  const bool any = !txtFindWhat->text().isEmpty();
-  cmdFindNext->setEnabled(any);
-  cmdReplace->setEnabled(any);
-  cmdReplaceAll->setEnabled(any);
+  const bool any = !findWhatEdit->text().isEmpty();
+  findNextButton->setEnabled(any);
+  replaceButton->setEnabled(any);
+  replaceAllButton->setEnabled(any);
 }
 
 void FindReplaceDialog::NotFound() {
-  lblStatus->setText(QStringLiteral("Cannot find \u201C%1\u201D.").arg(txtFindWhat->text()));
+  statusLabel->setText(QStringLiteral("Cannot find \u201C%1\u201D.").arg(findWhatEdit->text()));
   QApplication::beep();
 }
 
-void FindReplaceDialog::cmdFindNext_Click() {
-  lblStatus->clear();
+void FindReplaceDialog::findNext() {
+  statusLabel->clear();
   if (!editor_.Find(Request())) NotFound();
 }
 
-void FindReplaceDialog::cmdReplace_Click() {
-  lblStatus->clear();
+void FindReplaceDialog::replace() {
+  statusLabel->clear();
   const SearchRequest request = Request();
-  if (editor_.ReplaceSelection(request, txtReplaceWith->text())) return;
+  if (editor_.ReplaceSelection(request, replaceWithEdit->text())) return;
   // Nothing was selected that matches: the first click finds, the next replaces.
   if (!editor_.Find(request)) NotFound();
 }
 
-void FindReplaceDialog::cmdReplaceAll_Click() {
-  const int count = editor_.ReplaceAll(Request(), txtReplaceWith->text());
+void FindReplaceDialog::replaceAll() {
+  const int count = editor_.ReplaceAll(Request(), replaceWithEdit->text());
   if (count == 0) {
     NotFound();
     return;
   }
-  lblStatus->setText(count == 1 ? QStringLiteral("1 occurrence replaced.")
+  statusLabel->setText(count == 1 ? QStringLiteral("1 occurrence replaced.")
                                 : QStringLiteral("%1 occurrences replaced.").arg(count));
 }
 
 GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), editor_(editor) {
   setObjectName(QStringLiteral("frmGoToLine"));
   setWindowTitle(QStringLiteral("Go To Line"));
-  lblLineNumber = Named(new QLabel(this), "lblLineNumber");
+  lineNumberLabel = Named(new QLabel(this), "lblLineNumber");
   spnLineNumber = Named(new QSpinBox(this), "spnLineNumber");
-  lblLineNumber->setBuddy(spnLineNumber);
-  cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
-  cmdCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
-  cmdOK->setDefault(true);
+  lineNumberLabel->setBuddy(spnLineNumber);
+  okButton = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
+  cancelButton = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+  okButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(cmdOK);
-  buttons->addWidget(cmdCancel);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblLineNumber);
+  layout->addWidget(lineNumberLabel);
   layout->addWidget(spnLineNumber);
   layout->addLayout(buttons);
-  connect(cmdOK, &QPushButton::clicked, this, &GoToLineDialog::cmdOK_Click);
-  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(okButton, &QPushButton::clicked, this, &GoToLineDialog::onOk);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void GoToLineDialog::Open() {
   const int lines = qMax(1, editor_.lines());
   int line = 0, index = 0;
   editor_.getCursorPosition(&line, &index);
-  lblLineNumber->setText(QStringLiteral("&Line number (1 - %1):").arg(lines));
+  lineNumberLabel->setText(QStringLiteral("&Line number (1 - %1):").arg(lines));
   // The spin box keeps the number within the lines there are.
   spnLineNumber->setRange(1, lines);
   spnLineNumber->setValue(line + 1);
@@ -200,7 +200,7 @@ void GoToLineDialog::Open() {
   spnLineNumber->setFocus();
 }
 
-void GoToLineDialog::cmdOK_Click() {
+void GoToLineDialog::onOk() {
   spnLineNumber->interpretText();
   if (editor_.GoToLine(spnLineNumber->value())) accept();
 }

@@ -27,25 +27,25 @@ class FindReplaceDialog final : public QDialog {
   bool IsReplace() const { return replace_; }
   SearchRequest Request() const;
 
-  QLineEdit* txtFindWhat;
-  QLineEdit* txtReplaceWith;
-  QLabel* lblReplaceWith;
-  QCheckBox* chkMatchCase;
-  QCheckBox* chkWholeWord;
-  QCheckBox* chkRegularExpression;
-  QCheckBox* chkWrapAround;
-  QRadioButton* optUp;
-  QRadioButton* optDown;
-  QPushButton* cmdFindNext;
-  QPushButton* cmdReplace;
-  QPushButton* cmdReplaceAll;
-  QPushButton* cmdClose;
-  QLabel* lblStatus;
+  QLineEdit* findWhatEdit;
+  QLineEdit* replaceWithEdit;
+  QLabel* replaceWithLabel;
+  QCheckBox* matchCaseBox;
+  QCheckBox* wholeWordBox;
+  QCheckBox* regularExpressionBox;
+  QCheckBox* wrapAroundBox;
+  QRadioButton* upButton;
+  QRadioButton* downButton;
+  QPushButton* findNextButton;
+  QPushButton* replaceButton;
+  QPushButton* replaceAllButton;
+  QPushButton* closeButton;
+  QLabel* statusLabel;
 
  private:
-  void cmdFindNext_Click();
-  void cmdReplace_Click();
-  void cmdReplaceAll_Click();
+  void findNext();
+  void replace();
+  void replaceAll();
   void UpdateButtons();
   void NotFound();
 
@@ -63,13 +63,13 @@ class GoToLineDialog final : public QDialog {
   // Shows the dialog, modal to its window, offering the caret's line.
   void Open();
 
-  QLabel* lblLineNumber;
+  QLabel* lineNumberLabel;
   QSpinBox* spnLineNumber;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
 
  private:
-  void cmdOK_Click();
+  void onOk();
 
   EditorComponent& editor_;
 };

@@ -15,7 +15,7 @@ qint64 newPageCount = 0;
 
 }  // namespace
 
-const std::array<frmHTML::ColourCall, 31> frmHTML::kColourScheme = {{
+const std::array<EditorWindow::ColourCall, 31> EditorWindow::kColourScheme = {{
     {kColourBookmark, 0xFFFFFFFF},
     {kColourBookmarkBackground, 0x00FFFFFF},
     {kColourCommentBackground, 0x00FFFFFF},
@@ -49,7 +49,7 @@ const std::array<frmHTML::ColourCall, 31> frmHTML::kColourScheme = {{
     {kColourWindowBackground, 0x00FFFFFF},
 }};
 
-const std::array<frmHTML::FontStyleCall, 13> frmHTML::kFontStyles = {{
+const std::array<EditorWindow::FontStyleCall, 13> EditorWindow::kFontStyles = {{
     {kFontComment, EditorComponent::kStyleItalic},
     {kFontLineNumber, EditorComponent::kStyleNormal},
     {kFontNumber, EditorComponent::kStyleNormal},
@@ -66,73 +66,73 @@ const std::array<frmHTML::FontStyleCall, 13> frmHTML::kFontStyles = {{
     {kFontText, EditorComponent::kStyleNormal},
 }};
 
-frmHTML::frmHTML(QWidget* parent) : QWidget(parent), cmxHTML_(new EditorComponent(this)) {
+EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), editor_(new EditorComponent(this)) {
   setObjectName(QStringLiteral("frmHTML"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/editor.svg")));
   resize(platform::TwipsToPixels(kDesignWidthTwips, kDesignHeightTwips));
   // Whoever gives the window the focus gives it to the editor, so that the user can type.
-  setFocusProxy(cmxHTML_);
+  setFocusProxy(editor_);
 
-  timNeedSaved_.setObjectName(QStringLiteral("timNeedSaved"));
-  timNeedSaved_.setInterval(kSettleIntervalMs);
-  connect(&timNeedSaved_, &QTimer::timeout, this, &frmHTML::timNeedSaved_Timer);
-  connect(cmxHTML_, &EditorComponent::Change, this, &frmHTML::cmxHTML_Change);
-  connect(this, &QWidget::windowTitleChanged, cmxHTML_, &EditorComponent::SetDocumentName);
+  settleTimer_.setObjectName(QStringLiteral("timNeedSaved"));
+  settleTimer_.setInterval(kSettleIntervalMs);
+  connect(&settleTimer_, &QTimer::timeout, this, &EditorWindow::onSettled);
+  connect(editor_, &EditorComponent::Change, this, &EditorWindow::onTextChanged);
+  connect(this, &QWidget::windowTitleChanged, editor_, &EditorComponent::SetDocumentName);
   // What a screen reader says of the text area: whose source it is.
-  connect(this, &QWidget::windowTitleChanged, cmxHTML_, [this](const QString& caption) {
-    cmxHTML_->setAccessibleName(QStringLiteral("HTML source of ") + caption);
+  connect(this, &QWidget::windowTitleChanged, editor_, [this](const QString& caption) {
+    editor_->setAccessibleName(QStringLiteral("HTML source of ") + caption);
   });
 
-  Form_Load();
+  load();
 }
 
-frmHTML::~frmHTML() = default;
+EditorWindow::~EditorWindow() = default;
 
-QSize frmHTML::sizeHint() const {
+QSize EditorWindow::sizeHint() const {
   return platform::TwipsToPixels(kDesignWidthTwips, kDesignHeightTwips);
 }
 
-void frmHTML::Form_Load() {
+void EditorWindow::load() {
   initColor();
   needSaved_ = false;
-  timNeedSaved_.stop();
-  Form_Resize();
+  settleTimer_.stop();
+  placeControls();
 }
 
-void frmHTML::initColor() {
-  for (const ColourCall& call : kColourScheme) cmxHTML_->SetColour(call.item, call.colour);
-  for (const FontStyleCall& call : kFontStyles) cmxHTML_->SetFontStyle(call.item, call.style);
+void EditorWindow::initColor() {
+  for (const ColourCall& call : kColourScheme) editor_->SetColour(call.item, call.colour);
+  for (const FontStyleCall& call : kFontStyles) editor_->SetFontStyle(call.item, call.style);
 }
 
-void frmHTML::StartSettleTimer() { timNeedSaved_.start(); }
+void EditorWindow::StartSettleTimer() { settleTimer_.start(); }
 
-void frmHTML::MarkModified() {
-  timNeedSaved_.stop();
+void EditorWindow::MarkModified() {
+  settleTimer_.stop();
   needSaved_ = true;
 }
 
-void frmHTML::cmxHTML_Change() { needSaved_ = true; }
+void EditorWindow::onTextChanged() { needSaved_ = true; }
 
-void frmHTML::timNeedSaved_Timer() {
+void EditorWindow::onSettled() {
   // The load or save left the editor at its save point; an edit that arrived between it and
   // this tick has moved it off, and must keep the page modified.
-  needSaved_ = cmxHTML_->isModified();
-  timNeedSaved_.stop();
+  needSaved_ = editor_->isModified();
+  settleTimer_.stop();
 }
 
-void frmHTML::resizeEvent(QResizeEvent* event) {
+void EditorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Form_Resize();
+  placeControls();
 }
 
-void frmHTML::Form_Resize() {
+void EditorWindow::placeControls() {
   const double width = platform::PixelsToTwipsX(this->width()) - 2 * kBorderTwips;
   const double height = platform::PixelsToTwipsY(this->height()) - 2 * kBorderTwips;
   // Too small a window (or a minimised one) gives a negative size: the editor stays as it was.
-  cmxHTML_->Move(kBorderTwips, kBorderTwips, width, height);
+  editor_->Move(kBorderTwips, kBorderTwips, width, height);
 }
 
-void frmHTML::closeEvent(QCloseEvent* event) {
+void EditorWindow::closeEvent(QCloseEvent* event) {
   if (closePrompt_ && !closePrompt_(*this)) {
     event->ignore();
     return;
@@ -144,23 +144,23 @@ qint64 NewPageCount() { return newPageCount; }
 
 void SetNewPageCount(qint64 count) { newPageCount = count; }
 
-frmHTML* NewPage(platform::ChildWindowRegistry& registry) {
+EditorWindow* NewPage(platform::ChildWindowRegistry& registry) {
   ++newPageCount;
-  auto* window = new frmHTML();
+  auto* window = new EditorWindow();
   window->setWindowTitle(QStringLiteral("Web Page ") + QString::number(newPageCount));
   registry.Add(window);
-  window->cmxHTML().setFocus();
+  window->editor().setFocus();
   return window;
 }
 
 OpenEditorResult OpenEditor(platform::ChildWindowRegistry& registry, const QString& path) {
   OpenEditorResult result;
-  result.window = new frmHTML();
+  result.window = new EditorWindow();
   result.window->setWindowTitle(path);
   registry.Add(result.window);
-  result.error = result.window->cmxHTML().OpenFile(path);
+  result.error = result.window->editor().OpenFile(path);
   if (!result.error) result.window->StartSettleTimer();
-  result.window->cmxHTML().setFocus();
+  result.window->editor().setFocus();
   return result;
 }
 

@@ -16,7 +16,7 @@ class EditorComponent;
 
 // An editor window: one HTML page in the editing component, inside the main window. Its caption
 // is the page's identity: "Web Page <n>" for an untitled page, else the full path of its file.
-class frmHTML final : public QWidget, public platform::ChildWindow {
+class EditorWindow final : public QWidget, public platform::ChildWindow {
   Q_OBJECT
 
  public:
@@ -39,8 +39,8 @@ class frmHTML final : public QWidget, public platform::ChildWindow {
   static const std::array<ColourCall, 31> kColourScheme;
   static const std::array<FontStyleCall, 13> kFontStyles;
 
-  explicit frmHTML(QWidget* parent = nullptr);
-  ~frmHTML() override;
+  explicit EditorWindow(QWidget* parent = nullptr);
+  ~EditorWindow() override;
 
   platform::WindowKind Kind() const override { return platform::WindowKind::Editor; }
   QString Identity() const override { return windowTitle(); }
@@ -48,10 +48,10 @@ class frmHTML final : public QWidget, public platform::ChildWindow {
   // The design size: what a new window opens with.
   QSize sizeHint() const override;
 
-  EditorComponent& cmxHTML() { return *cmxHTML_; }
+  EditorComponent& editor() { return *editor_; }
   // True when the text changed since the window was created, loaded or saved.
   bool NeedSaved() const { return needSaved_; }
-  QTimer& timNeedSaved() { return timNeedSaved_; }
+  QTimer& settleTimer() { return settleTimer_; }
   // After a load or a save: one tick later the window counts as not modified, after whatever
   // change notifications the load or save raised.
   void StartSettleTimer();
@@ -61,7 +61,7 @@ class frmHTML final : public QWidget, public platform::ChildWindow {
   void initColor();
 
   // Asked when the window is about to close; false keeps it open. Without one it always closes.
-  using ClosePrompt = std::function<bool(frmHTML&)>;
+  using ClosePrompt = std::function<bool(EditorWindow&)>;
   void SetClosePrompt(ClosePrompt prompt) { closePrompt_ = std::move(prompt); }
 
  protected:
@@ -69,13 +69,13 @@ class frmHTML final : public QWidget, public platform::ChildWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Form_Load();
-  void Form_Resize();
-  void cmxHTML_Change();
-  void timNeedSaved_Timer();
+  void load();
+  void placeControls();
+  void onTextChanged();
+  void onSettled();
 
-  EditorComponent* cmxHTML_;
-  QTimer timNeedSaved_;
+  EditorComponent* editor_;
+  QTimer settleTimer_;
   bool needSaved_ = false;
   ClosePrompt closePrompt_;
 };
@@ -87,10 +87,10 @@ qint64 NewPageCount();
 void SetNewPageCount(qint64 count);
 
 // A new untitled page, shown as the active window with the keyboard focus in its editor.
-frmHTML* NewPage(platform::ChildWindowRegistry& registry);
+EditorWindow* NewPage(platform::ChildWindowRegistry& registry);
 
 struct OpenEditorResult {
-  frmHTML* window = nullptr;                 // shown even when the file could not be read
+  EditorWindow* window = nullptr;                 // shown even when the file could not be read
   std::optional<platform::Error> error;      // why the file could not be read
 };
 // A new editor window for a file: captioned with the path, showing the file's text.

@@ -29,13 +29,13 @@ bool ChangeKept(const DiskRecord& record, const FileStamp& now) {
 
 }  // namespace
 
-frmHTML* AsEditor(platform::ChildWindow* window) {
+EditorWindow* AsEditor(platform::ChildWindow* window) {
   if (window == nullptr || window->Kind() != platform::WindowKind::Editor) return nullptr;
-  return dynamic_cast<frmHTML*>(window);
+  return dynamic_cast<EditorWindow*>(window);
 }
 
 FileCommands::FileCommands(FileCommandServices services)
-    : services_(std::move(services)), diskWatch_([this](frmHTML& window) { CheckDisk(window); }) {}
+    : services_(std::move(services)), diskWatch_([this](EditorWindow& window) { CheckDisk(window); }) {}
 
 void FileCommands::ReportError(const platform::Error& error) {
   if (error.IsCancel()) return;
@@ -105,12 +105,12 @@ void FileCommands::OpenInCodeView(const QString& path) {
 }
 
 bool FileCommands::Save(platform::ChildWindow* target) {
-  frmHTML* editor = AsEditor(target);
+  EditorWindow* editor = AsEditor(target);
   if (editor == nullptr) return false;
   if (platform::IsUntitledCaption(editor->windowTitle())) return SaveAs(editor);
   const QString path = editor->windowTitle();
   if (!MayOverwrite(*editor, path)) return false;
-  const std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(path, false);
+  const std::optional<platform::Error> failure = editor->editor().SaveFile(path, false);
   dialogCancelled_ = false;
   if (failure) {
     // A write that failed is reported and the page stays modified, so nothing is lost.
@@ -122,11 +122,11 @@ bool FileCommands::Save(platform::ChildWindow* target) {
 }
 
 bool FileCommands::SaveAs(platform::ChildWindow* target) {
-  frmHTML* editor = AsEditor(target);
+  EditorWindow* editor = AsEditor(target);
   if (editor == nullptr) return false;
   const std::optional<QString> path = ChoosePage(platform::FileDialogKind::Save);
   if (!path) return false;
-  if (std::optional<platform::Error> failure = editor->cmxHTML().SaveFile(*path, false)) {
+  if (std::optional<platform::Error> failure = editor->editor().SaveFile(*path, false)) {
     ReportError(*failure);
     return false;
   }
@@ -136,8 +136,8 @@ bool FileCommands::SaveAs(platform::ChildWindow* target) {
   return true;
 }
 
-bool FileCommands::MayOverwrite(frmHTML& window, const QString& path) {
-  DiskRecord& record = window.cmxHTML().Disk();
+bool FileCommands::MayOverwrite(EditorWindow& window, const QString& path) {
+  DiskRecord& record = window.editor().Disk();
   if (record.path != path) return true;
   const FileStamp now = StampOfFile(path);
   // A file gone is written back; one that still holds what the page read is simply replaced.
@@ -153,8 +153,8 @@ bool FileCommands::MayOverwrite(frmHTML& window, const QString& path) {
   return false;
 }
 
-void FileCommands::CheckDisk(frmHTML& window) {
-  EditorComponent& editor = window.cmxHTML();
+void FileCommands::CheckDisk(EditorWindow& window) {
+  EditorComponent& editor = window.editor();
   DiskRecord& record = editor.Disk();
   const QString path = window.windowTitle();
   if (record.path.isEmpty() || record.path != path) return;
@@ -186,8 +186,8 @@ void FileCommands::CheckDisk(frmHTML& window) {
   Reload(window);
 }
 
-void FileCommands::Reload(frmHTML& window) {
-  EditorComponent& editor = window.cmxHTML();
+void FileCommands::Reload(EditorWindow& window) {
+  EditorComponent& editor = window.editor();
   const long caret = editor.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
   const long line = editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret);
   const long column = editor.SendScintilla(QsciScintilla::SCI_GETCOLUMN, caret);
@@ -208,14 +208,14 @@ void FileCommands::Reload(frmHTML& window) {
 }
 
 void FileCommands::Print() {
-  frmHTML* editor = AsEditor(services_.children.ActiveChild());
+  EditorWindow* editor = AsEditor(services_.children.ActiveChild());
   if (editor == nullptr) return;
-  QsciPrinter& printer = editor->cmxHTML().Printer();
+  QsciPrinter& printer = editor->editor().Printer();
   if (std::optional<platform::Error> failure = services_.dialog.ShowPrinter(printer)) {
     ReportError(*failure);  // silent when cancelled
     return;
   }
-  if (std::optional<platform::Error> failure = editor->cmxHTML().PrintContents(printer))
+  if (std::optional<platform::Error> failure = editor->editor().PrintContents(printer))
     ReportError(*failure);
 }
 
@@ -224,7 +224,7 @@ void FileCommands::Close() {
     services_.children.Close(active);
 }
 
-bool FileCommands::ClosePrompt(frmHTML& window) {
+bool FileCommands::ClosePrompt(EditorWindow& window) {
   if (!window.NeedSaved()) return true;
   // The question names no page: it must be about the one the user sees.
   services_.children.Activate(&window);

@@ -12,7 +12,7 @@
 
 namespace tagwright::documents {
 
-class frmHTML;
+class EditorWindow;
 
 // What the file commands need of the program around them.
 struct FileCommandServices {
@@ -22,12 +22,12 @@ struct FileCommandServices {
   // The browser view of a file: a new browser window on the path.
   std::function<void(const QString& path)> openBrowser;
   // Called with every editor window the commands create.
-  std::function<void(frmHTML& window)> adoptEditor;
+  std::function<void(EditorWindow& window)> adoptEditor;
 };
 
 inline constexpr const char* kWebPageFilter = "Web page (*.htm)|*.htm";
 
-frmHTML* AsEditor(platform::ChildWindow* window);
+EditorWindow* AsEditor(platform::ChildWindow* window);
 
 // Open, Save, Save As, Print and Close, the close prompt of editor windows, and the one form
 // in which their failures are shown. One instance serves the whole program.
@@ -46,7 +46,7 @@ class FileCommands {
   void Close();
 
   // Asked whenever an editor window is about to close; false keeps it open.
-  bool ClosePrompt(frmHTML& window);
+  bool ClosePrompt(EditorWindow& window);
   // "<number>: <description>"; a cancelled dialog is never shown.
   void ReportError(const platform::Error& error);
 
@@ -54,11 +54,11 @@ class FileCommands {
   void OpenInCodeView(const QString& path);
 
   // Watches the file of an editor window from now on, for changes made by other programs.
-  void Watch(frmHTML& window) { diskWatch_.Watch(window); }
+  void Watch(EditorWindow& window) { diskWatch_.Watch(window); }
   // Looks at the window's file on disk now: a file changed by another program is reloaded,
   // quietly when the page has no unsaved edits, else when the user says so; a file gone
   // leaves the page modified, so that it is saved again.
-  void CheckDisk(frmHTML& window);
+  void CheckDisk(EditorWindow& window);
 
  private:
   // The shared dialog set up for web pages; the chosen path, or nothing when cancelled (which
@@ -66,9 +66,9 @@ class FileCommands {
   std::optional<QString> ChoosePage(platform::FileDialogKind kind);
   // Before a save over the file the page came from: false when another program changed it
   // since and the user would rather not overwrite that.
-  bool MayOverwrite(frmHTML& window, const QString& path);
+  bool MayOverwrite(EditorWindow& window, const QString& path);
   // Reads the page's file again, keeping the caret's line and column and the view's first line.
-  void Reload(frmHTML& window);
+  void Reload(EditorWindow& window);
 
   FileCommandServices services_;
   bool dialogCancelled_ = false;

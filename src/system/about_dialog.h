@@ -11,7 +11,7 @@ namespace tagwright::system {
 // The About dialog: the application icon, what the program does, and the name and
 // organisation the system is registered to. It is a window of its own, with no owner; once
 // created it lives, shown or hidden, until the program ends, and OK only hides it.
-class frmAbout final : public QDialog {
+class AboutDialog final : public QDialog {
   Q_OBJECT
 
  public:
@@ -23,40 +23,40 @@ class frmAbout final : public QDialog {
   static constexpr const char* kOwnerValue = "RegisteredOwner";
   static constexpr const char* kOrganizationValue = "RegisteredOrganization";
 
-  frmAbout();
+  AboutDialog();
 
-  QLabel* Image1() const { return image1_; }
-  QLabel* Label1() const { return label1_; }
-  QLabel* Label2() const { return label2_; }
-  QLabel* lblVersion() const { return lblVersion_; }
-  QGroupBox* Frame1() const { return frame1_; }
-  QLabel* Label3() const { return label3_; }
-  QLabel* lblName() const { return lblName_; }
-  QLabel* Label4() const { return label4_; }
-  QLabel* lblOrg() const { return lblOrg_; }
-  QPushButton* Command1() const { return command1_; }
+  QLabel* image() const { return image_; }
+  QLabel* description() const { return description_; }
+  QLabel* versionLabel() const { return versionLabel_; }
+  QLabel* version() const { return version_; }
+  QGroupBox* licenceFrame() const { return licenceFrame_; }
+  QLabel* nameLabel() const { return nameLabel_; }
+  QLabel* ownerName() const { return ownerName_; }
+  QLabel* organisationLabel() const { return organisationLabel_; }
+  QLabel* organisation() const { return organisation_; }
+  QPushButton* okButton() const { return okButton_; }
 
   // Shows the dialog without blocking anything: centred on the screen the first time, where
   // it was left every later time.
   void ShowModeless();
 
   // OK: hides the dialog, keeping its texts and its place.
-  void Command1_Click();
+  void onOk();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QLabel* image1_;
-  QLabel* label1_;
-  QLabel* label2_;
-  QLabel* lblVersion_;
-  QGroupBox* frame1_;
-  QLabel* label3_;
-  QLabel* lblName_;
-  QLabel* label4_;
-  QLabel* lblOrg_;
-  QPushButton* command1_;
+  QLabel* image_;
+  QLabel* description_;
+  QLabel* versionLabel_;
+  QLabel* version_;
+  QGroupBox* licenceFrame_;
+  QLabel* nameLabel_;
+  QLabel* ownerName_;
+  QLabel* organisationLabel_;
+  QLabel* organisation_;
+  QPushButton* okButton_;
   bool placed_ = false;
 };
 

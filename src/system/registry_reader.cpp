@@ -5,7 +5,7 @@
 
 #include "platform/dialogs.h"
 
-namespace tagwright::system::modFunctions {
+namespace tagwright::system {
 
 namespace p = platform;
 
@@ -74,4 +74,4 @@ QString ReadRegistryString(p::Registry& registry, p::Dialogs& dialogs, const QSt
   return text.mid(begin, end - begin);
 }
 
-}  // namespace tagwright::system::modFunctions
+}  // namespace tagwright::system

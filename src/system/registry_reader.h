@@ -8,7 +8,7 @@ namespace tagwright::platform {
 class Dialogs;
 }
 
-namespace tagwright::system::modFunctions {
+namespace tagwright::system {
 
 // The handle of the predefined root key with exactly this name ("HKEY_LOCAL_MACHINE"); 0 for
 // any other text.
@@ -25,4 +25,4 @@ void SplitKeyPath(platform::Dialogs& dialogs, QString& path, platform::HKEY& roo
 QString ReadRegistryString(platform::Registry& registry, platform::Dialogs& dialogs,
                            const QString& path, const QString& valueName);
 
-}  // namespace tagwright::system::modFunctions
+}  // namespace tagwright::system

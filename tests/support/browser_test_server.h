@@ -37,6 +37,15 @@ class LocalHttpServer {
     });
   }
 
+  // A connection still open at the end (a slow answer whose load was stopped) closes with the
+  // server, after pending_ is gone: it must not report its end to this object any more.
+  ~LocalHttpServer() {
+    for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) socket->disconnect();
+  }
+
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
   bool IsListening() const { return server_.isListening(); }
   QString Url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);

@@ -10,9 +10,9 @@
 namespace tagwright::testing {
 
 // A real main window, shown and on screen, asking its questions of the given dialogs.
-inline std::unique_ptr<app::frmMain> ShowMainWindow(platform::SettingsStore& settings,
+inline std::unique_ptr<app::MainWindow> ShowMainWindow(platform::SettingsStore& settings,
                                                     platform::Dialogs& dialogs) {
-  auto window = std::make_unique<app::frmMain>(settings, dialogs);
+  auto window = std::make_unique<app::MainWindow>(settings, dialogs);
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
   return window;

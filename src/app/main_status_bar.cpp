@@ -1,4 +1,4 @@
-#include "app/status_bar.h"
+#include "app/main_status_bar.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -13,7 +13,7 @@
 namespace tagwright::app {
 namespace {
 
-constexpr double kDesignWidthsTwips[StatusBar1::kPanelCount] = {2500, 950, 950, 950, 950, 950};
+constexpr double kDesignWidthsTwips[MainStatusBar::kPanelCount] = {2500, 950, 950, 950, 950, 950};
 
 QString TimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
 
@@ -34,7 +34,7 @@ class PanelStrip final : public QWidget {
 
 }  // namespace
 
-StatusBar1::StatusBar1(QWidget* parent)
+MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent), strip_(new PanelStrip(this, [this] { LayOutPanels(); })) {
   setObjectName(QStringLiteral("StatusBar1"));
   setSizeGripEnabled(true);
@@ -51,25 +51,25 @@ StatusBar1::StatusBar1(QWidget* parent)
   addWidget(strip_, 1);
 
   auto& keyboard = platform::KeyboardIndicators::Instance();
-  connect(&keyboard, &platform::KeyboardIndicators::changed, this, &StatusBar1::UpdateIndicators);
+  connect(&keyboard, &platform::KeyboardIndicators::changed, this, &MainStatusBar::UpdateIndicators);
   UpdateIndicators();
 
   clock_.setSingleShot(true);
   clock_.setTimerType(Qt::CoarseTimer);
-  connect(&clock_, &QTimer::timeout, this, &StatusBar1::UpdateClock);
+  connect(&clock_, &QTimer::timeout, this, &MainStatusBar::UpdateClock);
   UpdateClock();
   LayOutPanels();
 }
 
-QLabel* StatusBar1::Panel(int index) const {
+QLabel* MainStatusBar::Panel(int index) const {
   return index >= 1 && index <= kPanelCount ? panels_[index - 1] : nullptr;
 }
 
-int StatusBar1::PanelWidthPixels(int index) const {
+int MainStatusBar::PanelWidthPixels(int index) const {
   return index >= 1 && index <= kPanelCount ? widths_[index - 1] : 0;
 }
 
-void StatusBar1::SetPanelWidthTwips(int index, double twips) {
+void MainStatusBar::SetPanelWidthTwips(int index, double twips) {
   if (index < 1 || index > kPanelCount) return;
   const int pixels = twips > 0 ? platform::TwipsToPixelsX(twips) : 0;
   if (widths_[index - 1] == pixels) return;
@@ -77,7 +77,7 @@ void StatusBar1::SetPanelWidthTwips(int index, double twips) {
   LayOutPanels();
 }
 
-void StatusBar1::LayOutPanels() {
+void MainStatusBar::LayOutPanels() {
   if (panels_.size() != kPanelCount) return;  // still being built
   const int height = strip_->height();
   // The first panel gives way, down to nothing, so that the others (the clock grown to its
@@ -93,22 +93,22 @@ void StatusBar1::LayOutPanels() {
   }
 }
 
-void StatusBar1::UpdateIndicators() {
+void MainStatusBar::UpdateIndicators() {
   const auto& keyboard = platform::KeyboardIndicators::Instance();
   panels_[1]->setText(keyboard.ScrollLock() ? QStringLiteral("SCRL") : QString());
   panels_[2]->setText(keyboard.CapsLock() ? QStringLiteral("CAPS") : QString());
   panels_[3]->setText(keyboard.InsertMode() ? QStringLiteral("INS") : QString());
 }
 
-QString StatusBar1::TimeText() {
+QString MainStatusBar::TimeText() {
   return QLocale::system().toString(QTime::currentTime(), TimeFormat());
 }
 
-QString StatusBar1::DateText() {
+QString MainStatusBar::DateText() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
-void StatusBar1::UpdateClock() {
+void MainStatusBar::UpdateClock() {
   // The clock panels keep their design width but grow to show the whole text in any locale.
   for (int i : {4, 5}) {
     panels_[i]->setText(i == 4 ? TimeText() : DateText());

@@ -11,13 +11,13 @@ namespace tagwright::app {
 // The main window's status bar: six sunken panels side by side from the left, each of its
 // own width (a text panel, then Scroll Lock, Caps Lock, Insert, time and date). Panels 2 to 6
 // keep themselves current; the clock wakes only when its text would change.
-class StatusBar1 final : public QStatusBar {
+class MainStatusBar final : public QStatusBar {
   Q_OBJECT
 
  public:
   static constexpr int kPanelCount = 6;
 
-  explicit StatusBar1(QWidget* parent = nullptr);
+  explicit MainStatusBar(QWidget* parent = nullptr);
 
   // One-based panel index, as the design numbers them.
   QLabel* Panel(int index) const;

@@ -1,0 +1,216 @@
+#pragma once
+
+// What the browser window tests share: a real main window to open browser windows in, the
+// local test server, and the user's ways of driving a window (typing, clicking, keys).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolBar>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/child_windows.h"
+#include "app/main_window.h"
+#include "browser/browser_component.h"
+#include "browser/browser_window.h"
+#include "platform/settings_store.h"
+#include "support/browser_test_server.h"
+#include "support/event_loop_wait.h"
+#include "support/scripted_dialogs.h"
+#include "support/settings_stores.h"
+
+namespace tagwright::testing {
+
+// Answers the modal dialogs that the web engine shows for a page's alert, confirm and prompt.
+// They run their own event loop, so they are answered from a timer inside that loop.
+class PageDialogAnswerer {
+ public:
+  struct Answer {
+    bool accept = true;
+    QString input;  // typed into a prompt
+  };
+
+  explicit PageDialogAnswerer(QList<Answer> answers) : answers_(std::move(answers)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start(20);
+  }
+
+  // The text of each dialog as it was shown, with the kind: "message: ..." or "input: ...".
+  QStringList seen;
+
+ private:
+  void Tick() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || answers_.isEmpty()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      const Answer answer = answers_.takeFirst();
+      seen << QStringLiteral("message: ") + box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(button);
+        const bool accepting = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole;
+        const bool rejecting = role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
+        if ((answer.accept && accepting) || (!answer.accept && rejecting)) {
+          button->click();
+          return;
+        }
+      }
+      box->done(answer.accept ? QMessageBox::Ok : QMessageBox::Cancel);
+    } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+      const Answer answer = answers_.takeFirst();
+      seen << QStringLiteral("input: ") + input->labelText();
+      if (answer.accept) {
+        input->setTextValue(answer.input);
+        input->accept();
+      } else {
+        input->reject();
+      }
+    }
+  }
+
+  QList<Answer> answers_;
+  QTimer timer_;
+};
+
+// The base of a browser window test class: its init() calls StartUp() and its cleanup()
+// TearDown(), and its initTestCase() checks that the server listens.
+class BrowserWindowHarness : public QObject {
+ protected:
+  using BrowserWindow = browser::BrowserWindow;
+
+  static inline const QString kApp = QStringLiteral("Tagwright");
+  static inline const QString kWorking = QStringLiteral("Working...");
+  static constexpr int kLoadTimeoutMs = 15000;
+
+  static QString Fixture(const QString& name) {
+    return QStringLiteral(TAGWRIGHT_FIXTURES "/browser/") + name;
+  }
+
+  static QStringList Captions(const QSignalSpy& spy) {
+    QStringList captions;
+    for (const QList<QVariant>& change : spy) captions << change.at(0).toString();
+    return captions;
+  }
+
+  void StartUp() {
+    ClearIniSettings(kApp);
+    dialogs_.Reset();
+    server_.requests.clear();
+    main_ = std::make_unique<app::MainWindow>(disk_, dialogs_);
+    main_->resize(1000, 800);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    services_ = std::make_unique<browser::BrowserServices>(
+        browser::BrowserServices{main_->Children(), disk_});
+  }
+
+  void TearDown() {
+    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    QVERIFY(dialogs_.Asked().isEmpty());  // a browser window never asks the program's questions
+    QVERIFY(Children().CloseAll());
+    // Closed windows go at the next turn of the event loop, before the main window does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main_.reset();
+    services_.reset();
+  }
+
+  app::MdiChildWindows& Children() { return main_->Children(); }
+
+  BrowserWindow* Open(const QString& address) { return browser::OpenBrowser(*services_, address); }
+
+  // A window that loads nothing, for a test that needs only the window: it is opened as any
+  // other, on an address that names nothing, so no page (and no renderer) is started.
+  BrowserWindow* OpenWithoutAPage() { return Open(QString()); }
+
+  // Opens a window and waits until its first page has loaded.
+  BrowserWindow* OpenLoaded(const QString& address, const QString& title) {
+    BrowserWindow* window = Open(address);
+    if (!WaitUntil([&] { return window->windowTitle() == title; }, kLoadTimeoutMs))
+      qWarning("caption is \"%s\", not \"%s\"", qPrintable(window->windowTitle()),
+               qPrintable(title));
+    return window;
+  }
+
+  static QMdiSubWindow* SubWindowOf(BrowserWindow* window) {
+    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  }
+
+  // What the user does: type over the address box, then press Enter.
+  static void TypeAddress(BrowserWindow* window, const QString& text) {
+    QComboBox* box = window->addressBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, text);
+  }
+
+  static void PressEnter(BrowserWindow* window) {
+    QTest::keyClick(window->addressBox(), Qt::Key_Return);
+  }
+
+  static void Click(BrowserWindow* window, const char* key) {
+    for (int i = 1; i <= 6; ++i) {
+      QAction* button = window->ToolbarButton(i);
+      if (button->data().toString() == QLatin1String(key)) {
+        QTest::mouseClick(window->toolBar()->widgetForAction(button), Qt::LeftButton);
+        return;
+      }
+    }
+    QFAIL("no such button");
+  }
+
+  static bool Idle(BrowserWindow* window) {
+    return !window->webView().Busy() && !window->busyPoll().isActive();
+  }
+
+  static QVariant RunJavaScript(BrowserWindow* window, const QString& script) {
+    QVariant result;
+    bool done = false;
+    window->webView().page()->runJavaScript(script, [&](const QVariant& value) {
+      result = value;
+      done = true;
+    });
+    if (!WaitUntil([&] { return done; }, kLoadTimeoutMs)) qWarning("script did not finish");
+    return result;
+  }
+
+  // Clicks an element of the page with the mouse, as the user does. A script's click() carries
+  // no user gesture, and the engine treats what such a click starts differently (Back skips
+  // the pages that were left without one). The engine drops input that comes before a page's
+  // first paint, when the user could not have aimed at anything: the click waits for it.
+  static void ClickElement(BrowserWindow* window, const QString& id) {
+    const QString painted =
+        QStringLiteral("performance.getEntriesByName('first-contentful-paint').length > 0");
+    if (!WaitUntil([&] { return RunJavaScript(window, painted).toBool(); }, kLoadTimeoutMs))
+      qWarning("the page was not painted");
+    const QVariantList centre =
+        RunJavaScript(window, QStringLiteral("(function() {"
+                                             "  var r = document.getElementById('%1')"
+                                             "      .getBoundingClientRect();"
+                                             "  return [r.left + r.width / 2, r.top + r.height / 2];"
+                                             "})()")
+                                  .arg(id))
+            .toList();
+    QWidget* surface = window->webView().focusProxy();
+    QVERIFY(surface != nullptr);
+    QVERIFY(centre.size() == 2);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
+  }
+
+  platform::IniSettingsStore disk_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<app::MainWindow> main_;
+  std::unique_ptr<browser::BrowserServices> services_;
+  LocalHttpServer server_;
+};
+
+}  // namespace tagwright::testing

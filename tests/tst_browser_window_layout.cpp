@@ -1,0 +1,240 @@
+// Browser windows inside the real main window: the layout in twips, the design size, the
+// toolbar and its pictures, the icon, closing without a question, minimising, the keys of the
+// address box and the keys of a browser.
+#include <QAccessible>
+#include <QComboBox>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QToolBar>
+
+#include <utility>
+
+#include "platform/twips.h"
+#include "support/browser_window_harness.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using platform::TwipsToPixelsX;
+using platform::TwipsToPixelsY;
+
+class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(server_.IsListening()); }
+  void init() { StartUp(); }
+  void cleanup() { TearDown(); }
+
+  void controlsArePlacedInTwips() {
+    BrowserWindow* window = OpenWithoutAPage();
+    SubWindowOf(window)->resize(700, 500);
+    QTRY_VERIFY(window->width() < 700);
+    const int w = window->width();
+    const int h = window->height();
+    QCOMPARE(window->toolBar()->geometry(), QRect(0, 0, w, TwipsToPixelsY(540)));
+    QCOMPARE(window->addressPanel()->geometry(),
+             QRect(0, TwipsToPixelsY(540), w, TwipsToPixelsY(675)));
+    QCOMPARE(window->addressLabel()->geometry(), platform::TwipsToPixelsRect(45, 60, 3075, 255));
+    const double width = platform::PixelsToTwipsX(w);
+    const double height = platform::PixelsToTwipsY(h);
+    // Moved under the label by Load: 60 + 255 + 15; as wide as the window less 100.
+    QCOMPARE(window->addressBox()->geometry(),
+             platform::TwipsToPixelsRect(50, 330, width - 100, 315));
+    QCOMPARE(window->webView().geometry(),
+             platform::TwipsToPixelsRect(50, 1215, width - 100, height - 1215 - 100));
+    QCOMPARE(window->addressLabel()->text(), QStringLiteral("&Address:"));
+    QCOMPARE(window->addressLabel()->buddy(), window->addressBox());
+    QVERIFY(window->addressBox()->isEditable());
+    QCOMPARE(window->busyPoll().interval(), 5);
+  }
+
+  void designSize() {
+    BrowserWindow* window = OpenWithoutAPage();
+    QCOMPARE(window->size(), platform::TwipsToPixels(6540, 5130));
+  }
+
+  void toolbarButtonsAndImages() {
+    BrowserWindow* window = OpenWithoutAPage();
+    const QStringList keys{"Back", "Forward", "Stop", "Refresh", "Home", "Search"};
+    QCOMPARE(window->toolBar()->actions().size(), keys.size());
+    QCOMPARE(window->icons().Count(), keys.size());
+    QCOMPARE(window->toolBar()->iconSize(), QSize(24, 24));
+    for (int i = 1; i <= keys.size(); ++i) {
+      QAction* button = window->ToolbarButton(i);
+      QCOMPARE(button, window->toolBar()->actions().at(i - 1));
+      QCOMPARE(button->data().toString(), keys[i - 1]);
+      QCOMPARE(button->toolTip(), keys[i - 1]);
+      QVERIFY(!button->isSeparator());
+      QVERIFY(!window->icons().Image(i).isNull());
+      QCOMPARE(button->icon().cacheKey(), window->icons().Image(i).cacheKey());
+      QCOMPARE(window->icons().Image(i).pixmap(24, 24).size(), QSize(24, 24));
+    }
+  }
+
+  // The pictures drawn for systems without an icon theme.
+  void bundledPicturesExist_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* name : {"back", "forward", "stop", "refresh", "home", "search"})
+      QTest::newRow(name) << QStringLiteral(":/icons/browser-%1.svg").arg(QLatin1String(name));
+    QTest::newRow("window") << QStringLiteral(":/icons/browser.svg");
+  }
+
+  void bundledPicturesExist() {
+    QFETCH(QString, path);
+    const QImage image = QIcon(path).pixmap(24, 24).toImage();
+    QCOMPARE(image.size(), QSize(24, 24));
+    int painted = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) painted += qAlpha(image.pixel(x, y)) > 0;
+    QVERIFY2(painted > 40, qPrintable(QString::number(painted)));
+  }
+
+  void windowIconAndNoClosePrompt() {
+    BrowserWindow* window = OpenWithoutAPage();
+    const QImage own = QIcon(":/icons/browser.svg").pixmap(16, 16).toImage();
+    QCOMPARE(window->windowIcon().pixmap(16, 16).toImage(), own);
+    QCOMPARE(SubWindowOf(window)->windowIcon().pixmap(16, 16).toImage(), own);
+    QVERIFY(own != QIcon(":/icons/tagwright.svg").pixmap(16, 16).toImage());
+    QVERIFY(Children().Close(window));
+    QVERIFY(Children().ChildWindows().isEmpty());
+  }
+
+  // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.
+  void otherKeysOnlyEdit() {
+    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QComboBox* box = window->addressBox();
+    box->setFocus();
+    box->lineEdit()->end(false);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Tab);
+    box->setFocus();
+    QTest::keyClicks(box, "m");
+    QCOMPARE(window->Identity(), Fixture("first.htm"));
+    QVERIFY(!window->busyPoll().isActive());
+    QCOMPARE(window->webView().LocationName(), QStringLiteral("First Page"));
+    QSignalSpy returned(box->lineEdit(), &QLineEdit::returnPressed);
+    PressEnter(window);
+    QCOMPARE(returned.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->addressBox()->count(), 1);
+  }
+
+  void theAccessKeyFocusesTheAddressBox() {
+    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    window->webView().setFocus();
+    QTRY_VERIFY(!window->addressBox()->hasFocus());
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    QTest::keyClick(main_.get(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(window->addressBox()->hasFocus());
+  }
+
+  void layoutFollowsTheWindowAndSkipsNegativeSizes_data() {
+    QTest::addColumn<QSize>("size");  // the window's inner size in pixels
+    QTest::newRow("large") << QSize(900, 600);
+    QTest::newRow("too narrow") << QSize(4, 600);
+    QTest::newRow("too low") << QSize(900, 60);
+    QTest::newRow("tiny") << QSize(2, 2);
+  }
+
+  void layoutFollowsTheWindowAndSkipsNegativeSizes() {
+    QFETCH(QSize, size);
+    BrowserWindow* window = OpenWithoutAPage();
+    const QRect box = window->addressBox()->geometry();
+    const QSize view = window->webView().size();
+    window->resize(size);
+    const double width = platform::PixelsToTwipsX(window->width());
+    const double height = platform::PixelsToTwipsY(window->height());
+    const bool wide = width - 100 >= 0;
+    const bool high = height - 1215 - 100 >= 0;
+    QCOMPARE(window->addressBox()->width(),
+             wide ? TwipsToPixelsX(width - 100) : box.width());
+    QCOMPARE(window->addressBox()->pos(), box.topLeft());
+    QCOMPARE(window->webView().width(),
+             wide ? TwipsToPixelsX(width - 100) : view.width());
+    QCOMPARE(window->webView().height(),
+             high ? TwipsToPixelsY(height - 1315) : view.height());
+    QCOMPARE(window->webView().pos(), platform::TwipsToPixelsPoint(50, 1215));
+  }
+
+  void minimisingAndRestoringKeepsTheWindowUsable() {
+    BrowserWindow* window = OpenWithoutAPage();
+    QMdiSubWindow* sub = SubWindowOf(window);
+    sub->resize(600, 450);
+    QTRY_VERIFY(window->height() < 450);
+    const QSize view = window->webView().size();
+    sub->showMinimized();
+    QTRY_VERIFY(sub->isMinimized());
+    QTest::qWait(50);
+    QVERIFY(window->webView().width() >= 0);
+    QVERIFY(window->webView().height() >= 0);
+    sub->showNormal();
+    QTRY_COMPARE(window->webView().size(), view);
+    TypeAddress(window, Fixture("second.htm"));
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
+  }
+
+  // The keys of every browser, sent as real key events to the window's address box and to
+  // its page; the main window's menus get none.
+  void browserKeysDoWhatTheirButtonsDo() {
+    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    TypeAddress(window, Fixture("second.htm"));
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == "Second Page", kLoadTimeoutMs);
+    // Keys go to the active window, as the user's do.
+    window->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window->window()));
+    QWidget* box = window->addressBox();
+    box->setFocus();
+    QWidget* page = window->webView().focusProxy() ? window->webView().focusProxy()
+                                                          : &window->webView();
+    QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("First Page"), kLoadTimeoutMs);
+    QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Second Page"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier},
+                                         std::pair{Qt::Key_R, Qt::ControlModifier}}) {
+      QSignalSpy loads(&window->webView(), &browser::BrowserComponent::DownloadComplete);
+      QTest::keyClick(box, key, modifiers);
+      QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, kLoadTimeoutMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTest::keyClick(box, Qt::Key_Home, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Tagwright Home"), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    // Escape stops a slow load.
+    TypeAddress(window, server_.Url("/slow/Slow"));
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->webView().Busy() && window->windowTitle() == kWorking,
+                             kLoadTimeoutMs);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(Idle(window));
+    QVERIFY(window->windowTitle() != kWorking);
+    // What a screen reader reads.
+    QAccessibleInterface* address = QAccessible::queryAccessibleInterface(window->addressBox());
+    QVERIFY(address);
+    const auto labels = address->relations(QAccessible::Label);
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QString("Address:"));
+    for (const auto& [widget, expected] :
+         {std::pair<QObject*, QString>{&window->webView(), "Page"},
+          std::pair<QObject*, QString>{window->toolBar(), "Browser toolbar"}}) {
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(item);
+      QCOMPARE(item->text(QAccessible::Name), expected);
+    }
+    // Tab reaches the toolbar's buttons.
+    const QWidget* back = window->toolBar()->widgetForAction(window->ToolbarButton(1));
+    QCOMPARE(back->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(BrowserWindowLayoutTest)
+#include "tst_browser_window_layout.moc"

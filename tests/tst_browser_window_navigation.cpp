@@ -1,0 +1,200 @@
+// Browser windows on the real web engine: the caption while the first page loads, the address
+// box, links, moves without history, Home and Search, and Refresh.
+#include <QComboBox>
+#include <QFile>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "platform/settings_store.h"
+#include "support/browser_window_harness.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+
+class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(server_.IsListening()); }
+  void init() { StartUp(); }
+  void cleanup() { TearDown(); }
+
+  void openingShowsNoCaptionUntilTheFirstLoadEnds_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("file path") << Fixture("first.htm") << "First Page";
+    QTest::newRow("web page") << server_.Url("/page/Fast") << "Fast";
+    QTest::newRow("slow web page") << server_.Url("/slow/Slow") << "Slow";
+    QTest::newRow("missing file") << Fixture("missing.htm") << "";
+  }
+
+  void openingShowsNoCaptionUntilTheFirstLoadEnds() {
+    QFETCH(QString, address);
+    QFETCH(QString, title);
+    BrowserWindow* window = Open(address);
+    QSignalSpy captions(window, &QWidget::windowTitleChanged);
+    QCOMPARE(window->windowTitle(), QString());
+    QCOMPARE(Children().ActiveChild(), window);
+    QCOMPARE(window->Kind(), platform::WindowKind::Browser);
+    QCOMPARE(window->Identity(), address);
+    QCOMPARE(window->addressBox()->count(), 1);
+    QCOMPARE(window->addressBox()->itemText(0), address);
+    QVERIFY(!window->busyPoll().isActive());
+    QVERIFY(window->webView().Busy());
+
+    QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, kLoadTimeoutMs);
+    const QString name = window->webView().LocationName();
+    if (!title.isEmpty()) QCOMPARE(name, title);
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(Captions(captions), QStringList{name});
+    QCOMPARE(SubWindowOf(window)->windowTitle(), name);
+    QVERIFY(!window->busyPoll().isActive());
+    QCOMPARE(window->Identity(), address);
+  }
+
+  void enterNavigatesAndChoosingTheEntryGoesBack() {
+    const QString opening = server_.Url("/page/Opening");
+    BrowserWindow* window = OpenLoaded(opening, "Opening");
+    QSignalSpy captions(window, &QWidget::windowTitleChanged);
+    const QString typed = server_.Url("/slow/Typed");
+    TypeAddress(window, typed);
+    QCOMPARE(window->Identity(), typed);
+    QVERIFY(!window->busyPoll().isActive());  // typing alone navigates nowhere
+    PressEnter(window);
+    QVERIFY(window->busyPoll().isActive());
+    QTRY_COMPARE(window->windowTitle(), kWorking);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Typed"));
+    QCOMPARE(Captions(captions).first(), kWorking);
+    QCOMPARE(Captions(captions).last(), QStringLiteral("Typed"));
+    QCOMPARE(window->addressBox()->count(), 1);
+    QCOMPARE(window->addressBox()->itemText(0), opening);
+    QCOMPARE(window->Identity(), typed);
+    QVERIFY(Children().FindBrowser(opening) == nullptr);
+    QCOMPARE(Children().FindBrowser(typed), window);
+
+    // Choosing the one entry of the drop-down list puts it back in the box and goes there.
+    QComboBox* box = window->addressBox();
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(0, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QCOMPARE(window->Identity(), opening);
+    QVERIFY(window->busyPoll().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Opening"));
+    QCOMPARE(window->addressBox()->count(), 1);
+    QCOMPARE(Children().FindBrowser(opening), window);
+  }
+
+  // The box never swaps what was typed for its list entry, not even for one that differs only
+  // in letter case: one navigation, to exactly the typed text, which stays the identity.
+  void enterKeepsTheTypedTextExactly() {
+    const QString opening = server_.Url("/page/Opening");
+    BrowserWindow* window = OpenLoaded(opening, "Opening");
+    server_.requests.clear();
+    const QString typed = server_.Url("/page/OPENING");
+    TypeAddress(window, typed);
+    PressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("OPENING"));
+    window->webView().setFocus();  // the box loses the focus: still nothing changes
+    QTest::qWait(200);
+    QCOMPARE(window->Identity(), typed);
+    QCOMPARE(window->addressBox()->itemText(0), opening);
+    QCOMPARE(server_.requests, QStringList{"/page/OPENING"});
+    QCOMPARE(Children().FindBrowser(typed), window);
+  }
+
+  void followingALinkChangesOnlyTheCaption() {
+    const QString path = Fixture("first.htm");
+    BrowserWindow* window = OpenLoaded(path, "First Page");
+    ClickElement(window, "next");
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Second Page"),
+                              kLoadTimeoutMs);
+    QVERIFY(!window->busyPoll().isActive());  // the page navigated, not the user
+    QCOMPARE(window->Identity(), path);
+    QCOMPARE(window->addressBox()->count(), 1);
+    QCOMPARE(Children().FindBrowser(path), window);
+
+    // Back through the toolbar: the caption follows, the address stays.
+    Click(window, "Back");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
+    Click(window, "Forward");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
+    QCOMPARE(window->Identity(), path);
+  }
+
+  void aMoveWithoutHistoryOnlyRefreshesTheCaption_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Back") << "Back";
+    QTest::newRow("Forward") << "Forward";
+  }
+
+  void aMoveWithoutHistoryOnlyRefreshesTheCaption() {
+    QFETCH(QString, key);
+    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    const QUrl url = window->webView().url();
+    window->setWindowTitle(QStringLiteral("stale"));
+    QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
+    Click(window, key.toLatin1().constData());
+    QVERIFY(window->busyPoll().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->busyPoll().isActive(), 200);
+    QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
+    QTest::qWait(300);
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(window->webView().url(), url);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+  }
+
+  void homeAndSearchUseTheirSettings_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Home, file") << "Home" << "HomePage" << Fixture("home.htm") << "Test Home";
+    QTest::newRow("Home, web page")
+        << "Home" << "HomePage" << server_.Url("/page/Web%20Home") << "Web Home";
+    QTest::newRow("Home, not set") << "Home" << "" << "" << "Tagwright Home";
+    QTest::newRow("Search, file")
+        << "Search" << "SearchPage" << Fixture("search.htm") << "Test Search";
+  }
+
+  void homeAndSearchUseTheirSettings() {
+    QFETCH(QString, key);
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
+    QFETCH(QString, title);
+    if (!setting.isEmpty()) disk_.SaveSetting(kApp, "Browser", setting, value);
+    const QString opening = Fixture("first.htm");
+    BrowserWindow* window = OpenLoaded(opening, "First Page");
+    Click(window, key.toLatin1().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->Identity(), opening);
+  }
+
+  void refreshReloadsTheCurrentPage() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    auto write = [&](const QByteArray& title) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("<title>" + title + "</title>");
+    };
+    write("Before");
+    BrowserWindow* window = OpenLoaded(path, "Before");
+    write("After");
+    Click(window, "Refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("After"));
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(BrowserWindowNavigationTest)
+#include "tst_browser_window_navigation.moc"
