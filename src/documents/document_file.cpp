@@ -132,7 +132,8 @@ enum class Outcome { Written, NeedsInPlace };
 // The bytes to a new file beside the old one, renamed over it. NeedsInPlace, with nothing
 // left behind, when the new file cannot be made to look like the old one.
 std::optional<Error> WriteReplacing(const QString& target, const struct stat* old,
-                                    const QByteArray& bytes, Outcome* outcome) {
+                                    const QByteArray& bytes, Outcome* outcome,
+                                    struct stat* written) {
   *outcome = Outcome::Written;
   const QFileInfo info(target);
   const QString folder = info.absolutePath();
@@ -161,9 +162,8 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   }
   if (const int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0)) return fail(e);
   if (::fsync(fd.get()) != 0) return fail(errno);
-  struct stat written {};
-  if (::fstat(fd.get(), &written) != 0) return fail(errno);
-  if (written.st_size != bytes.size()) return fail(EIO);
+  if (::fstat(fd.get(), written) != 0) return fail(errno);
+  if (written->st_size != bytes.size()) return fail(EIO);
   if (const int e = fd.close()) {
     ::unlink(tempName.constData());
     return Error::FromErrno(e);
@@ -180,7 +180,7 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
 // Overwrites the file itself, which stays the same file. Its old bytes are first copied
 // aside and synced; should the new ones not go in whole, the old ones are put back.
 std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
-                                  const QByteArray& bytes) {
+                                  const QByteArray& bytes, struct stat* written) {
   const QByteArray name = QFile::encodeName(target);
   Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return Error::FromErrno(errno);
@@ -217,6 +217,7 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
   int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
   if (e == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0) e = errno;
   if (e == 0 && ::fsync(fd.get()) != 0) e = errno;
+  if (e == 0 && ::fstat(fd.get(), written) != 0) e = errno;
   if (e == 0) e = fd.close();
   if (e == 0) {
     ::unlink(backupName.constData());
@@ -309,20 +310,24 @@ std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteA
 
   const bool folderWritable = FolderWritable(QFileInfo(target).absolutePath());
   bool inPlace = exists && (st.st_nlink > 1 || !folderWritable);
+  // The stamp of the file as written, from the descriptor that wrote it: read from the path
+  // afterwards it could be that of another program's write in between, which would then pass
+  // for this one's and go unnoticed.
+  struct stat written {};
   if (!inPlace) {
     Outcome outcome = Outcome::Written;
-    if (std::optional<Error> error = WriteReplacing(target, exists ? &st : nullptr, bytes, &outcome))
+    if (std::optional<Error> error =
+            WriteReplacing(target, exists ? &st : nullptr, bytes, &outcome, &written))
       return error;
     inPlace = outcome == Outcome::NeedsInPlace;
   }
   if (inPlace) {
-    if (std::optional<Error> error = WriteInPlace(target, folderWritable, bytes)) return error;
+    if (std::optional<Error> error = WriteInPlace(target, folderWritable, bytes, &written))
+      return error;
   }
-  const FileStamp written = StampOfFile(target);
-  if (!written.exists) return Error::FromErrno(ENOENT);
-  if (written.size != bytes.size())
+  if (written.st_size != bytes.size())
     return Error{EIO, QStringLiteral("The file was not written completely.")};
-  if (stamp) *stamp = written;
+  if (stamp) *stamp = platform::StampFromStat(written);
   return std::nullopt;
 }
 
