@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QtTest>
+
+#include <memory>
+
+#include "documents/editor_component.h"
+
+namespace tagwright::testing {
+
+// A component in a window of its own, shown, with the keyboard focus.
+inline std::unique_ptr<documents::EditorComponent> ShownEditor() {
+  auto editor = std::make_unique<documents::EditorComponent>();
+  editor->resize(600, 400);
+  editor->show();
+  editor->activateWindow();
+  if (!QTest::qWaitForWindowActive(editor.get())) qWarning("editor window not active");
+  editor->setFocus();
+  return editor;
+}
+
+// The component holds its text as UTF-8.
+inline void SetText(documents::EditorComponent& editor, const QString& text) {
+  editor.SetTextBytes(text.toUtf8());
+}
+
+}  // namespace tagwright::testing
