@@ -229,6 +229,19 @@ bool EditorComponent::ExecuteCmd(qint32 command) {
 
 // --- Files -------------------------------------------------------------------------------
 
+std::optional<platform::Error> EditorComponent::ReloadFile(const QString& path) {
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, caret);
+  const long column = SendScintilla(SCI_GETCOLUMN, caret);
+  const int firstVisible = firstVisibleLine();
+  if (std::optional<platform::Error> failure = OpenFile(path)) return failure;
+  // The same line and column, or the nearest the new text has.
+  const long lastLine = std::max(0L, lines() - 1L);
+  SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_FINDCOLUMN, std::min(line, lastLine), column));
+  setFirstVisibleLine(static_cast<int>(std::min<long>(firstVisible, lastLine)));
+  return std::nullopt;
+}
+
 std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   LoadedPage page;
   if (std::optional<platform::Error> error = LoadPage(path, &page)) return error;

@@ -68,6 +68,11 @@ class EditorComponent final : public QsciScintilla {
 
   // Replaces the text with the file's content. On failure the text is left as it was.
   std::optional<platform::Error> OpenFile(const QString& path);
+  // Reads the file again in place of the text: the caret keeps its line and column and the
+  // view its first line, as far as the new text has them. On failure nothing changes.
+  std::optional<platform::Error> ReloadFile(const QString& path);
+  // Whether the text differs from the one last opened or saved.
+  bool IsModified() const { return isModified(); }
   // Writes the text to the file, in the encoding, byte-order mark and line endings it was
   // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);

@@ -167,11 +167,11 @@ void FileCommands::CheckDisk(EditorWindow& window) {
   }
   if (StillOnDisk(record, now)) {
     // Back as it was: the page is as modified as its text says.
-    if (std::exchange(record.gone, false) && !editor.isModified()) window.StartSettleTimer();
+    if (std::exchange(record.gone, false) && !editor.IsModified()) window.StartSettleTimer();
     return;
   }
   if (ChangeKept(record, now)) return;
-  if (editor.isModified()) {
+  if (editor.IsModified()) {
     services_.children.Activate(&window);
     const MessageAnswer answer = platform::ShowMessage(
         services_.dialogs,
@@ -187,23 +187,12 @@ void FileCommands::CheckDisk(EditorWindow& window) {
 }
 
 void FileCommands::Reload(EditorWindow& window) {
-  EditorComponent& editor = window.editor();
-  const long caret = editor.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-  const long line = editor.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret);
-  const long column = editor.SendScintilla(QsciScintilla::SCI_GETCOLUMN, caret);
-  const int firstVisible = editor.firstVisibleLine();
-  if (std::optional<platform::Error> failure = editor.OpenFile(window.windowTitle())) {
+  if (std::optional<platform::Error> failure = window.editor().ReloadFile(window.windowTitle())) {
     // The page keeps its text and stays modified, so that nothing of it is lost.
     ReportError(*failure);
     window.MarkModified();
     return;
   }
-  // The same line and column, or the nearest the new text has.
-  const long lastLine = std::max(0L, editor.lines() - 1L);
-  editor.SendScintilla(QsciScintilla::SCI_GOTOPOS,
-                       editor.SendScintilla(QsciScintilla::SCI_FINDCOLUMN,
-                                            std::min(line, lastLine), column));
-  editor.setFirstVisibleLine(static_cast<int>(std::min<long>(firstVisible, lastLine)));
   window.StartSettleTimer();
 }
 
