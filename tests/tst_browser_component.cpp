@@ -13,6 +13,7 @@
 #include "browser/browser_component.h"
 #include "support/browser_test_server.h"
 #include "support/event_loop_wait.h"
+#include "support/fixtures.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "support/settings_stores.h"
@@ -21,15 +22,12 @@
 using namespace tagwright;
 using browser::BrowserComponent;
 
+using testing::kApp;
+using testing::kLoadTimeoutMs;
+
 namespace {
 
-const QString kApp = QStringLiteral("Tagwright");
-
-QString Fixture(const QString& name) {
-  return QStringLiteral(TAGWRIGHT_FIXTURES "/browser/") + name;
-}
-
-constexpr int kLoadTimeoutMs = 15000;
+QString Fixture(const QString& name) { return testing::Fixture(QStringLiteral("browser"), name); }
 
 }  // namespace
 

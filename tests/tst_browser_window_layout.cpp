@@ -18,6 +18,7 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
+using testing::kLoadTimeoutMs;
 using platform::TwipsToPixelsX;
 using platform::TwipsToPixelsY;
 

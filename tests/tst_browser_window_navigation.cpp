@@ -12,6 +12,8 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
+using testing::kApp;
+using testing::kLoadTimeoutMs;
 
 class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   Q_OBJECT

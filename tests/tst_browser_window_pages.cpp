@@ -12,6 +12,7 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
+using testing::kLoadTimeoutMs;
 using testing::PageDialogAnswerer;
 
 class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
@@ -76,6 +77,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_VERIFY(Idle(window));
     QVERIFY(window->windowTitle() != kWorking);
     QCOMPARE(Children().ChildWindows().size(), 2);
+    // The window says so before the user asks for the page again.
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
+                              kLoadTimeoutMs);
 
     Click(window, "Refresh");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);

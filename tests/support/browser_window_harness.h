@@ -26,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "support/browser_test_server.h"
 #include "support/event_loop_wait.h"
+#include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 
@@ -87,12 +88,11 @@ class BrowserWindowHarness : public QObject {
  protected:
   using BrowserWindow = browser::BrowserWindow;
 
-  static inline const QString kApp = QStringLiteral("Tagwright");
   static inline const QString kWorking = QStringLiteral("Working...");
-  static constexpr int kLoadTimeoutMs = 15000;
 
+  // A page of tests/fixtures/browser/.
   static QString Fixture(const QString& name) {
-    return QStringLiteral(TAGWRIGHT_FIXTURES "/browser/") + name;
+    return testing::Fixture(QStringLiteral("browser"), name);
   }
 
   static QStringList Captions(const QSignalSpy& spy) {
