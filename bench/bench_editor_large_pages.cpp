@@ -153,9 +153,9 @@ BENCHMARK(BM_SaveLargePageUnchanged)->Unit(benchmark::kMillisecond);
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  tagwright::platform::PrepareProcess();
+  tagwright::platform::prepareProcess();
   QApplication app(argc, argv);
-  tagwright::platform::PrepareApplication(app);
+  tagwright::platform::prepareApplication(app);
   QTemporaryDir dir;
   folder = &dir;
   benchmark::Initialize(&argc, argv);

@@ -56,9 +56,9 @@ void Row(const char* name, const Figures& f) {
 int main(int argc, char* argv[]) {
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-  tagwright::platform::PrepareProcess();
+  tagwright::platform::prepareProcess();
   QApplication app(argc, argv);
-  tagwright::platform::PrepareApplication(app);
+  tagwright::platform::prepareApplication(app);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
   tagwright::platform::IniSettingsStore settings;

@@ -31,7 +31,7 @@ void BM_LoadManyKeysAndDeletions(benchmark::State& state) {
   const QByteArray bytes = ManyKeysAndDeletions(int(state.range(0)));
   for (auto _ : state) {
     RegistryStore store;
-    store.LoadBytes(bytes);
+    store.loadBytes(bytes);
   }
 }
 BENCHMARK(BM_LoadManyKeysAndDeletions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -42,10 +42,10 @@ class NoDialogs final : public tagwright::platform::Dialogs {
   tagwright::platform::MessageAnswer Message(const tagwright::platform::MessageRequest&) override {
     return tagwright::platform::MessageAnswer::OK;
   }
-  std::optional<QString> ChooseFile(const tagwright::platform::FileDialogRequest&) override {
+  std::optional<QString> chooseFile(const tagwright::platform::FileDialogRequest&) override {
     return std::nullopt;
   }
-  bool ChoosePrinter(QPrinter&) override { return false; }
+  bool choosePrinter(QPrinter&) override { return false; }
 };
 
 void BM_AboutReadsOwnerAndOrganisation(benchmark::State& state) {

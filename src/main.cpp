@@ -4,9 +4,9 @@
 #include "platform/process_setup.h"
 
 int main(int argc, char* argv[]) {
-  tagwright::platform::PrepareProcess();
+  tagwright::platform::prepareProcess();
   QApplication app(argc, argv);
-  tagwright::platform::PrepareApplication(app);
+  tagwright::platform::prepareApplication(app);
 
   tagwright::app::Startup startup;
   startup.Begin();

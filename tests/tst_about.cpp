@@ -26,7 +26,7 @@
 
 using namespace tagwright;
 using platform::RegistryStore;
-using platform::TwipsToPixelsRect;
+using platform::twipsToPixelsRect;
 using system::AboutDialog;
 
 namespace {
@@ -68,14 +68,14 @@ class AboutTest : public QObject {
     if (withStore) {
       store_ = std::make_unique<RegistryStore>(QStringList{regFile_},
                                                RegistryStore::AccountDefaults::No);
-      main_->UseRegistry(*store_);
+      main_->useRegistry(*store_);
     }
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }
 
   AboutDialog* About() {
-    main_->MenuItem("mnuHelp_cmdAbout")->trigger();
+    main_->menuItem("mnuHelp_cmdAbout")->trigger();
     AboutDialog* about = main_->About();
     if (about && !QTest::qWaitForWindowExposed(about)) qWarning("About dialog not exposed");
     return about;
@@ -109,7 +109,7 @@ class AboutTest : public QObject {
     QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(about.minimumSize() != about.maximumSize());  // a sizable border
-    QCOMPARE(about.size(), platform::TwipsToPixels(5880, 4095));
+    QCOMPARE(about.size(), platform::twipsToPixels(5880, 4095));
 
     struct Control {
       QWidget* widget;
@@ -134,7 +134,7 @@ class AboutTest : public QObject {
     for (const Control& c : controls) {
       const QString name = c.widget->objectName();
       QVERIFY2(c.widget->geometry() ==
-                   TwipsToPixelsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()),
+                   twipsToPixelsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()),
                qPrintable(name));
       QString text;
       if (auto* label = qobject_cast<QLabel*>(c.widget)) text = label->text();
@@ -146,7 +146,7 @@ class AboutTest : public QObject {
           name == "Label3" || name == "lblName" || name == "Label4" || name == "lblOrg";
       QWidget* owner = inFrame ? static_cast<QWidget*>(about.licenceFrame()) : &about;
       QVERIFY2(owner->isAncestorOf(c.widget), qPrintable(name));
-      QCOMPARE(c.widget->mapTo(owner, QPoint(0, 0)), TwipsToPixelsRect(c.twips.x(), c.twips.y(),
+      QCOMPARE(c.widget->mapTo(owner, QPoint(0, 0)), twipsToPixelsRect(c.twips.x(), c.twips.y(),
                                                                        c.twips.width(),
                                                                        c.twips.height())
                                                          .topLeft());

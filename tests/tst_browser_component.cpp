@@ -232,8 +232,8 @@ class BrowserComponentTest : public QObject {
 
   void homeAndSearchPages() {
     BrowserComponent& view = View();
-    disk_.SaveSetting(kApp, "Browser", "HomePage", Fixture("home.htm"));
-    disk_.SaveSetting(kApp, "Browser", "SearchPage", server_.Url("/page/Search"));
+    disk_.saveSetting(kApp, "Browser", "HomePage", Fixture("home.htm"));
+    disk_.saveSetting(kApp, "Browser", "SearchPage", server_.Url("/page/Search"));
     QVERIFY(view.GoHome());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Test Home"));
@@ -243,7 +243,7 @@ class BrowserComponentTest : public QObject {
     QVERIFY(settings_->log.contains(QStringLiteral("get Browser/HomePage")));
     QVERIFY(settings_->log.contains(QStringLiteral("get Browser/SearchPage")));
 
-    disk_.SaveSetting(kApp, "Browser", "HomePage", server_.Url("/page/Other%20Home"));
+    disk_.saveSetting(kApp, "Browser", "HomePage", server_.Url("/page/Other%20Home"));
     QVERIFY(view.GoHome());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Other Home"));
@@ -311,10 +311,10 @@ class BrowserComponentTest : public QObject {
     BrowserComponent& view = View();
     view.SetWidth(3000);
     view.SetHeight(1500);
-    QCOMPARE(view.width(), platform::TwipsToPixelsX(3000));
-    QCOMPARE(view.height(), platform::TwipsToPixelsY(1500));
-    QCOMPARE(view.Width(), platform::PixelsToTwipsX(view.width()));
-    QCOMPARE(view.Height(), platform::PixelsToTwipsY(view.height()));
+    QCOMPARE(view.width(), platform::twipsToPixelsX(3000));
+    QCOMPARE(view.height(), platform::twipsToPixelsY(1500));
+    QCOMPARE(view.Width(), platform::pixelsToTwipsX(view.width()));
+    QCOMPARE(view.Height(), platform::pixelsToTwipsY(view.height()));
   }
 };
 

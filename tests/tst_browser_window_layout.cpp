@@ -19,8 +19,8 @@
 
 using namespace tagwright;
 using testing::kLoadTimeoutMs;
-using platform::TwipsToPixelsX;
-using platform::TwipsToPixelsY;
+using platform::twipsToPixelsX;
+using platform::twipsToPixelsY;
 
 class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   Q_OBJECT
@@ -32,21 +32,21 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
 
   void controlsArePlacedInTwips() {
     BrowserWindow* window = OpenWithoutAPage();
-    SubWindowOf(window)->resize(700, 500);
+    subWindowOf(window)->resize(700, 500);
     QTRY_VERIFY(window->width() < 700);
     const int w = window->width();
     const int h = window->height();
-    QCOMPARE(window->toolBar()->geometry(), QRect(0, 0, w, TwipsToPixelsY(540)));
+    QCOMPARE(window->toolBar()->geometry(), QRect(0, 0, w, twipsToPixelsY(540)));
     QCOMPARE(window->addressPanel()->geometry(),
-             QRect(0, TwipsToPixelsY(540), w, TwipsToPixelsY(675)));
-    QCOMPARE(window->addressLabel()->geometry(), platform::TwipsToPixelsRect(45, 60, 3075, 255));
-    const double width = platform::PixelsToTwipsX(w);
-    const double height = platform::PixelsToTwipsY(h);
+             QRect(0, twipsToPixelsY(540), w, twipsToPixelsY(675)));
+    QCOMPARE(window->addressLabel()->geometry(), platform::twipsToPixelsRect(45, 60, 3075, 255));
+    const double width = platform::pixelsToTwipsX(w);
+    const double height = platform::pixelsToTwipsY(h);
     // Moved under the label by Load: 60 + 255 + 15; as wide as the window less 100.
     QCOMPARE(window->addressBox()->geometry(),
-             platform::TwipsToPixelsRect(50, 330, width - 100, 315));
+             platform::twipsToPixelsRect(50, 330, width - 100, 315));
     QCOMPARE(window->webView().geometry(),
-             platform::TwipsToPixelsRect(50, 1215, width - 100, height - 1215 - 100));
+             platform::twipsToPixelsRect(50, 1215, width - 100, height - 1215 - 100));
     QCOMPARE(window->addressLabel()->text(), QStringLiteral("&Address:"));
     QCOMPARE(window->addressLabel()->buddy(), window->addressBox());
     QVERIFY(window->addressBox()->isEditable());
@@ -55,7 +55,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
 
   void designSize() {
     BrowserWindow* window = OpenWithoutAPage();
-    QCOMPARE(window->size(), platform::TwipsToPixels(6540, 5130));
+    QCOMPARE(window->size(), platform::twipsToPixels(6540, 5130));
   }
 
   void toolbarButtonsAndImages() {
@@ -65,7 +65,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->icons().Count(), keys.size());
     QCOMPARE(window->toolBar()->iconSize(), QSize(24, 24));
     for (int i = 1; i <= keys.size(); ++i) {
-      QAction* button = window->ToolbarButton(i);
+      QAction* button = window->toolbarButton(i);
       QCOMPARE(button, window->toolBar()->actions().at(i - 1));
       QCOMPARE(button->data().toString(), keys[i - 1]);
       QCOMPARE(button->toolTip(), keys[i - 1]);
@@ -98,10 +98,10 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = OpenWithoutAPage();
     const QImage own = QIcon(":/icons/browser.svg").pixmap(16, 16).toImage();
     QCOMPARE(window->windowIcon().pixmap(16, 16).toImage(), own);
-    QCOMPARE(SubWindowOf(window)->windowIcon().pixmap(16, 16).toImage(), own);
+    QCOMPARE(subWindowOf(window)->windowIcon().pixmap(16, 16).toImage(), own);
     QVERIFY(own != QIcon(":/icons/tagwright.svg").pixmap(16, 16).toImage());
     QVERIFY(Children().Close(window));
-    QVERIFY(Children().ChildWindows().isEmpty());
+    QVERIFY(Children().childWindows().isEmpty());
   }
 
   // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.
@@ -148,23 +148,23 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     const QRect box = window->addressBox()->geometry();
     const QSize view = window->webView().size();
     window->resize(size);
-    const double width = platform::PixelsToTwipsX(window->width());
-    const double height = platform::PixelsToTwipsY(window->height());
+    const double width = platform::pixelsToTwipsX(window->width());
+    const double height = platform::pixelsToTwipsY(window->height());
     const bool wide = width - 100 >= 0;
     const bool high = height - 1215 - 100 >= 0;
     QCOMPARE(window->addressBox()->width(),
-             wide ? TwipsToPixelsX(width - 100) : box.width());
+             wide ? twipsToPixelsX(width - 100) : box.width());
     QCOMPARE(window->addressBox()->pos(), box.topLeft());
     QCOMPARE(window->webView().width(),
-             wide ? TwipsToPixelsX(width - 100) : view.width());
+             wide ? twipsToPixelsX(width - 100) : view.width());
     QCOMPARE(window->webView().height(),
-             high ? TwipsToPixelsY(height - 1315) : view.height());
-    QCOMPARE(window->webView().pos(), platform::TwipsToPixelsPoint(50, 1215));
+             high ? twipsToPixelsY(height - 1315) : view.height());
+    QCOMPARE(window->webView().pos(), platform::twipsToPixelsPoint(50, 1215));
   }
 
   void minimisingAndRestoringKeepsTheWindowUsable() {
     BrowserWindow* window = OpenWithoutAPage();
-    QMdiSubWindow* sub = SubWindowOf(window);
+    QMdiSubWindow* sub = subWindowOf(window);
     sub->resize(600, 450);
     QTRY_VERIFY(window->height() < 450);
     const QSize view = window->webView().size();
@@ -232,7 +232,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
       QCOMPARE(item->text(QAccessible::Name), expected);
     }
     // Tab reaches the toolbar's buttons.
-    const QWidget* back = window->toolBar()->widgetForAction(window->ToolbarButton(1));
+    const QWidget* back = window->toolBar()->widgetForAction(window->toolbarButton(1));
     QCOMPARE(back->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
   }
 };

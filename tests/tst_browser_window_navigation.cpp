@@ -38,7 +38,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = Open(address);
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     QCOMPARE(window->windowTitle(), QString());
-    QCOMPARE(Children().ActiveChild(), window);
+    QCOMPARE(Children().activeChild(), window);
     QCOMPARE(window->Kind(), platform::WindowKind::Browser);
     QCOMPARE(window->Identity(), address);
     QCOMPARE(window->addressBox()->count(), 1);
@@ -52,7 +52,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     if (!title.isEmpty()) QCOMPARE(name, title);
     QVERIFY(!name.isEmpty());
     QCOMPARE(Captions(captions), QStringList{name});
-    QCOMPARE(SubWindowOf(window)->windowTitle(), name);
+    QCOMPARE(subWindowOf(window)->windowTitle(), name);
     QVERIFY(!window->busyPoll().isActive());
     QCOMPARE(window->Identity(), address);
   }
@@ -75,8 +75,8 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(window->addressBox()->itemText(0), opening);
     QCOMPARE(window->Identity(), typed);
-    QVERIFY(Children().FindBrowser(opening) == nullptr);
-    QCOMPARE(Children().FindBrowser(typed), window);
+    QVERIFY(Children().findBrowser(opening) == nullptr);
+    QCOMPARE(Children().findBrowser(typed), window);
 
     // Choosing the one entry of the drop-down list puts it back in the box and goes there.
     QComboBox* box = window->addressBox();
@@ -89,7 +89,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Opening"));
     QCOMPARE(window->addressBox()->count(), 1);
-    QCOMPARE(Children().FindBrowser(opening), window);
+    QCOMPARE(Children().findBrowser(opening), window);
   }
 
   // The box never swaps what was typed for its list entry, not even for one that differs only
@@ -108,7 +108,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->Identity(), typed);
     QCOMPARE(window->addressBox()->itemText(0), opening);
     QCOMPARE(server_.requests, QStringList{"/page/OPENING"});
-    QCOMPARE(Children().FindBrowser(typed), window);
+    QCOMPARE(Children().findBrowser(typed), window);
   }
 
   void followingALinkChangesOnlyTheCaption() {
@@ -120,7 +120,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QVERIFY(!window->busyPoll().isActive());  // the page navigated, not the user
     QCOMPARE(window->Identity(), path);
     QCOMPARE(window->addressBox()->count(), 1);
-    QCOMPARE(Children().FindBrowser(path), window);
+    QCOMPARE(Children().findBrowser(path), window);
 
     // Back through the toolbar: the caption follows, the address stays.
     Click(window, "Back");
@@ -172,7 +172,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QFETCH(QString, setting);
     QFETCH(QString, value);
     QFETCH(QString, title);
-    if (!setting.isEmpty()) disk_.SaveSetting(kApp, "Browser", setting, value);
+    if (!setting.isEmpty()) disk_.saveSetting(kApp, "Browser", setting, value);
     const QString opening = Fixture("first.htm");
     BrowserWindow* window = OpenLoaded(opening, "First Page");
     Click(window, key.toLatin1().constData());

@@ -18,7 +18,7 @@ class ChildWindowsTest : public QObject {
 
   TestChildWindow* Open(WindowKind kind, const QString& identity) {
     auto* window = new TestChildWindow(kind, identity);
-    children_->Add(window);
+    children_->add(window);
     return window;
   }
 
@@ -37,11 +37,11 @@ class ChildWindowsTest : public QObject {
   }
 
   void nothingOpenFindsNothing() {
-    QVERIFY(children_->ChildWindows().isEmpty());
-    QVERIFY(children_->ActiveChild() == nullptr);
-    QVERIFY(children_->FindEditor("Web Page 1") == nullptr);
-    QVERIFY(children_->FindBrowser("") == nullptr);
-    QVERIFY(children_->CloseAll());
+    QVERIFY(children_->childWindows().isEmpty());
+    QVERIFY(children_->activeChild() == nullptr);
+    QVERIFY(children_->findEditor("Web Page 1") == nullptr);
+    QVERIFY(children_->findBrowser("") == nullptr);
+    QVERIFY(children_->closeAll());
   }
 
   void findComparesIdentityExactly_data() {
@@ -60,56 +60,56 @@ class ChildWindowsTest : public QObject {
     QFETCH(bool, found);
     TestChildWindow* editor = Open(WindowKind::Editor, "/home/ann/Site/index.htm");
     TestChildWindow* browser = Open(WindowKind::Browser, "/home/ann/Site/index.htm");
-    QCOMPARE(children_->FindEditor(asked), found ? editor : nullptr);
-    QCOMPARE(children_->FindBrowser(asked), found ? browser : nullptr);
+    QCOMPARE(children_->findEditor(asked), found ? editor : nullptr);
+    QCOMPARE(children_->findBrowser(asked), found ? browser : nullptr);
   }
 
   void findLooksAtKindAndTakesTheFirstOpened() {
     Open(WindowKind::Editor, "Web Page 1");
     TestChildWindow* firstBrowser = Open(WindowKind::Browser, "/srv/a.htm");
     TestChildWindow* secondBrowser = Open(WindowKind::Browser, "/srv/a.htm");
-    QVERIFY(children_->FindBrowser("Web Page 1") == nullptr);
-    QVERIFY(children_->FindEditor("/srv/a.htm") == nullptr);
+    QVERIFY(children_->findBrowser("Web Page 1") == nullptr);
+    QVERIFY(children_->findEditor("/srv/a.htm") == nullptr);
     // The later window is active; the search still goes by opening order.
-    QCOMPARE(children_->ActiveChild(), secondBrowser);
-    QCOMPARE(children_->FindBrowser("/srv/a.htm"), firstBrowser);
+    QCOMPARE(children_->activeChild(), secondBrowser);
+    QCOMPARE(children_->findBrowser("/srv/a.htm"), firstBrowser);
     // A browser is found by the text its address box holds now.
     firstBrowser->setWindowTitle("http://127.0.0.1/typed");
-    QCOMPARE(children_->FindBrowser("/srv/a.htm"), secondBrowser);
-    QCOMPARE(children_->FindBrowser("http://127.0.0.1/typed"), firstBrowser);
+    QCOMPARE(children_->findBrowser("/srv/a.htm"), secondBrowser);
+    QCOMPARE(children_->findBrowser("http://127.0.0.1/typed"), firstBrowser);
   }
 
   void activeChildFollowsActivationAndClosing() {
     TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
-    QCOMPARE(children_->ActiveChild(), a);
+    QCOMPARE(children_->activeChild(), a);
     TestChildWindow* b = Open(WindowKind::Browser, "/srv/b.htm");
-    QCOMPARE(children_->ActiveChild(), b);
-    children_->Activate(a);
-    QCOMPARE(children_->ActiveChild(), a);
-    QCOMPARE(KindOf(*children_->ActiveChild()), WindowKind::Editor);
+    QCOMPARE(children_->activeChild(), b);
+    children_->activate(a);
+    QCOMPARE(children_->activeChild(), a);
+    QCOMPARE(kindOf(*children_->activeChild()), WindowKind::Editor);
     // Opening order does not change with activation.
-    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({a, b}));
+    QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a, b}));
     QVERIFY(children_->Close(a));
-    QCOMPARE(children_->ActiveChild(), b);
-    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({b}));
+    QCOMPARE(children_->activeChild(), b);
+    QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({b}));
     QVERIFY(children_->Close(b));
-    QVERIFY(children_->ActiveChild() == nullptr);
+    QVERIFY(children_->activeChild() == nullptr);
     // Minimised windows come back when activated.
     TestChildWindow* c = Open(WindowKind::Editor, "Web Page 2");
-    children_->SubWindowOf(c)->showMinimized();
-    children_->Activate(c);
-    QVERIFY(!children_->SubWindowOf(c)->isMinimized());
+    children_->subWindowOf(c)->showMinimized();
+    children_->activate(c);
+    QVERIFY(!children_->subWindowOf(c)->isMinimized());
   }
 
   void closeCanBeRefused() {
     TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
     a->refuseClose = true;
     QVERIFY(!children_->Close(a));
-    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({a}));
-    QVERIFY(children_->SubWindowOf(a)->isVisible());
+    QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a}));
+    QVERIFY(children_->subWindowOf(a)->isVisible());
     a->refuseClose = false;
     QVERIFY(children_->Close(a));
-    QVERIFY(children_->ChildWindows().isEmpty());
+    QVERIFY(children_->childWindows().isEmpty());
     // A window already gone cannot be closed again.
     QVERIFY(!children_->Close(a));
   }
@@ -119,13 +119,13 @@ class ChildWindowsTest : public QObject {
     TestChildWindow* b = Open(WindowKind::Editor, "Web Page 2");
     TestChildWindow* c = Open(WindowKind::Editor, "Web Page 3");
     b->refuseClose = true;
-    QVERIFY(!children_->CloseAll());
-    QCOMPARE(children_->ChildWindows(), QList<platform::ChildWindow*>({b, c}));
+    QVERIFY(!children_->closeAll());
+    QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({b, c}));
     QCOMPARE(c->closeRequests, 0);
     Q_UNUSED(a);
     b->refuseClose = false;
-    QVERIFY(children_->CloseAll());
-    QVERIFY(children_->ChildWindows().isEmpty());
+    QVERIFY(children_->closeAll());
+    QVERIFY(children_->childWindows().isEmpty());
     // Closed windows are deleted once the event loop runs.
     QPointer<TestChildWindow> gone(c);
     QTRY_VERIFY(gone.isNull());
@@ -134,16 +134,16 @@ class ChildWindowsTest : public QObject {
   void theFrameShowsTheWindowsOwnIcon() {
     auto* window = new TestChildWindow(WindowKind::Editor, "Web Page 1");
     window->setWindowIcon(QIcon(":/icons/editor.svg"));
-    children_->Add(window);
-    QCOMPARE(children_->SubWindowOf(window)->windowIcon().pixmap(16, 16).toImage(),
+    children_->add(window);
+    QCOMPARE(children_->subWindowOf(window)->windowIcon().pixmap(16, 16).toImage(),
              QIcon(":/icons/editor.svg").pixmap(16, 16).toImage());
   }
 
   void closingFromTheWindowsOwnCloseBoxLeavesTheRegistry() {
     TestChildWindow* a = Open(WindowKind::Browser, "/srv/a.htm");
-    QVERIFY(children_->SubWindowOf(a)->close());
-    QVERIFY(children_->ChildWindows().isEmpty());
-    QVERIFY(children_->FindBrowser("/srv/a.htm") == nullptr);
+    QVERIFY(children_->subWindowOf(a)->close());
+    QVERIFY(children_->childWindows().isEmpty());
+    QVERIFY(children_->findBrowser("/srv/a.htm") == nullptr);
   }
 };
 

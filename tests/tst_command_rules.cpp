@@ -4,7 +4,7 @@
 #include "app/command_rules.h"
 
 using tagwright::app::ActiveWindowState;
-using tagwright::app::CommandRules;
+using tagwright::app::commandRules;
 using tagwright::app::CommandState;
 using Kind = ActiveWindowState::Kind;
 
@@ -58,9 +58,9 @@ class CommandRulesTest : public QObject {
   void rules() {
     QFETCH(ActiveWindowState, active);
     QFETCH(QString, expected);
-    QVERIFY2(Flags(CommandRules(active)) == expected,
+    QVERIFY2(Flags(commandRules(active)) == expected,
              qPrintable(QStringLiteral("%1\ngot      %2\nexpected %3")
-                            .arg(QLatin1String(kHeading), Flags(CommandRules(active)), expected)));
+                            .arg(QLatin1String(kHeading), Flags(commandRules(active)), expected)));
   }
 };
 

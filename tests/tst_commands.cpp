@@ -48,11 +48,11 @@ class CommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   QTemporaryDir dir_;
 
-  app::Commands& Commands() { return main_->CommandHandlers(); }
+  app::Commands& Commands() { return main_->commandHandlers(); }
 
-  EditorWindow* NewPage() {
+  EditorWindow* newPage() {
     main_->newPage();
-    return documents::AsEditor(main_->Children().ActiveChild());
+    return documents::asEditor(main_->Children().activeChild());
   }
 
   QString Page(const QString& name, const QByteArray& bytes) {
@@ -64,13 +64,13 @@ class CommandsTest : public QObject {
   QString MenuState(const char* menu, const QStringList& items) {
     emit main_->Menu(menu)->aboutToShow();
     QStringList flags;
-    for (const QString& item : items) flags << (main_->MenuItem(item)->isEnabled() ? "1" : "0");
+    for (const QString& item : items) flags << (main_->menuItem(item)->isEnabled() ? "1" : "0");
     return flags.join(',');
   }
 
   QString ToolbarState() {
     QStringList flags;
-    for (int i : kButtons) flags << (main_->ToolbarButton(i)->isEnabled() ? "1" : "0");
+    for (int i : kButtons) flags << (main_->toolbarButton(i)->isEnabled() ? "1" : "0");
     return flags.join(',');
   }
 
@@ -84,7 +84,7 @@ class CommandsTest : public QObject {
     testing::ClearIniSettings(kApp);
     dialogs_.Reset();
     QApplication::clipboard()->clear();
-    main_ = testing::ShowMainWindow(settings_, dialogs_);
+    main_ = testing::showMainWindow(settings_, dialogs_);
     Settle();
   }
 
@@ -97,7 +97,7 @@ class CommandsTest : public QObject {
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
     QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
     QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
-    QVERIFY(main_->MenuItem("mnuView_cmdIB")->isEnabled());
+    QVERIFY(main_->menuItem("mnuView_cmdIB")->isEnabled());
   }
 
   void statesWithABrowserAndItsClose() {
@@ -106,13 +106,13 @@ class CommandsTest : public QObject {
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
     QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
     QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
-    main_->MenuItem("mnuFile_cmdClose")->trigger();
-    QVERIFY(main_->Children().ChildWindows().isEmpty());
+    main_->menuItem("mnuFile_cmdClose")->trigger();
+    QVERIFY(main_->Children().childWindows().isEmpty());
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
   }
 
   void statesWithANewEmptyPage() {
-    NewPage();
+    newPage();
     Settle();
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,1,1,1,1"));
     QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,1,1,1,1,1"));
@@ -122,7 +122,7 @@ class CommandsTest : public QObject {
   // Each kind of change reaches the toolbar within a tick of the poll, with no menu opened,
   // and the poll goes quiet again afterwards.
   void toolbarFollowsEveryKindOfChange() {
-    EditorWindow* page = NewPage();
+    EditorWindow* page = newPage();
     Settle();
     // Typing: Undo.
     QTest::keyClicks(&page->editor(), "<p>text</p>");
@@ -133,7 +133,7 @@ class CommandsTest : public QObject {
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
     Settle();
     // Copy fills the clipboard: Paste.
-    main_->ToolbarButton(13)->trigger();
+    main_->toolbarButton(13)->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,1"));
     Settle();
     // The clipboard emptied from elsewhere: Paste goes.
@@ -143,17 +143,17 @@ class CommandsTest : public QObject {
     // Undo: Redo comes.
     page->editor().setCursorPosition(0, 0);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
-    main_->ToolbarButton(9)->trigger();
+    main_->toolbarButton(9)->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     Settle();
     // Another window activated, then closed.
     Commands().OpenBrowser(Page("c.htm", "<title>C</title>"));
     QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     Settle();
-    main_->Children().Activate(page);
+    main_->Children().activate(page);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     Settle();
-    main_->Children().Close(main_->Children().FindBrowser(dir_.filePath("c.htm")));
+    main_->Children().Close(main_->Children().findBrowser(dir_.filePath("c.htm")));
     dialogs_.AnswerMessage(platform::MessageAnswer::No);
     main_->Children().Close(page);
     QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
@@ -161,58 +161,58 @@ class CommandsTest : public QObject {
     // A file loaded: a fresh page with nothing to undo.
     dialogs_.AnswerOpenFile(Page("d.htm", "<p>d</p>"));
     dialogs_.AnswerMessage(platform::MessageAnswer::Yes);
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
     Settle();
   }
 
   void editCommandsReachTheActiveEditor() {
-    EditorWindow* page = NewPage();
+    EditorWindow* page = newPage();
     documents::EditorComponent& cmx = page->editor();
     QTest::keyClicks(&cmx, "abc");
-    main_->MenuItem("mnuEdit_cmdSelectAll")->trigger();
+    main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
     QCOMPARE(cmx.selectedText(), QString("abc"));
-    main_->MenuItem("mnuEdit_cmdCut")->trigger();
+    main_->menuItem("mnuEdit_cmdCut")->trigger();
     QCOMPARE(cmx.text(), QString());
     QCOMPARE(QApplication::clipboard()->text(), QString("abc"));
-    main_->MenuItem("mnuEdit_cmdPaste")->trigger();
-    main_->MenuItem("mnuEdit_cmdPaste")->trigger();
+    main_->menuItem("mnuEdit_cmdPaste")->trigger();
+    main_->menuItem("mnuEdit_cmdPaste")->trigger();
     QCOMPARE(cmx.text(), QString("abcabc"));
-    main_->MenuItem("mnuEdit_cmdUndo")->trigger();
+    main_->menuItem("mnuEdit_cmdUndo")->trigger();
     QCOMPARE(cmx.text(), QString("abc"));
-    main_->MenuItem("mnuEdit_cmdRedo")->trigger();
+    main_->menuItem("mnuEdit_cmdRedo")->trigger();
     QCOMPARE(cmx.text(), QString("abcabc"));
-    main_->MenuItem("mnuEdit_cmdSelectAll")->trigger();
-    main_->MenuItem("mnuEdit_cmdCopy")->trigger();
+    main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
+    main_->menuItem("mnuEdit_cmdCopy")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("abcabc"));
 
     // The component's own dialogs.
-    main_->MenuItem("mnuEdit_cmdFind")->trigger();
+    main_->menuItem("mnuEdit_cmdFind")->trigger();
     QTRY_VERIFY(cmx.FindDialog() && cmx.FindDialog()->isVisible());
     cmx.FindDialog()->hide();
-    main_->MenuItem("mnuEdit_cmdGoto")->trigger();
+    main_->menuItem("mnuEdit_cmdGoto")->trigger();
     QTRY_VERIFY(cmx.GoToDialog() && cmx.GoToDialog()->isVisible());
     cmx.GoToDialog()->hide();
-    QTRY_VERIFY2(main_->ToolbarButton(7)->isEnabled(), "Find button");
-    main_->ToolbarButton(7)->trigger();  // the toolbar's Find
+    QTRY_VERIFY2(main_->toolbarButton(7)->isEnabled(), "Find button");
+    main_->toolbarButton(7)->trigger();  // the toolbar's Find
     QTRY_VERIFY(cmx.FindDialog()->isVisible());
     cmx.FindDialog()->hide();
 
     // With a browser active nothing happens and nothing is asked.
     Commands().OpenBrowser(Page("e.htm", "<p>e</p>"));
-    for (const QString& item : kEditItems) main_->MenuItem(item)->trigger();
+    for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
     QCOMPARE(cmx.text(), QString("abcabc"));
   }
 
   void toolbarNewMakesNumberedPages() {
     const qint64 before = documents::NewPageCount();
-    main_->ToolbarButton(1)->trigger();
-    main_->ToolbarButton(1)->trigger();
-    QCOMPARE(main_->Children().ChildWindows().size(), 2);
-    QCOMPARE(main_->Children().ActiveChild()->Identity(), QString("Web Page %1").arg(before + 2));
+    main_->toolbarButton(1)->trigger();
+    main_->toolbarButton(1)->trigger();
+    QCOMPARE(main_->Children().childWindows().size(), 2);
+    QCOMPARE(main_->Children().activeChild()->Identity(), QString("Web Page %1").arg(before + 2));
     // The toolbar's Open is File > Open.
     dialogs_.CancelOpenFile();
-    main_->ToolbarButton(2)->trigger();
+    main_->toolbarButton(2)->trigger();
     QCOMPARE(dialogs_.Asked().size(), 1);
   }
 };

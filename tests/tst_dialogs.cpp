@@ -50,7 +50,7 @@ class DialogsTest : public QObject {
   void filtersBecomeNameFilters() {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
-    QCOMPARE(FilterToNameFilters(filter), expected);
+    QCOMPARE(filterToNameFilters(filter), expected);
   }
 
   void messageBoxShowsWhatWasAskedAndAnswers_data() {
@@ -113,7 +113,7 @@ class DialogsTest : public QObject {
       box->button(QMessageBox::Ok)->click();
     });
     QtDialogs dialogs;
-    dialogs.SetOwner(&owner);
+    dialogs.setOwner(&owner);
     ShowMessage(dialogs, "Over the program", MessageButtons::OK, MessageIcon::Information);
     QCOMPARE(parent, &owner);
   }
@@ -131,7 +131,7 @@ class DialogsTest : public QObject {
       name->setText("index");
       QTest::keyClick(name, Qt::Key_Return);
     });
-    std::optional<QString> chosen = dialogs.ChooseFile(request);
+    std::optional<QString> chosen = dialogs.chooseFile(request);
     QCOMPARE(title, QString("Save As"));
     QVERIFY(chosen);
     QCOMPARE(*chosen, dir.filePath("index.htm"));
@@ -139,7 +139,7 @@ class DialogsTest : public QObject {
     WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     request.kind = FileDialogKind::Open;
     request.options.fileMustExist = request.options.pathMustExist = true;
-    QVERIFY(!dialogs.ChooseFile(request));
+    QVERIFY(!dialogs.chooseFile(request));
   }
 
   void commonDialogKeepsTheLastNameAndReportsCancel() {
@@ -147,21 +147,21 @@ class DialogsTest : public QObject {
       std::optional<QString> answer;
       FileDialogRequest seen;
       MessageAnswer Message(const MessageRequest&) override { return MessageAnswer::OK; }
-      std::optional<QString> ChooseFile(const FileDialogRequest& r) override {
+      std::optional<QString> chooseFile(const FileDialogRequest& r) override {
         seen = r;
         return answer;
       }
-      bool ChoosePrinter(QPrinter&) override { return false; }
+      bool choosePrinter(QPrinter&) override { return false; }
     } fake;
     CommonDialog dialog(fake);
-    dialog.SetCancelIsError(true);
+    dialog.setCancelIsError(true);
     FileDialogOptions options{"Web page (*.htm)|*.htm", true, true, false};
     fake.answer = "/srv/a.htm";
-    QVERIFY(!dialog.ShowOpen(options));
+    QVERIFY(!dialog.showOpen(options));
     QCOMPARE(dialog.FileName(), QString("/srv/a.htm"));
     QCOMPARE(fake.seen.options.Flags(), 6144);
     fake.answer.reset();
-    std::optional<Error> cancelled = dialog.ShowSave(options);
+    std::optional<Error> cancelled = dialog.showSave(options);
     QVERIFY(cancelled && cancelled->number == 32755);
     QCOMPARE(fake.seen.fileName, QString("/srv/a.htm"));
     QCOMPARE(fake.seen.kind, FileDialogKind::Save);

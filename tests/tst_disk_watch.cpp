@@ -69,7 +69,7 @@ class DiskWatchTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
 
   app::MdiChildWindows& Children() { return main_->Children(); }
-  EditorWindow* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+  EditorWindow* activeEditor() { return documents::asEditor(Children().activeChild()); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
@@ -79,14 +79,14 @@ class DiskWatchTest : public QObject {
     if (!testing::WriteFileBytes(path, bytes)) return nullptr;
     dialogs_.AnswerOpenFile(path);
     dialogs_.AnswerMessage(MessageAnswer::Yes);
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
-    EditorWindow* page = ActiveEditor();
-    if (page != nullptr && !QTest::qWaitFor([page] { return !page->NeedSaved(); }, 1000))
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
+    EditorWindow* page = activeEditor();
+    if (page != nullptr && !QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
       qWarning("the opened page did not settle");
     return page;
   }
 
-  void Save() { main_->MenuItem("mnuFile_cmdSave")->trigger(); }
+  void Save() { main_->menuItem("mnuFile_cmdSave")->trigger(); }
 
   // Long enough for any change to have been noticed and handed on.
   static void LetTheWatchSettle() { QTest::qWait(documents::DiskWatch::kSettleMs * 6); }
@@ -98,13 +98,13 @@ class DiskWatchTest : public QObject {
     testing::ClearIniSettings(kApp);
     dialogs_.Reset();
     dir_ = std::make_unique<QTemporaryDir>();
-    main_ = testing::ShowMainWindow(settings_, dialogs_);
+    main_ = testing::showMainWindow(settings_, dialogs_);
   }
 
   void cleanup() {
     // The pages are left as the test left them: no close prompt is of interest here.
-    for (platform::ChildWindow* child : Children().ChildWindows())
-      if (EditorWindow* page = documents::AsEditor(child)) page->SetClosePrompt({});
+    for (platform::ChildWindow* child : Children().childWindows())
+      if (EditorWindow* page = documents::asEditor(child)) page->setClosePrompt({});
     main_.reset();
     TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
@@ -137,7 +137,7 @@ class DiskWatchTest : public QObject {
       const QByteArray bytes = Lines(round % 2 ? "li" : "div", 200 + 7 * ++round);
       writer.write(bytes);
       QTRY_COMPARE_WITH_TIMEOUT(Text(page), bytes, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
       int line = 0;
       int index = 0;
       editor.getCursorPosition(&line, &index);
@@ -171,15 +171,15 @@ class DiskWatchTest : public QObject {
     QCOMPARE(asked.buttons, MessageButtons::YesNo);
     QCOMPARE(asked.icon, MessageIcon::Question);
     QCOMPARE(asked.caption, kApp);
-    QCOMPARE(ActiveEditor(), page);
+    QCOMPARE(activeEditor(), page);
 
     if (answer == MessageAnswer::Yes) {
       QCOMPARE(Text(page), QByteArray("<p>theirs, longer</p>\n"));
-      QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
       return;
     }
     QCOMPARE(Text(page), edited);
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     // Touched again without a change of content or stamp: not asked again. Saving writes the
     // page without asking either: the user has answered for this change.
     LetTheWatchSettle();
@@ -208,7 +208,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(asked.caption, kApp);
     QCOMPARE(testing::FileBytes(path), QByteArray("<p>outside</p>\n"));
     QCOMPARE(Text(page), edited);
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     // That answer covers the change: the watch does not ask about it again.
     LetTheWatchSettle();
     QCOMPARE(dialogs_.Asked().size(), 3);
@@ -220,7 +220,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(dialogs_.Asked().size(), 4);
     QCOMPARE(dialogs_.Asked().constLast().text, OverwriteQuestion(path));
     QCOMPARE(testing::FileBytes(path), edited);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
     LetTheWatchSettle();
     QCOMPARE(dialogs_.Asked().size(), 4);
   }
@@ -232,17 +232,17 @@ class DiskWatchTest : public QObject {
 
     // Back with the same bytes: as it was, not modified.
     QVERIFY(QFile::remove(path));
-    QTRY_VERIFY_WITH_TIMEOUT(page->NeedSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
     QVERIFY(testing::WriteFileBytes(path, "<p>keep me</p>\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 5000);
 
     // Moved away: Save writes it back, without a question.
     QVERIFY(QFile::rename(path, Path("elsewhere.htm")));
-    QTRY_VERIFY_WITH_TIMEOUT(page->NeedSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
     QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
     Save();
     QCOMPARE(testing::FileBytes(path), QByteArray("<p>keep me</p>\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->NeedSaved(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
     // And it is watched again.
     QVERIFY(testing::WriteFileBytes(path, "<p>changed after all</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), 5000);
@@ -258,12 +258,12 @@ class DiskWatchTest : public QObject {
     LetTheWatchSettle();
     // A reload would have emptied the undo history.
     QVERIFY(page->editor().CanUndo());
-    QVERIFY(!page->NeedSaved());
+    QVERIFY(!page->needSaved());
 
     // Saved under another name, the page follows the new file and leaves the old one.
     const QString second = Path("own-2.htm");
     dialogs_.AnswerSaveFile(second);
-    main_->MenuItem("mnuFile_cmdSaveAs")->trigger();
+    main_->menuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);
     QTest::keyClicks(&page->editor(), "c");
     Save();

@@ -57,7 +57,7 @@ class DocumentFileTest : public QObject {
     std::optional<platform::Error> error;
     {
       testing::FileSizeLimit limit(1024);
-      error = documents::WriteFileSafely(path, QByteArray(size, 'x'));
+      error = documents::writeFileSafely(path, QByteArray(size, 'x'));
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");
     QCOMPARE(error->number, EFBIG);
@@ -70,7 +70,7 @@ class DocumentFileTest : public QObject {
     const QString fifo = dir.filePath("pipe.htm");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Saving over a pipe would hang or put a plain file in its place.
-    const std::optional<platform::Error> saved = documents::WriteFileSafely(fifo, "<p>x</p>");
+    const std::optional<platform::Error> saved = documents::writeFileSafely(fifo, "<p>x</p>");
     QVERIFY(saved.has_value());
     QCOMPARE(saved->number, ENODEV);
     QVERIFY(S_ISFIFO(StatOf(fifo).st_mode));
@@ -78,7 +78,7 @@ class DocumentFileTest : public QObject {
       QElapsedTimer clock;
       clock.start();
       QByteArray bytes;
-      const std::optional<platform::Error> error = documents::ReadFileBytes(path, &bytes);
+      const std::optional<platform::Error> error = documents::readFileBytes(path, &bytes);
       QVERIFY2(error.has_value(), qPrintable(path));
       QCOMPARE(error->number, ENODEV);
       QVERIFY(error->description.contains(path));
@@ -133,7 +133,7 @@ class DocumentFileTest : public QObject {
       qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
       std::optional<testing::AsNobody> nobody;
       if (asNobody) nobody.emplace();
-      error = documents::WriteFileSafely(path, "<p>new, and longer</p>");
+      error = documents::writeFileSafely(path, "<p>new, and longer</p>");
       nobody.reset();
       qputenv("XDG_CACHE_HOME", savedCache);
     }
@@ -168,7 +168,7 @@ class DocumentFileTest : public QObject {
     std::optional<platform::Error> error;
     {
       testing::FileSizeLimit limit(1024);
-      error = documents::WriteFileSafely(path, QByteArray(5000, 'x'));
+      error = documents::writeFileSafely(path, QByteArray(5000, 'x'));
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");
     QCOMPARE(error->number, EFBIG);
@@ -183,7 +183,7 @@ class DocumentFileTest : public QObject {
     QVERIFY(huge.resize(documents::kMaxPageBytes + 1));  // sparse: takes no disk
     huge.close();
     QByteArray bytes;
-    const std::optional<platform::Error> error = documents::ReadFileBytes(huge.fileName(), &bytes);
+    const std::optional<platform::Error> error = documents::readFileBytes(huge.fileName(), &bytes);
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EFBIG);
     QVERIFY2(error->description.contains("256 MB"), qPrintable(error->description));
@@ -198,11 +198,11 @@ class DocumentFileTest : public QObject {
 
   void aLeadingByteOrderMarkCharacterIsText() {
     QFETCH(QByteArray, bytes);
-    const documents::DecodedText decoded = documents::DecodeText(bytes);
+    const documents::DecodedText decoded = documents::decodeText(bytes);
     QVERIFY2(decoded.format.encoding.contains("16"), decoded.format.encoding.constData());
     QCOMPARE(decoded.utf8, QByteArray("\xEF\xBB\xBFhi"));
     QByteArray out;
-    QVERIFY(!documents::EncodeText(decoded.utf8, decoded.format, &out));
+    QVERIFY(!documents::encodeText(decoded.utf8, decoded.format, &out));
     QCOMPARE(out, bytes);
   }
 };

@@ -61,7 +61,7 @@ class EditorColoursTest : public QObject {
  private slots:
   void init() {
     dialogs_.Reset();
-    platform::KeyboardIndicators::Instance().SetInsertMode(true);
+    platform::KeyboardIndicators::Instance().setInsertMode(true);
   }
 
   void cleanup() { QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join('\n'))); }
@@ -274,7 +274,7 @@ class EditorColoursTest : public QObject {
     SetText(editor, QStringLiteral("<html>\n<body>\n<p class=\"intro\">Printed page text</p>\n"
                                    "</body>\n</html>\n"));
     dialogs_.AnswerPrinter(pdf);
-    QVERIFY(dialogs_.ChoosePrinter(editor.Printer()));
+    QVERIFY(dialogs_.choosePrinter(editor.Printer()));
     QCOMPARE(editor.PrintContents(), std::nullopt);
 
     QProcess text;

@@ -29,7 +29,7 @@ class EditorComponentTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { platform::KeyboardIndicators::Instance().SetInsertMode(true); }
+  void init() { platform::KeyboardIndicators::Instance().setInsertMode(true); }
 
   // --- Edit commands' state ------------------------------------------------------------------
 
@@ -156,21 +156,21 @@ class EditorComponentTest : public QObject {
 
   void insertKeyFollowsTheProgramsMode() {
     auto& keyboard = platform::KeyboardIndicators::Instance();
-    keyboard.SetInsertMode(false);
+    keyboard.setInsertMode(false);
     auto editor = ShownEditor();
     QVERIFY(editor->overwriteMode());
-    keyboard.SetInsertMode(true);
+    keyboard.setInsertMode(true);
     QVERIFY(!editor->overwriteMode());
     // A press of Insert flips the one mode; the editor does not flip on its own as well.
     QTest::keyClick(editor->windowHandle(), Qt::Key_Insert);
-    QVERIFY(!keyboard.InsertMode());
+    QVERIFY(!keyboard.insertMode());
     QVERIFY(editor->overwriteMode());
     SetText(*editor, QStringLiteral("abc"));
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     QTest::keyClicks(editor.get(), QStringLiteral("X"));
     QCOMPARE(editor->TextBytes(), QByteArray("Xbc"));
     QTest::keyClick(editor->windowHandle(), Qt::Key_Insert);
-    QVERIFY(keyboard.InsertMode());
+    QVERIFY(keyboard.insertMode());
     QVERIFY(!editor->overwriteMode());
     QTest::keyClicks(editor.get(), QStringLiteral("Y"));
     QCOMPARE(editor->TextBytes(), QByteArray("XYbc"));
@@ -228,7 +228,7 @@ class EditorComponentTest : public QObject {
     documents::FindReplaceDialog* dialog = editor->FindDialog();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
-    QVERIFY(!dialog->IsReplace());
+    QVERIFY(!dialog->isReplace());
     QVERIFY(!dialog->replaceButton->isVisible());
     dialog->findWhatEdit->setText(what);
     dialog->matchCaseBox->setChecked(matchCase);
@@ -284,7 +284,7 @@ class EditorComponentTest : public QObject {
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdReplace));
     documents::FindReplaceDialog* dialog = editor->FindDialog();
     QVERIFY(dialog->isVisible());
-    QVERIFY(dialog->IsReplace());
+    QVERIFY(dialog->isReplace());
     QVERIFY(dialog->replaceAllButton->isVisible());
     dialog->findWhatEdit->setText(QStringLiteral("cat"));
     dialog->replaceWithEdit->setText(QStringLiteral("dog"));
@@ -312,9 +312,9 @@ class EditorComponentTest : public QObject {
     dialog->close();
     editor->setFocus();
     QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(dialog->isVisible() && !dialog->IsReplace());
+    QVERIFY(dialog->isVisible() && !dialog->isReplace());
     QTest::keyClick(editor.get(), Qt::Key_H, Qt::ControlModifier);
-    QVERIFY(dialog->isVisible() && dialog->IsReplace());
+    QVERIFY(dialog->isVisible() && dialog->isReplace());
   }
 
   void replaceAllWithRegularExpressions_data() {

@@ -29,7 +29,7 @@ class EditorFilesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { platform::KeyboardIndicators::Instance().SetInsertMode(true); }
+  void init() { platform::KeyboardIndicators::Instance().setInsertMode(true); }
 
   // Only the labels of the web's encoding table count: the converter library knows encodings
   // (EBCDIC, UTF-7, SCSU) in which markup is not ASCII, and a page declaring one is read as a
@@ -51,14 +51,14 @@ class EditorFilesTest : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, encoding);
     const QByteArray page = "<html><head><meta charset=\"" + label + "\"></head><p>" + text + "</p>\n";
-    const documents::DecodedText decoded = documents::DecodeText(page);
+    const documents::DecodedText decoded = documents::decodeText(page);
     QCOMPARE(decoded.format.encoding, encoding);
     QVERIFY(decoded.utf8.contains("<p>"));
     QByteArray back;
-    QVERIFY(!documents::EncodeText(decoded.utf8, decoded.format, &back));
+    QVERIFY(!documents::encodeText(decoded.utf8, decoded.format, &back));
     QCOMPARE(back, page);
     // A label from a meta that names UTF-16 means UTF-8.
-    QCOMPARE(documents::EncodingForLabel("UTF-16LE"), std::optional<QByteArray>("UTF-8"));
+    QCOMPARE(documents::encodingForLabel("UTF-16LE"), std::optional<QByteArray>("UTF-8"));
   }
 
   void roundTrip_data() {
@@ -232,7 +232,7 @@ class EditorFilesTest : public QObject {
     }
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EACCES);
-    QCOMPARE(error->description, platform::Error::FromErrno(EACCES).description);
+    QCOMPARE(error->description, platform::Error::fromErrno(EACCES).description);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
     QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
 
@@ -263,7 +263,7 @@ class EditorFilesTest : public QObject {
     std::optional<platform::Error> error = editor.OpenFile(dir.filePath(QStringLiteral("no.htm")));
     QVERIFY(error.has_value());
     QCOMPARE(error->number, ENOENT);
-    QCOMPARE(error->description, platform::Error::FromErrno(ENOENT).description);
+    QCOMPARE(error->description, platform::Error::fromErrno(ENOENT).description);
     error = editor.OpenFile(dir.path());
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EISDIR);

@@ -30,7 +30,7 @@ QString Caption(qint64 number) { return QStringLiteral("Web Page ") + QString::n
 
 QStringList Captions(const platform::ChildWindowRegistry& registry) {
   QStringList captions;
-  for (platform::ChildWindow* window : registry.ChildWindows()) captions << window->Identity();
+  for (platform::ChildWindow* window : registry.childWindows()) captions << window->Identity();
   return captions;
 }
 
@@ -53,8 +53,8 @@ class EditorWindowTest : public QObject {
     return *main_;
   }
 
-  EditorWindow* ActiveEditor() {
-    return dynamic_cast<EditorWindow*>(Main().Children().ActiveChild());
+  EditorWindow* activeEditor() {
+    return dynamic_cast<EditorWindow*>(Main().Children().activeChild());
   }
 
  private slots:
@@ -66,9 +66,9 @@ class EditorWindowTest : public QObject {
   void cleanup() {
     if (main_) {
       // What the pages hold is of no interest here: no save prompts.
-      for (platform::ChildWindow* window : main_->Children().ChildWindows())
-        if (auto* page = dynamic_cast<EditorWindow*>(window)) page->SetClosePrompt({});
-      main_->Children().CloseAll();
+      for (platform::ChildWindow* window : main_->Children().childWindows())
+        if (auto* page = dynamic_cast<EditorWindow*>(window)) page->setClosePrompt({});
+      main_->Children().closeAll();
       // Closed windows go once the event loop deletes them: before their main window.
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       main_.reset();
@@ -79,18 +79,18 @@ class EditorWindowTest : public QObject {
   void newPagesAreNumberedAndNumbersNeverReused() {
     app::MdiChildWindows& children = Main().Children();
     const qint64 start = documents::NewPageCount();
-    EditorWindow* first = documents::NewPage(children);
-    EditorWindow* second = documents::NewPage(children);
-    documents::NewPage(children);
+    EditorWindow* first = documents::newPage(children);
+    EditorWindow* second = documents::newPage(children);
+    documents::newPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
     QCOMPARE(first->Kind(), platform::WindowKind::Editor);
     // A new window opens with the design size of its inside.
-    QCOMPARE(first->size(), platform::TwipsToPixels(EditorWindow::kDesignWidthTwips,
+    QCOMPARE(first->size(), platform::twipsToPixels(EditorWindow::kDesignWidthTwips,
                                                     EditorWindow::kDesignHeightTwips));
     QVERIFY(first->isVisible());
     QCOMPARE(first->windowTitle(), Caption(start + 1));
     QVERIFY(children.Close(second));
-    documents::NewPage(children);
+    documents::newPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
     QCOMPARE(documents::NewPageCount(), start + 4);
     // A titled window does not count.
@@ -99,28 +99,28 @@ class EditorWindowTest : public QObject {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    documents::OpenEditor(children, path);
+    documents::openEditor(children, path);
     QCOMPARE(documents::NewPageCount(), start + 4);
   }
 
   void pageNumbersGoOnPast32767() {
     app::MdiChildWindows& children = Main().Children();
-    documents::SetNewPageCount(32766);
-    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32767));
-    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32768));
-    QCOMPARE(documents::NewPage(children)->Identity(), Caption(32769));
+    documents::setNewPageCount(32766);
+    QCOMPARE(documents::newPage(children)->Identity(), Caption(32767));
+    QCOMPARE(documents::newPage(children)->Identity(), Caption(32768));
+    QCOMPARE(documents::newPage(children)->Identity(), Caption(32769));
     QCOMPARE(documents::NewPageCount(), 32769);
   }
 
   void newPageHasTheFocusAndItsIcon() {
     app::MainWindow& main = Main();
-    main.MenuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
-    EditorWindow* page = ActiveEditor();
+    main.menuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
+    EditorWindow* page = activeEditor();
     QVERIFY(page != nullptr);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>"));
     QCOMPARE(page->editor().TextBytes(), QByteArray("<p>"));
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     const QImage icon = page->windowIcon().pixmap(16, 16).toImage();
     QCOMPARE(icon, QIcon(QStringLiteral(":/icons/editor.svg")).pixmap(16, 16).toImage());
     QVERIFY(icon != QApplication::windowIcon().pixmap(16, 16).toImage());
@@ -128,15 +128,15 @@ class EditorWindowTest : public QObject {
 
   void toolbarNewButtonMakesAPage() {
     app::MainWindow& main = Main();
-    QAction* button = main.ToolbarButton(1);
+    QAction* button = main.toolbarButton(1);
     QCOMPARE(button->data().toString(), QStringLiteral("New"));
     QWidget* widget = main.toolbar()->widgetForAction(button);
     QVERIFY(widget != nullptr);
     const qint64 start = documents::NewPageCount();
     QTest::mouseClick(widget, Qt::LeftButton);
-    QCOMPARE(main.Children().ChildWindows().size(), 1);
-    QCOMPARE(ActiveEditor()->Identity(), Caption(start + 1));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&ActiveEditor()->editor()));
+    QCOMPARE(main.Children().childWindows().size(), 1);
+    QCOMPARE(activeEditor()->Identity(), Caption(start + 1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&activeEditor()->editor()));
   }
 
   void openedFileHasTheFocusAndSettles() {
@@ -147,45 +147,45 @@ class EditorWindowTest : public QObject {
     file.write("<p>hello</p>\n");
     file.close();
 
-    documents::OpenEditorResult opened = documents::OpenEditor(Main().Children(), path);
+    documents::OpenEditorResult opened = documents::openEditor(Main().Children(), path);
     QCOMPARE(opened.error, std::nullopt);
     EditorWindow* page = opened.window;
     QCOMPARE(page->Identity(), path);
-    QCOMPARE(Main().Children().ActiveChild(), page);
+    QCOMPARE(Main().Children().activeChild(), page);
     QCOMPARE(page->editor().TextBytes(), QByteArray("<p>hello</p>\n"));
     // Loading raised a change; the settle timer clears it one tick later.
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     QVERIFY(page->settleTimer().isActive());
     QCOMPARE(page->settleTimer().interval(), 1);
-    QTRY_VERIFY(!page->NeedSaved());
+    QTRY_VERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
 
     // One character typed makes it modified; a save and a tick make it not modified again.
     QTest::keyClicks(&page->editor(), QStringLiteral("x"));
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     QCOMPARE(page->editor().SaveFile(path), std::nullopt);
-    page->StartSettleTimer();
-    QTRY_VERIFY(!page->NeedSaved());
+    page->startSettleTimer();
+    QTRY_VERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
     QTest::keyClicks(&page->editor(), QStringLiteral("y"));
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
 
     // A key that was waiting while the save ran arrives before the tick: still modified.
     QCOMPARE(page->editor().SaveFile(path), std::nullopt);
-    page->StartSettleTimer();
+    page->startSettleTimer();
     QCoreApplication::postEvent(&page->editor(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
     QTest::qWait(20);
     QVERIFY(!page->settleTimer().isActive());
     QCOMPARE(page->editor().TextBytes(), QByteArray("xy<p>hello</p>\n").insert(2, 'z'));
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
   }
 
   void openFailureIsReturned() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.htm"));
-    documents::OpenEditorResult opened = documents::OpenEditor(Main().Children(), path);
+    documents::OpenEditorResult opened = documents::openEditor(Main().Children(), path);
     QVERIFY(opened.error.has_value());
     QCOMPARE(opened.error->number, ENOENT);
     QVERIFY(opened.window != nullptr);
@@ -193,26 +193,26 @@ class EditorWindowTest : public QObject {
   }
 
   void newPageStartsUnmodified() {
-    EditorWindow* page = documents::NewPage(Main().Children());
-    QVERIFY(!page->NeedSaved());
+    EditorWindow* page = documents::newPage(Main().Children());
+    QVERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
     QVERIFY(!page->editor().CanUndo());
     QCOMPARE(page->editor().TextBytes(), QByteArray());
     // Without a close prompt installed it closes at once.
     QVERIFY(Main().Children().Close(page));
-    QVERIFY(Main().Children().ChildWindows().isEmpty());
+    QVERIFY(Main().Children().childWindows().isEmpty());
   }
 
   void closePromptCanRefuse() {
-    EditorWindow* page = documents::NewPage(Main().Children());
+    EditorWindow* page = documents::newPage(Main().Children());
     int asked = 0;
     bool allow = false;
-    page->SetClosePrompt([&](EditorWindow& window) {
+    page->setClosePrompt([&](EditorWindow& window) {
       ++asked;
       return &window == page && allow;
     });
     QVERIFY(!Main().Children().Close(page));
-    QCOMPARE(Main().Children().ChildWindows().size(), 1);
+    QCOMPARE(Main().Children().childWindows().size(), 1);
     allow = true;
     QVERIFY(Main().Children().Close(page));
     QCOMPARE(asked, 2);
@@ -221,10 +221,10 @@ class EditorWindowTest : public QObject {
   void editorKeepsItsBorder_data() {
     QTest::addColumn<int>("width");   // the window's inner size, pixels
     QTest::addColumn<int>("height");
-    QTest::newRow("design size") << platform::TwipsToPixelsX(EditorWindow::kDesignWidthTwips)
-                                 << platform::TwipsToPixelsY(EditorWindow::kDesignHeightTwips);
+    QTest::newRow("design size") << platform::twipsToPixelsX(EditorWindow::kDesignWidthTwips)
+                                 << platform::twipsToPixelsY(EditorWindow::kDesignHeightTwips);
     QTest::newRow("wide") << 700 << 260;
-    QTest::newRow("just the border") << platform::TwipsToPixelsX(240) << platform::TwipsToPixelsY(240);
+    QTest::newRow("just the border") << platform::twipsToPixelsX(240) << platform::twipsToPixelsY(240);
   }
 
   void editorKeepsItsBorder() {
@@ -235,11 +235,11 @@ class EditorWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(width, height);
     QTRY_COMPARE(window.size(), QSize(width, height));
-    const QRect expected = platform::TwipsToPixelsRect(
-        120, 120, platform::PixelsToTwipsX(width) - 240, platform::PixelsToTwipsY(height) - 240);
+    const QRect expected = platform::twipsToPixelsRect(
+        120, 120, platform::pixelsToTwipsX(width) - 240, platform::pixelsToTwipsY(height) - 240);
     QCOMPARE(window.editor().geometry(), expected);
-    QCOMPARE(window.editor().geometry().topLeft(), QPoint(platform::TwipsToPixelsX(120),
-                                                           platform::TwipsToPixelsY(120)));
+    QCOMPARE(window.editor().geometry().topLeft(), QPoint(platform::twipsToPixelsX(120),
+                                                           platform::twipsToPixelsY(120)));
   }
 
   void tooSmallAWindowLeavesTheLayout() {
@@ -249,14 +249,14 @@ class EditorWindowTest : public QObject {
     window.resize(300, 200);
     QTRY_COMPARE(window.size(), QSize(300, 200));
     const QRect before = window.editor().geometry();
-    QCOMPARE(before, platform::TwipsToPixelsRect(120, 120, platform::PixelsToTwipsX(300) - 240,
-                                                 platform::PixelsToTwipsY(200) - 240));
+    QCOMPARE(before, platform::twipsToPixelsRect(120, 120, platform::pixelsToTwipsX(300) - 240,
+                                                 platform::pixelsToTwipsY(200) - 240));
     // Narrower than the border: the editor stays where it was.
-    window.resize(platform::TwipsToPixelsX(200), 200);
-    QTRY_COMPARE(window.width(), platform::TwipsToPixelsX(200));
+    window.resize(platform::twipsToPixelsX(200), 200);
+    QTRY_COMPARE(window.width(), platform::twipsToPixelsX(200));
     QCOMPARE(window.editor().geometry(), before);
-    window.resize(300, platform::TwipsToPixelsY(100));
-    QTRY_COMPARE(window.height(), platform::TwipsToPixelsY(100));
+    window.resize(300, platform::twipsToPixelsY(100));
+    QTRY_COMPARE(window.height(), platform::twipsToPixelsY(100));
     QCOMPARE(window.editor().geometry(), before);
     QVERIFY(!window.editor().Move(120, 120, -1, 10));
   }

@@ -56,7 +56,7 @@ class FileCommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
-  documents::FileCommands& Files() { return main_->CommandHandlers().Files(); }
+  documents::FileCommands& Files() { return main_->commandHandlers().Files(); }
   app::MdiChildWindows& Children() { return main_->Children(); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
@@ -66,11 +66,11 @@ class FileCommandsTest : public QObject {
     return Path(name);
   }
 
-  EditorWindow* ActiveEditor() { return documents::AsEditor(Children().ActiveChild()); }
+  EditorWindow* activeEditor() { return documents::asEditor(Children().activeChild()); }
 
-  EditorWindow* NewPage() {
+  EditorWindow* newPage() {
     main_->newPage();
-    return ActiveEditor();
+    return activeEditor();
   }
 
   static void Type(EditorWindow* page, const QString& text) {
@@ -81,12 +81,12 @@ class FileCommandsTest : public QObject {
   void OpenFile(const QString& path, std::optional<MessageAnswer> codeView = std::nullopt) {
     dialogs_.AnswerOpenFile(path);
     if (codeView) dialogs_.AnswerMessage(*codeView);
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
   }
 
   int Count(platform::WindowKind kind) {
     int n = 0;
-    for (platform::ChildWindow* w : Children().ChildWindows()) n += w->Kind() == kind;
+    for (platform::ChildWindow* w : Children().childWindows()) n += w->Kind() == kind;
     return n;
   }
 
@@ -101,7 +101,7 @@ class FileCommandsTest : public QObject {
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
-    main_ = testing::ShowMainWindow(settings_, dialogs_);
+    main_ = testing::showMainWindow(settings_, dialogs_);
   }
 
   void cleanup() {
@@ -124,26 +124,26 @@ class FileCommandsTest : public QObject {
     QCOMPARE(question.buttons, MessageButtons::YesNo);
     QCOMPARE(question.icon, MessageIcon::Question);
     QCOMPARE(question.caption, kApp);
-    EditorWindow* editor = ActiveEditor();
+    EditorWindow* editor = activeEditor();
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), page);
     QCOMPARE(editor->editor().text(), QString("<p>one</p>\n"));
-    QTRY_VERIFY(!editor->NeedSaved());
+    QTRY_VERIFY(!editor->needSaved());
 
     // Already in an editor: a browser window, without asking; the dialog offers the last name.
     OpenFile(page);
     QCOMPARE(dialogs_.Asked().size(), 3);
     QCOMPARE(LastAsked().fileName, page);
     QCOMPARE(Count(platform::WindowKind::Browser), 1);
-    QVERIFY(Children().FindBrowser(page));
-    QCOMPARE(Children().ActiveChild(), Children().FindBrowser(page));
+    QVERIFY(Children().findBrowser(page));
+    QCOMPARE(Children().activeChild(), Children().findBrowser(page));
 
     // In both views: the message and nothing more.
     OpenFile(page, MessageAnswer::OK);
     QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
     QCOMPARE(LastAsked().buttons, MessageButtons::OK);
     QCOMPARE(LastAsked().icon, MessageIcon::Information);
-    QCOMPARE(Children().ChildWindows().size(), 2);
+    QCOMPARE(Children().childWindows().size(), 2);
   }
 
   void openShownOnlyInABrowserGivesTheCodeViewWithoutAsking() {
@@ -153,7 +153,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(Count(platform::WindowKind::Editor), 0);
     OpenFile(page);
     QCOMPARE(Count(platform::WindowKind::Editor), 1);
-    QCOMPARE(ActiveEditor()->windowTitle(), page);
+    QCOMPARE(activeEditor()->windowTitle(), page);
     QCOMPARE(dialogs_.Asked().size(), 3);  // dialog, question, dialog
   }
 
@@ -164,15 +164,15 @@ class FileCommandsTest : public QObject {
     OpenFile(lower, MessageAnswer::Yes);
     QCOMPARE(Count(platform::WindowKind::Editor), 2);
     QCOMPARE(Count(platform::WindowKind::Browser), 0);
-    QCOMPARE(ActiveEditor()->editor().text(), QString("lower"));
+    QCOMPARE(activeEditor()->editor().text(), QString("lower"));
   }
 
   void cancelledOpenShowsNothing() {
-    QVERIFY(!Files().DialogCancelled());
+    QVERIFY(!Files().dialogCancelled());
     dialogs_.CancelOpenFile();
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
-    QVERIFY(Files().DialogCancelled());
-    QVERIFY(Children().ChildWindows().isEmpty());
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
+    QVERIFY(Files().dialogCancelled());
+    QVERIFY(Children().childWindows().isEmpty());
     QCOMPARE(dialogs_.Asked().size(), 1);
   }
 
@@ -181,16 +181,16 @@ class FileCommandsTest : public QObject {
     dialogs_.AnswerOpenFile(missing);
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerMessage(MessageAnswer::OK);
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
     QCOMPARE(LastAsked().icon, MessageIcon::Information);
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
-    QTRY_VERIFY(Children().ChildWindows().isEmpty());
+    QTRY_VERIFY(Children().childWindows().isEmpty());
   }
 
   void saveAsksForANameOnceThenWritesWithoutAsking() {
-    EditorWindow* page = NewPage();
+    EditorWindow* page = newPage();
     Type(page, "<h1>Hi</h1>");
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     const QString target = Path("hi.htm");
     dialogs_.AnswerSaveFile(target);
     QVERIFY(main_->save());
@@ -199,18 +199,18 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().flags, 2);
     QCOMPARE(page->windowTitle(), target);
     QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>"));
-    QTRY_VERIFY(!page->NeedSaved());
-    QVERIFY(!Files().DialogCancelled());
+    QTRY_VERIFY(!page->needSaved());
+    QVERIFY(!Files().dialogCancelled());
 
     Type(page, "!");
-    QVERIFY(page->NeedSaved());
-    main_->ToolbarButton(3)->trigger();  // the toolbar's Save
+    QVERIFY(page->needSaved());
+    main_->toolbarButton(3)->trigger();  // the toolbar's Save
     QCOMPARE(dialogs_.Asked().size(), 1);
     QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>!"));
-    QTRY_VERIFY(!page->NeedSaved());
+    QTRY_VERIFY(!page->needSaved());
     // Saving under a name does not give back the untitled number.
     const qint64 count = documents::NewPageCount();
-    QCOMPARE(NewPage()->windowTitle(), QString("Web Page %1").arg(count + 1));
+    QCOMPARE(newPage()->windowTitle(), QString("Web Page %1").arg(count + 1));
   }
 
   void failedWritesAreReportedAndLoseNothing_data() {
@@ -237,7 +237,7 @@ class FileCommandsTest : public QObject {
       testing::AsNobody nobody;
       std::optional<testing::FileSizeLimit> full;
       if (errorNumber == EFBIG) full.emplace(16);
-      EditorWindow* page = NewPage();
+      EditorWindow* page = newPage();
       const QString caption = page->windowTitle();
       Type(page, "<p>keep me, a page longer than the disk has room for</p>");
       dialogs_.AnswerSaveFile(Path(where));
@@ -251,7 +251,7 @@ class FileCommandsTest : public QObject {
                qPrintable(LastAsked().text));
       QCOMPARE(page->windowTitle(), caption);
       QTest::qWait(20);
-      QVERIFY(page->NeedSaved());
+      QVERIFY(page->needSaved());
     }
     // Nothing was put in the folder's place.
     QVERIFY(!QFile::exists(Path(where)) || QFileInfo(Path(where)).isDir());
@@ -262,8 +262,8 @@ class FileCommandsTest : public QObject {
     const QString path = Path("doomed/page.htm");
     WritePage("doomed/page.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    EditorWindow* page = ActiveEditor();
-    QTRY_VERIFY(!page->NeedSaved());
+    EditorWindow* page = activeEditor();
+    QTRY_VERIFY(!page->needSaved());
     Type(page, "new ");
     QVERIFY(QDir(Path("doomed")).removeRecursively());
 
@@ -271,28 +271,28 @@ class FileCommandsTest : public QObject {
     QVERIFY(!main_->save());
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
     QTest::qWait(20);
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
 
     // Yes at the close prompt tries again, fails again, and the window stays.
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerMessage(MessageAnswer::OK);
-    main_->MenuItem("mnuFile_cmdClose")->trigger();
-    QCOMPARE(Children().ChildWindows().size(), 1);
+    main_->menuItem("mnuFile_cmdClose")->trigger();
+    QCOMPARE(Children().childWindows().size(), 1);
     QCOMPARE(page->editor().text(), QString("new old"));
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
   }
 
   void closePromptAnswers() {
     // A page closed without typing goes without a prompt.
-    NewPage();
-    main_->MenuItem("mnuFile_cmdClose")->trigger();
-    QVERIFY(Children().ChildWindows().isEmpty());
+    newPage();
+    main_->menuItem("mnuFile_cmdClose")->trigger();
+    QVERIFY(Children().childWindows().isEmpty());
     QVERIFY(dialogs_.Asked().isEmpty());
 
     const QString path = WritePage("p.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    EditorWindow* page = ActiveEditor();
-    QTRY_VERIFY(!page->NeedSaved());
+    EditorWindow* page = activeEditor();
+    QTRY_VERIFY(!page->needSaved());
     Type(page, "x");
 
     // Cancel keeps it, unchanged.
@@ -302,13 +302,13 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().buttons, MessageButtons::YesNoCancel);
     QCOMPARE(LastAsked().icon, MessageIcon::Question);
     QCOMPARE(LastAsked().caption, kApp);
-    QVERIFY(page->NeedSaved());
+    QVERIFY(page->needSaved());
     QCOMPARE(page->editor().text(), QString("xold"));
 
     // Yes after a cancelled Open: written, and closed.
     dialogs_.CancelOpenFile();
-    main_->MenuItem("mnuFile_cmdOpen")->trigger();
-    QVERIFY(Files().DialogCancelled());
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
+    QVERIFY(Files().dialogCancelled());
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     QVERIFY(Children().Close(page));
     QCOMPARE(testing::FileBytes(path), QByteArray("xold"));
@@ -317,8 +317,8 @@ class FileCommandsTest : public QObject {
   void closePromptNoLosesTheChanges() {
     const QString path = WritePage("n.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
-    EditorWindow* page = ActiveEditor();
-    QTRY_VERIFY(!page->NeedSaved());
+    EditorWindow* page = activeEditor();
+    QTRY_VERIFY(!page->needSaved());
     Type(page, "x");
     dialogs_.AnswerMessage(MessageAnswer::No);
     QVERIFY(Children().Close(page));
@@ -326,14 +326,14 @@ class FileCommandsTest : public QObject {
   }
 
   void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
-    EditorWindow* page = NewPage();
+    EditorWindow* page = newPage();
     Type(page, "draft");
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.CancelSaveFile();
     QVERIFY(!Children().Close(page));
-    QVERIFY(Files().DialogCancelled());
-    QVERIFY(page->NeedSaved());
-    QCOMPARE(Children().ChildWindows().size(), 1);
+    QVERIFY(Files().dialogCancelled());
+    QVERIFY(page->needSaved());
+    QCOMPARE(Children().childWindows().size(), 1);
     // Yes then a name: saved and gone.
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerSaveFile(Path("draft.htm"));
@@ -342,20 +342,20 @@ class FileCommandsTest : public QObject {
   }
 
   void shutdownCancelledAtTheSecondPromptKeepsTheRestAndWritesNothing() {
-    settings_.SaveSetting(kApp, "View", "Toolbar", "True");
-    QFile ini(platform::IniSettingsStore::FilePath(kApp));
+    settings_.saveSetting(kApp, "View", "Toolbar", "True");
+    QFile ini(platform::IniSettingsStore::filePath(kApp));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     const QByteArray before = ini.readAll();
     ini.close();
     QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
-      pages << NewPage();
+      pages << newPage();
       Type(pages.last(), "text");
     }
     dialogs_.AnswerMessage(MessageAnswer::No);
     dialogs_.AnswerMessage(MessageAnswer::Cancel);
     QVERIFY(!main_->close());
-    QCOMPARE(Children().ChildWindows().size(), 2);
+    QCOMPARE(Children().childWindows().size(), 2);
     QVERIFY(main_->isVisible());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
@@ -365,55 +365,55 @@ class FileCommandsTest : public QObject {
     // Three modified pages: the first behind the others, the second minimised.
     QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
-      pages << NewPage();
+      pages << newPage();
       Type(pages.last(), "text");
     }
-    Children().SubWindowOf(pages[1])->showMinimized();
-    Children().Activate(pages[2]);
+    Children().subWindowOf(pages[1])->showMinimized();
+    Children().activate(pages[2]);
     // At each prompt: the page that is active, in front of the others and not minimised.
     QStringList inFront;
     dialogs_.WhenAsked([&](const testing::AskedQuestion&) {
-      EditorWindow* active = ActiveEditor();
+      EditorWindow* active = activeEditor();
       QMdiSubWindow* front = main_->MdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
-      const bool seen = active && front == Children().SubWindowOf(active) && !front->isMinimized();
+      const bool seen = active && front == Children().subWindowOf(active) && !front->isMinimized();
       inFront << (seen ? active->windowTitle() : QStringLiteral("a page out of sight"));
     });
 
     // The close box of the page behind: Cancel keeps it.
     dialogs_.AnswerMessage(MessageAnswer::Cancel);
-    QVERIFY(!Children().SubWindowOf(pages[0])->close());
+    QVERIFY(!Children().subWindowOf(pages[0])->close());
     QCOMPARE(inFront, QStringList{pages[0]->windowTitle()});
 
     // Exit: each page comes to the front as it is asked about, the minimised one restored.
-    Children().Activate(pages[2]);
+    Children().activate(pages[2]);
     inFront.clear();
     for (int i = 0; i < 3; ++i) dialogs_.AnswerMessage(MessageAnswer::No);
     QStringList titles;
     for (EditorWindow* page : pages) titles << page->windowTitle();
-    main_->MenuItem("mnuFile_cmdExit")->trigger();
+    main_->menuItem("mnuFile_cmdExit")->trigger();
     QCOMPARE(inFront, titles);
-    QVERIFY(Children().ChildWindows().isEmpty());
+    QVERIFY(Children().childWindows().isEmpty());
   }
 
   void printPrintsTheActivePageOnly() {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
     // Nothing to print with a browser active.
     OpenFile(WritePage("v.htm", "<p>view</p>"), MessageAnswer::No);
-    main_->MenuItem("mnuFile_cmdPrint")->trigger();
+    main_->menuItem("mnuFile_cmdPrint")->trigger();
     QVERIFY(dialogs_.Asked().size() == 2);
 
-    EditorWindow* page = NewPage();
+    EditorWindow* page = newPage();
     Type(page, "<p>Printed by Tagwright</p>");
     // A cancelled printer dialog prints nothing and says nothing.
     dialogs_.CancelPrinter();
-    main_->MenuItem("mnuFile_cmdPrint")->trigger();
+    main_->menuItem("mnuFile_cmdPrint")->trigger();
     QCOMPARE(LastAsked().kind, Kind::Printer);
 
     // The toolbar's Print button prints like the menu.
     const QString pdf = Path("out.pdf");
     dialogs_.AnswerPrinter(pdf);
-    QTRY_VERIFY(main_->ToolbarButton(5)->isEnabled());
-    main_->ToolbarButton(5)->trigger();
+    QTRY_VERIFY(main_->toolbarButton(5)->isEnabled());
+    main_->toolbarButton(5)->trigger();
     QVERIFY(QFile::exists(pdf));
     QProcess text;
     text.start("pdftotext", {pdf, "-"});

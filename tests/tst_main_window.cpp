@@ -31,8 +31,8 @@
 #include "support/fixtures.h"
 
 using namespace tagwright;
-using platform::TwipsToPixelsX;
-using platform::TwipsToPixelsY;
+using platform::twipsToPixelsX;
+using platform::twipsToPixelsY;
 using testing::TestChildWindow;
 
 namespace {
@@ -40,7 +40,7 @@ namespace {
 using testing::kApp;
 
 QByteArray SettingsBytes() {
-  QFile file(platform::IniSettingsStore::FilePath(kApp));
+  QFile file(platform::IniSettingsStore::filePath(kApp));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -71,7 +71,7 @@ class MainWindowTest : public QObject {
   }
 
   void Save(const char* section, const char* key, const QString& value) {
-    disk_.SaveSetting(kApp, section, key, value);
+    disk_.saveSetting(kApp, section, key, value);
   }
 
   void SavePlacement(const QString& top, const QString& left, const QString& height,
@@ -101,13 +101,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->windowTitle(), QString("Tagwright 4.3"));
     QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->StatusBar()->isVisible());
-    QVERIFY(window->MenuItem("mnuView_cmdTB")->isChecked());
-    QVERIFY(window->MenuItem("mnuView_cmdSB")->isChecked());
+    QVERIFY(window->menuItem("mnuView_cmdTB")->isChecked());
+    QVERIFY(window->menuItem("mnuView_cmdSB")->isChecked());
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->frameGeometry().topLeft(), QPoint(TwipsToPixelsX(105), TwipsToPixelsY(105)));
-    QCOMPARE(window->frameGeometry().size(), QSize(TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
-    QCOMPARE(window->WindowStateAtLoad(), 0);
-    QVERIFY(window->commonDialog().CancelIsError());
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(twipsToPixelsX(105), twipsToPixelsY(105)));
+    QCOMPARE(window->frameGeometry().size(), QSize(twipsToPixelsX(7680), twipsToPixelsY(6045)));
+    QCOMPARE(window->windowStateAtLoad(), 0);
+    QVERIFY(window->commonDialog().cancelIsError());
     QCOMPARE(window->toolbarPoll().interval(), 1);
     // The toolbar poll settles by itself: an idle window has no timer running.
     QTRY_VERIFY(!window->toolbarPoll().isActive());
@@ -120,7 +120,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState"}));
     QVERIFY(window->windowState() & Qt::WindowMaximized);
-    QCOMPARE(window->WindowStateAtLoad(), 2);
+    QCOMPARE(window->windowStateAtLoad(), 2);
   }
 
   void minimisedStateRestoresPlacementWithoutMinimising() {
@@ -129,8 +129,8 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     QVERIFY(!window->isMinimized());
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->frameGeometry(), QRect(TwipsToPixelsX(3000), TwipsToPixelsY(1500),
-                                            TwipsToPixelsX(6000), TwipsToPixelsY(4500)));
+    QCOMPARE(window->frameGeometry(), QRect(twipsToPixelsX(3000), twipsToPixelsY(1500),
+                                            twipsToPixelsX(6000), twipsToPixelsY(4500)));
   }
 
   void placementOffEveryScreenComesBack_data() {
@@ -169,15 +169,15 @@ class MainWindowTest : public QObject {
     QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->StatusBar()->isVisible());
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->frameGeometry(), QRect(TwipsToPixelsX(105), TwipsToPixelsY(105),
-                                            TwipsToPixelsX(7680), TwipsToPixelsY(6045)));
+    QCOMPARE(window->frameGeometry(), QRect(twipsToPixelsX(105), twipsToPixelsY(105),
+                                            twipsToPixelsX(7680), twipsToPixelsY(6045)));
   }
 
   void hiddenBarsStayHiddenInTheNextRun() {
     {
       auto window = NewMainWindow();
-      window->MenuItem("mnuView_cmdTB")->trigger();
-      window->MenuItem("mnuView_cmdSB")->trigger();
+      window->menuItem("mnuView_cmdTB")->trigger();
+      window->menuItem("mnuView_cmdSB")->trigger();
       QVERIFY(!window->toolbar()->isVisible());
       QVERIFY(!window->StatusBar()->isVisible());
       QVERIFY(CloseMain(*window));
@@ -186,14 +186,14 @@ class MainWindowTest : public QObject {
     QVERIFY(SettingsBytes().contains("Statusbar=False"));
     auto window = NewMainWindow();
     QVERIFY(!window->toolbar()->isVisible());
-    QVERIFY(!window->MenuItem("mnuView_cmdTB")->isChecked());
+    QVERIFY(!window->menuItem("mnuView_cmdTB")->isChecked());
     QVERIFY(!window->StatusBar()->isVisible());
-    QVERIFY(!window->MenuItem("mnuView_cmdSB")->isChecked());
+    QVERIFY(!window->menuItem("mnuView_cmdSB")->isChecked());
   }
 
   void viewItemsToggleCheckmarkAndVisibilitySeparately() {
     auto window = NewMainWindow();
-    QAction* tb = window->MenuItem("mnuView_cmdTB");
+    QAction* tb = window->menuItem("mnuView_cmdTB");
     tb->trigger();
     QVERIFY(!tb->isChecked());
     QVERIFY(!window->toolbar()->isVisible());
@@ -216,8 +216,8 @@ class MainWindowTest : public QObject {
   void shutdownWritesTheSevenSettingsInOrder() {
     QFETCH(bool, maximise);
     auto window = NewMainWindow();
-    window->move(TwipsToPixelsX(1500), TwipsToPixelsY(900));
-    window->resize(TwipsToPixelsX(9000), TwipsToPixelsY(6000));
+    window->move(twipsToPixelsX(1500), twipsToPixelsY(900));
+    window->resize(twipsToPixelsX(9000), twipsToPixelsY(6000));
     if (maximise) window->showMaximized();
     QTRY_COMPARE(window->isMaximized(), maximise);
     store_->log.clear();
@@ -225,8 +225,8 @@ class MainWindowTest : public QObject {
     window->exitProgram();
     QCOMPARE(shutDown.count(), 1);
     const QRect frame = window->frameGeometry();
-    auto twipsX = [](int px) { return QString::number(platform::PixelsToTwipsX(px), 'g', 7); };
-    auto twipsY = [](int px) { return QString::number(platform::PixelsToTwipsY(px), 'g', 7); };
+    auto twipsX = [](int px) { return QString::number(platform::pixelsToTwipsX(px), 'g', 7); };
+    auto twipsY = [](int px) { return QString::number(platform::pixelsToTwipsY(px), 'g', 7); };
     QCOMPARE(store_->log,
              QStringList({"save View/Toolbar=True", "save View/Statusbar=True",
                           "save Main/Top=" + twipsY(frame.top()),
@@ -245,14 +245,14 @@ class MainWindowTest : public QObject {
     auto* second = new TestChildWindow(platform::WindowKind::Editor, "Web Page 2");
     auto* third = new TestChildWindow(platform::WindowKind::Browser, "/tmp/page.htm");
     second->refuseClose = true;
-    for (auto* child : {first, second, third}) window->Children().Add(child);
+    for (auto* child : {first, second, third}) window->Children().add(child);
     store_->log.clear();
     QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
 
     QVERIFY(!CloseMain(*window));
     QVERIFY(window->isVisible());
     QCOMPARE(shutDown.count(), 0);
-    QCOMPARE(window->Children().ChildWindows(),
+    QCOMPARE(window->Children().childWindows(),
              QList<platform::ChildWindow*>({second, third}));
     QCOMPARE(third->closeRequests, 0);
     QVERIFY(Filtered(store_->log, "save").isEmpty());
@@ -262,7 +262,7 @@ class MainWindowTest : public QObject {
     second->refuseClose = false;
     QVERIFY(CloseMain(*window));
     QCOMPARE(shutDown.count(), 1);
-    QVERIFY(window->Children().ChildWindows().isEmpty());
+    QVERIFY(window->Children().childWindows().isEmpty());
     QCOMPARE(Filtered(store_->log, "save").size(), 7);
   }
 
@@ -344,7 +344,7 @@ class MainWindowTest : public QObject {
     const QList<int> images = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 0, 9, 10, 11};
     QCOMPARE(window->toolbar()->actions().size(), keys.size());
     for (int i = 1; i <= keys.size(); ++i) {
-      QAction* button = window->ToolbarButton(i);
+      QAction* button = window->toolbarButton(i);
       QCOMPARE(window->toolbar()->actions()[i - 1], button);
       if (keys[i - 1].isEmpty()) {
         QVERIFY2(button->isSeparator(), qPrintable(QString::number(i)));
@@ -354,7 +354,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(button->toolTip(), keys[i - 1]);
       QCOMPARE(button->icon().cacheKey(), window->imageList().Image(images[i - 1]).cacheKey());
     }
-    QVERIFY(window->ToolbarButton(15) == nullptr);
+    QVERIFY(window->toolbarButton(15) == nullptr);
   }
 
   void statusPanelOneFollowsTheWindowWidth_data() {
@@ -370,11 +370,11 @@ class MainWindowTest : public QObject {
     QFETCH(int, widthTwips);
     QFETCH(int, panelTwips);
     auto window = NewMainWindow();
-    window->resize(TwipsToPixelsX(widthTwips), window->height());
-    QTRY_COMPARE(window->frameGeometry().width(), TwipsToPixelsX(widthTwips));
-    QCOMPARE(window->StatusBar()->PanelWidthPixels(1), TwipsToPixelsX(panelTwips));
+    window->resize(twipsToPixelsX(widthTwips), window->height());
+    QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(widthTwips));
+    QCOMPARE(window->StatusBar()->panelWidthPixels(1), twipsToPixelsX(panelTwips));
     for (int i = 2; i <= 4; ++i)
-      QCOMPARE(window->StatusBar()->PanelWidthPixels(i), TwipsToPixelsX(950));
+      QCOMPARE(window->StatusBar()->panelWidthPixels(i), twipsToPixelsX(950));
   }
 
   // What a screen reader reads of the main window's controls: names in the program's words.
@@ -402,8 +402,8 @@ class MainWindowTest : public QObject {
   // and the time and the date show whole.
   void theClockShowsWholeAtTheDefaultSize() {
     auto window = NewMainWindow();
-    window->resize(TwipsToPixelsX(7680), window->height());
-    QTRY_COMPARE(window->frameGeometry().width(), TwipsToPixelsX(7680));
+    window->resize(twipsToPixelsX(7680), window->height());
+    QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(7680));
     QStatusBar* bar = window->StatusBar();
     QLabel* date = window->StatusBar()->Panel(6);
     QWidget* strip = date->parentWidget();
@@ -420,12 +420,12 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     QLabel* ins = window->StatusBar()->Panel(4);
     auto& keyboard = platform::KeyboardIndicators::Instance();
-    keyboard.SetInsertMode(true);
+    keyboard.setInsertMode(true);
     QCOMPARE(ins->text(), QString("INS"));
     QWindow* target = window->windowHandle();
     QTest::keyClick(target, Qt::Key_Insert);
     QCOMPARE(ins->text(), QString());
-    QVERIFY(!keyboard.InsertMode());
+    QVERIFY(!keyboard.insertMode());
     // Shift+Insert is paste, not the toggle.
     QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(ins->text(), QString());
@@ -440,7 +440,7 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     QLabel* caps = window->StatusBar()->Panel(3);
     QLabel* scroll = window->StatusBar()->Panel(2);
-    const bool capsBefore = platform::KeyboardIndicators::Instance().CapsLock();
+    const bool capsBefore = platform::KeyboardIndicators::Instance().capsLock();
     QCOMPARE(caps->text(), capsBefore ? QString("CAPS") : QString());
     QCOMPARE(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0);
     QTRY_COMPARE(caps->text(), capsBefore ? QString() : QString("CAPS"));
@@ -458,8 +458,8 @@ class MainWindowTest : public QObject {
 
   void clockPanelsShowTimeAndDate() {
     auto window = NewMainWindow();
-    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::MainStatusBar::TimeText());
-    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::MainStatusBar::DateText());
+    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::MainStatusBar::timeText());
+    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::MainStatusBar::dateText());
     QVERIFY(!window->StatusBar()->Panel(6)->text().isEmpty());
     // The whole text fits its panel.
     for (int i : {5, 6}) {
@@ -472,9 +472,9 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Browser, "/tmp/R&D.htm");
-    window->Children().Add(first);
-    window->Children().Add(second);
-    window->UpdateWindowList();
+    window->Children().add(first);
+    window->Children().add(second);
+    window->updateWindowList();
     QList<QAction*> items = window->Menu("mnuWindow")->actions();
     QCOMPARE(items.size(), 7);
     QVERIFY(items[4]->isSeparator());
@@ -484,17 +484,17 @@ class MainWindowTest : public QObject {
     QVERIFY(items[6]->isChecked());
 
     items[5]->trigger();
-    QCOMPARE(window->Children().ActiveChild(), first);
+    QCOMPARE(window->Children().activeChild(), first);
 
     // Rebuilt, not appended, each time the menu opens.
     window->Children().Close(second);
-    window->UpdateWindowList();
+    window->updateWindowList();
     items = window->Menu("mnuWindow")->actions();
     QCOMPARE(items.size(), 6);
     QCOMPARE(items[5]->text(), QString("&1 Web Page 1"));
     QVERIFY(items[5]->isChecked());
     window->Children().Close(first);
-    window->UpdateWindowList();
+    window->updateWindowList();
     QCOMPARE(window->Menu("mnuWindow")->actions().size(), 4);
   }
 
@@ -503,22 +503,22 @@ class MainWindowTest : public QObject {
     QList<TestChildWindow*> children;
     for (int i = 1; i <= 3; ++i) {
       children << new TestChildWindow(platform::WindowKind::Editor, QString("Web Page %1").arg(i));
-      window->Children().Add(children.last());
+      window->Children().add(children.last());
     }
-    auto sub = [&](int i) { return window->Children().SubWindowOf(children[i]); };
+    auto sub = [&](int i) { return window->Children().subWindowOf(children[i]); };
     const QRect area = window->MdiArea()->viewport()->rect();
 
-    window->MenuItem("mnuWindow_cmdTH")->trigger();
+    window->menuItem("mnuWindow_cmdTH")->trigger();
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(sub(i)->geometry().width(), area.width());
       QCOMPARE(sub(i)->geometry().top(), area.height() * i / 3);
     }
-    window->MenuItem("mnuWindow_cmdTV")->trigger();
+    window->menuItem("mnuWindow_cmdTV")->trigger();
     for (int i = 0; i < 3; ++i) {
       QCOMPARE(sub(i)->geometry().height(), area.height());
       QCOMPARE(sub(i)->geometry().left(), area.width() * i / 3);
     }
-    window->MenuItem("mnuWindow_cmdCascade")->trigger();
+    window->menuItem("mnuWindow_cmdCascade")->trigger();
     QVERIFY(sub(1)->geometry().top() > sub(0)->geometry().top());
     QVERIFY(sub(2)->geometry().left() > sub(1)->geometry().left());
 
@@ -526,7 +526,7 @@ class MainWindowTest : public QObject {
     sub(0)->showMinimized();
     sub(2)->showMinimized();
     sub(0)->move(100, 10);
-    window->MenuItem("mnuWindow_cmdAI")->trigger();
+    window->menuItem("mnuWindow_cmdAI")->trigger();
     QCOMPARE(sub(0)->geometry().bottom(), area.bottom());
     QCOMPARE(sub(2)->geometry().bottom(), area.bottom());
     QCOMPARE(sub(0)->geometry().left(), 0);

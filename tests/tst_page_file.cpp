@@ -94,31 +94,31 @@ class PageFileTest : public QObject {
     QVERIFY(testing::WriteFileBytes(path, bytes));
 
     LoadedPage page;
-    QCOMPARE(documents::LoadPage(path, &page), std::nullopt);
+    QCOMPARE(documents::loadPage(path, &page), std::nullopt);
     QCOMPARE(page.utf8.toHex(' '), utf8.toHex(' '));
     QCOMPARE(page.format.encoding, encoding);
     QCOMPARE(page.format.bom, bom);
     QCOMPARE(int(page.format.lineEnding), lineEnding);
     // The record is of the file as read.
     QCOMPARE(page.disk.path, path);
-    QCOMPARE(page.disk.stamp, documents::StampOfFile(path));
-    QCOMPARE(page.disk.digest, documents::ContentDigest(bytes));
+    QCOMPARE(page.disk.stamp, documents::stampOfFile(path));
+    QCOMPARE(page.disk.digest, documents::contentDigest(bytes));
     QVERIFY(!page.disk.gone);
 
     // Saved over itself and to a new file: the same bytes, and records of them.
     const QString copy = dir.filePath("copy.htm");
     for (const QString& target : {path, copy}) {
       DiskRecord written;
-      QCOMPARE(documents::SavePage(target, page.utf8, page.format, &written), std::nullopt);
+      QCOMPARE(documents::savePage(target, page.utf8, page.format, &written), std::nullopt);
       QCOMPARE(testing::FileBytes(target).toHex(' '), bytes.toHex(' '));
       QCOMPARE(written.path, target);
-      QCOMPARE(written.stamp, documents::StampOfFile(target));
+      QCOMPARE(written.stamp, documents::stampOfFile(target));
       QCOMPARE(written.digest, page.disk.digest);
-      QVERIFY(documents::StillOnDisk(written, documents::StampOfFile(target)));
+      QVERIFY(documents::stillOnDisk(written, documents::stampOfFile(target)));
     }
 
     LoadedPage again;
-    QCOMPARE(documents::LoadPage(copy, &again), std::nullopt);
+    QCOMPARE(documents::loadPage(copy, &again), std::nullopt);
     QCOMPARE(again.utf8, page.utf8);
     QCOMPARE(again.format, page.format);
   }
@@ -152,7 +152,7 @@ class PageFileTest : public QObject {
     std::optional<platform::Error> failed;
     {
       testing::AsNobody nobody;
-      failed = documents::LoadPage(path, &page);
+      failed = documents::loadPage(path, &page);
     }
     QVERIFY(failed.has_value());
     QCOMPARE(failed->number, error);
@@ -195,7 +195,7 @@ class PageFileTest : public QObject {
       if (situation == "read-only") nobody.emplace();
       std::optional<testing::FileSizeLimit> limit;
       if (situation == "full") limit.emplace(1024);
-      failed = documents::SavePage(target, QByteArray(5000, 'x'), documents::NewPageFormat(),
+      failed = documents::savePage(target, QByteArray(5000, 'x'), documents::newPageFormat(),
                                    &written);
     }
     QVERIFY2(failed.has_value(), "a failed save was reported as saved");
@@ -237,7 +237,7 @@ class PageFileTest : public QObject {
     for (const QString& target : {path, dir.filePath("new.htm")}) {
       DiskRecord written = Untouched().disk;
       const std::optional<platform::Error> failed =
-          documents::SavePage(target, utf8, format, &written);
+          documents::savePage(target, utf8, format, &written);
       QVERIFY(failed.has_value());
       QCOMPARE(failed->number, EILSEQ);
       QVERIFY2(failed->description.contains(character), qPrintable(failed->description));

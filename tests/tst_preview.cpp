@@ -47,11 +47,11 @@ class PreviewTest : public QObject {
 
   app::MdiChildWindows& Children() { return main_->Children(); }
 
-  void Preview() { main_->MenuItem("mnuView_cmdIB")->trigger(); }
+  void Preview() { main_->menuItem("mnuView_cmdIB")->trigger(); }
 
   QList<BrowserWindow*> Browsers() {
     QList<BrowserWindow*> list;
-    for (platform::ChildWindow* w : Children().ChildWindows())
+    for (platform::ChildWindow* w : Children().childWindows())
       if (auto* b = dynamic_cast<BrowserWindow*>(w)) list << b;
     return list;
   }
@@ -62,10 +62,10 @@ class PreviewTest : public QObject {
   }
 
   EditorWindow* OpenInEditor(const QString& path) {
-    main_->CommandHandlers().Files().OpenInCodeView(path);
-    auto* page = documents::AsEditor(Children().ActiveChild());
+    main_->commandHandlers().Files().openInCodeView(path);
+    auto* page = documents::asEditor(Children().activeChild());
     // The load settles within a tick.
-    for (int i = 0; page && page->NeedSaved() && i < 100; ++i) QTest::qWait(10);
+    for (int i = 0; page && page->needSaved() && i < 100; ++i) QTest::qWait(10);
     return page;
   }
 
@@ -75,8 +75,8 @@ class PreviewTest : public QObject {
     dialogs_.Reset();
     dir_ = std::make_unique<QTemporaryDir>();
     start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
-    settings_.SaveSetting(kApp, "Browser", "StartAddress", start_);
-    main_ = testing::ShowMainWindow(settings_, dialogs_);
+    settings_.saveSetting(kApp, "Browser", "StartAddress", start_);
+    main_ = testing::showMainWindow(settings_, dialogs_);
   }
 
   void cleanup() {
@@ -95,16 +95,16 @@ class PreviewTest : public QObject {
     // With a browser active: one more, and the active one is left alone.
     Preview();
     QCOMPARE(Browsers().size(), 3);
-    QCOMPARE(Children().ActiveChild(), Browsers().constLast());
+    QCOMPARE(Children().activeChild(), Browsers().constLast());
     QTest::qWait(200);
     QCOMPARE(reloads.count(), 0);
     QVERIFY(dialogs_.Asked().isEmpty());
   }
 
   void theDefaultStartAddressIsBuiltIn() {
-    settings_.SaveSetting(kApp, "Browser", "StartAddress", QString());
+    settings_.saveSetting(kApp, "Browser", "StartAddress", QString());
     testing::ClearIniSettings(kApp);
-    QCOMPARE(browser::StartAddress(settings_), QString("qrc:/pages/start.html"));
+    QCOMPARE(browser::startAddress(settings_), QString("qrc:/pages/start.html"));
     Preview();
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Tagwright Start"),
                               kLoadTimeoutMs);
@@ -124,12 +124,12 @@ class PreviewTest : public QObject {
     QCOMPARE(shown->addressBox()->count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
 
-    Children().Activate(page);
+    Children().activate(page);
     QTest::keyClicks(&page->editor(), "!");
     Preview();
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Children().ActiveChild(), shown);
+    QCOMPARE(Children().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
     QVERIFY(dialogs_.Asked().isEmpty());
   }
@@ -144,12 +144,12 @@ class PreviewTest : public QObject {
     shown->webView().page()->runJavaScript("document.getElementById('go').click()");
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
 
-    Children().Activate(page);
+    Children().activate(page);
     page->editor().setCursorPosition(0, 12);
     QTest::keyClicks(&page->editor(), " 2");
     Preview();
     QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Children().ActiveChild(), shown);
+    QCOMPARE(Children().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
     QCOMPARE(shown->Identity(), path);
     // An anchor within the page is still that page: a reload, which keeps its place.
@@ -164,7 +164,7 @@ class PreviewTest : public QObject {
     Preview();
     QCOMPARE(Browsers().size(), 1);
     Browsers().constFirst()->addressBox()->setEditText(path + "?typed");
-    Children().Activate(page);
+    Children().activate(page);
     Preview();
     QCOMPARE(Browsers().size(), 2);
     QCOMPARE(Browsers().constLast()->Identity(), path);
@@ -172,7 +172,7 @@ class PreviewTest : public QObject {
 
   void anUntitledPageMustBeSavedFirst() {
     main_->newPage();
-    EditorWindow* page = documents::AsEditor(Children().ActiveChild());
+    EditorWindow* page = documents::asEditor(Children().activeChild());
     const QString caption = page->windowTitle();
     QTest::keyClicks(&page->editor(), "<title>New</title>");
 
@@ -214,13 +214,13 @@ class PreviewTest : public QObject {
   }
 
   void theToolbarsPreviewButtonFollowsTheActiveWindow() {
-    QTRY_VERIFY(!main_->ToolbarButton(6)->isEnabled());
+    QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
     const QString path = Write("t.htm", "<title>T</title>");
     OpenInEditor(path);
-    QTRY_VERIFY(main_->ToolbarButton(6)->isEnabled());
-    main_->ToolbarButton(6)->trigger();
+    QTRY_VERIFY(main_->toolbarButton(6)->isEnabled());
+    main_->toolbarButton(6)->trigger();
     QCOMPARE(Browsers().size(), 1);
-    QTRY_VERIFY(!main_->ToolbarButton(6)->isEnabled());
+    QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
   }
 };
 

@@ -248,7 +248,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
       CheckFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
     else
       QVERIFY(dialogs_.Asked().isEmpty());
-    QCOMPARE(store.OpenKeyCount(), 0);
+    QCOMPARE(store.openKeyCount(), 0);
   }
 
   void readerCallsTheRegistryInItsOrder_data() {

@@ -117,10 +117,10 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QCOMPARE(store.RegQueryValueExA(cases, "Max", &reserved, &type, buffer, &length),
              ERROR_INVALID_PARAMETER);
 
-    QCOMPARE(store.OpenKeyCount(), 2);
+    QCOMPARE(store.openKeyCount(), 2);
     QCOMPARE(store.RegCloseKey(key), ERROR_SUCCESS);
     QCOMPARE(store.RegCloseKey(cases), ERROR_SUCCESS);
-    QCOMPARE(store.OpenKeyCount(), 0);
+    QCOMPARE(store.openKeyCount(), 0);
     // A closed key is gone.
     length = sizeof buffer;
     QCOMPARE(store.RegQueryValueExA(cases, "Max", nullptr, &type, buffer, &length),
@@ -162,7 +162,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     RegistryStore store({testing::Fixture("registry", "cases-unicode.reg")}, RegistryStore::AccountDefaults::No);
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(root, subKey.constData(), 0, access, &key), status);
-    QCOMPARE(store.OpenKeyCount(), status == ERROR_SUCCESS ? 1 : 0);
+    QCOMPARE(store.openKeyCount(), status == ERROR_SUCCESS ? 1 : 0);
     if (status == ERROR_SUCCESS) {
       QVERIFY(key != 0);
       QCOMPARE(store.RegCloseKey(key), ERROR_SUCCESS);
@@ -252,9 +252,9 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QVERIFY(testing::WriteFileBytes(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("system"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
-    QCOMPARE(RegistryStore::SystemFiles(), QStringList{system});
-    QCOMPARE(RegistryStore::UserFile(), user);
-    std::unique_ptr<RegistryStore> store = RegistryStore::Standard();
+    QCOMPARE(RegistryStore::systemFiles(), QStringList{system});
+    QCOMPARE(RegistryStore::userFile(), user);
+    std::unique_ptr<RegistryStore> store = RegistryStore::standard();
     QCOMPARE(Owner(*store), QString("Me"));
     QCOMPARE(Organisation(*store), QString("Machine Org"));
   }
@@ -264,7 +264,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("first") + ":" + dir.filePath("second"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
     // The first folder is the more important one, so it is read last.
-    QCOMPARE(RegistryStore::SystemFiles(),
+    QCOMPARE(RegistryStore::systemFiles(),
              QStringList({dir.filePath("second/Tagwright/registry.reg"),
                           dir.filePath("first/Tagwright/registry.reg")}));
   }
@@ -273,10 +273,10 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QTemporaryDir dir;
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("system"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
-    const QString account = RegistryStore::AccountOwnerName();
+    const QString account = RegistryStore::accountOwnerName();
     QVERIFY(!account.isEmpty());
 
-    std::unique_ptr<RegistryStore> fresh = RegistryStore::Standard();
+    std::unique_ptr<RegistryStore> fresh = RegistryStore::standard();
     QCOMPARE(Owner(*fresh), account);
     QCOMPARE(Organisation(*fresh), QString(""));
 
@@ -304,7 +304,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QByteArray bytes("\xFF\xFE");
     for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     RegistryStore store;
-    store.LoadBytes(bytes);
+    store.loadBytes(bytes);
     QCOMPARE(Read(store, "HKEY_CURRENT_USER\\U", "N"), QString("plain"));
     QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", bom + "N"), bom + "marked");
     QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", "H"), bom + "A");

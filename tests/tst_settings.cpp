@@ -14,24 +14,24 @@ class SettingsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { testing::ClearIniSettings(platform::AppTitle()); }
+  void init() { testing::ClearIniSettings(platform::appTitle()); }
 
   void storeLivesInTheUserConfigFolder() {
     const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tagwright/Tagwright.ini";
-    QCOMPARE(platform::IniSettingsStore::FilePath("Tagwright"), expected);
+    QCOMPARE(platform::IniSettingsStore::filePath("Tagwright"), expected);
   }
 
   void storeRoundTripsTextAndGivesDefaultsForAbsentKeys() {
     platform::IniSettingsStore store;
-    QCOMPARE(store.GetSetting("Tagwright", "View", "Toolbar", "True"), QString("True"));
-    store.SaveSetting("Tagwright", "View", "Toolbar", "False");
-    store.SaveSetting("Tagwright", "Main", "Top", "1575");
-    QCOMPARE(store.GetSetting("Tagwright", "View", "Toolbar", "True"), QString("False"));
-    QCOMPARE(store.GetSetting("Tagwright", "Main", "Top", "105"), QString("1575"));
-    QCOMPARE(store.GetSetting("Tagwright", "Main", "Left", "105"), QString("105"));
+    QCOMPARE(store.getSetting("Tagwright", "View", "Toolbar", "True"), QString("True"));
+    store.saveSetting("Tagwright", "View", "Toolbar", "False");
+    store.saveSetting("Tagwright", "Main", "Top", "1575");
+    QCOMPARE(store.getSetting("Tagwright", "View", "Toolbar", "True"), QString("False"));
+    QCOMPARE(store.getSetting("Tagwright", "Main", "Top", "105"), QString("1575"));
+    QCOMPARE(store.getSetting("Tagwright", "Main", "Left", "105"), QString("105"));
 
     // Written to disk at once, as the exact texts.
-    QFile file(platform::IniSettingsStore::FilePath("Tagwright"));
+    QFile file(platform::IniSettingsStore::filePath("Tagwright"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.contains("[View]"));
@@ -69,35 +69,35 @@ class SettingsTest : public QObject {
     QFETCH(bool, asBool);
     QFETCH(float, asNumber);
     platform::IniSettingsStore store;
-    store.SaveSetting("Tagwright", "View", "Toolbar", stored);
-    store.SaveSetting("Tagwright", "Main", "Top", stored);
-    QCOMPARE(app::settings::ReadBool(store, "View", "Toolbar", true), asBool);
-    QCOMPARE(app::settings::ReadNumber(store, "Main", "Top", 105), asNumber);
+    store.saveSetting("Tagwright", "View", "Toolbar", stored);
+    store.saveSetting("Tagwright", "Main", "Top", stored);
+    QCOMPARE(app::settings::readBool(store, "View", "Toolbar", true), asBool);
+    QCOMPARE(app::settings::readNumber(store, "Main", "Top", 105), asNumber);
   }
 
   void valuesAreWrittenAsTheirTexts() {
     platform::IniSettingsStore inner;
     testing::RecordingSettingsStore store(inner);
-    app::settings::WriteBool(store, "View", "Statusbar", false);
-    app::settings::WriteBool(store, "View", "Toolbar", true);
-    app::settings::WriteNumber(store, "Main", "Top", 105);
-    app::settings::WriteNumber(store, "Main", "Width", 7680.0);
-    app::settings::WriteNumber(store, "Main", "Left", 1574.5);
-    app::settings::WriteNumber(store, "Main", "WindowState", 2);
+    app::settings::writeBool(store, "View", "Statusbar", false);
+    app::settings::writeBool(store, "View", "Toolbar", true);
+    app::settings::writeNumber(store, "Main", "Top", 105);
+    app::settings::writeNumber(store, "Main", "Width", 7680.0);
+    app::settings::writeNumber(store, "Main", "Left", 1574.5);
+    app::settings::writeNumber(store, "Main", "WindowState", 2);
     QCOMPARE(store.log, QStringList({"save View/Statusbar=False", "save View/Toolbar=True",
                                      "save Main/Top=105", "save Main/Width=7680",
                                      "save Main/Left=1574.5", "save Main/WindowState=2"}));
   }
 
   void aHandWrittenFileWithOddLinesStillReads() {
-    const QString path = platform::IniSettingsStore::FilePath("Tagwright");
+    const QString path = platform::IniSettingsStore::filePath("Tagwright");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("garbage line without equals\n[View]\nToolbar=False\n\x01\x02\xff\xfe\n[Main\nTop=abc\n");
     file.close();
     platform::IniSettingsStore store;
-    QCOMPARE(app::settings::ReadBool(store, "View", "Toolbar", true), false);
-    QCOMPARE(app::settings::ReadNumber(store, "Main", "Top", 105), 105.0f);
+    QCOMPARE(app::settings::readBool(store, "View", "Toolbar", true), false);
+    QCOMPARE(app::settings::readNumber(store, "Main", "Top", 105), 105.0f);
   }
 };
 

@@ -9,7 +9,7 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
-using platform::TwipsToPixelsRect;
+using platform::twipsToPixelsRect;
 
 class SplashTest : public QObject {
   Q_OBJECT
@@ -20,16 +20,16 @@ class SplashTest : public QObject {
     QCOMPARE(splash.windowTitle(), QString());
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(splash.windowFlags() & Qt::WindowMinMaxButtonsHint));
-    QCOMPARE(splash.size(), platform::TwipsToPixels(7080, 4395));
+    QCOMPARE(splash.size(), platform::twipsToPixels(7080, 4395));
     QCOMPARE(splash.minimumSize(), splash.maximumSize());
-    QCOMPARE(splash.image()->geometry(), TwipsToPixelsRect(2400, 120, 1680, 1680));
+    QCOMPARE(splash.image()->geometry(), twipsToPixelsRect(2400, 120, 1680, 1680));
     QVERIFY(!splash.image()->pixmap().isNull());
-    QCOMPARE(splash.appName()->geometry(), TwipsToPixelsRect(120, 2040, 6735, 855));
+    QCOMPARE(splash.appName()->geometry(), twipsToPixelsRect(120, 2040, 6735, 855));
     QCOMPARE(splash.appName()->text(), QString("Tagwright 4.3"));
     QCOMPARE(splash.appName()->font().family(), QString("MS Sans Serif"));
     QCOMPARE(splash.appName()->font().pointSizeF(), 24.0);
     QVERIFY(splash.appName()->font().bold());
-    QCOMPARE(splash.description()->geometry(), TwipsToPixelsRect(120, 3000, 6855, 375));
+    QCOMPARE(splash.description()->geometry(), twipsToPixelsRect(120, 3000, 6855, 375));
     QCOMPARE(splash.description()->text(), QString("Designed for Microsoft Windows 98 and higher"));
     QCOMPARE(splash.description()->font().pointSizeF(), 9.75);
     QVERIFY(splash.description()->font().bold());

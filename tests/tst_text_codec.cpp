@@ -6,10 +6,10 @@
 #include "documents/text_codec.h"
 #include "support/test_main.h"
 
-using tagwright::documents::DominantLineEnding;
-using tagwright::documents::IsValidUtf8;
+using tagwright::documents::dominantLineEnding;
+using tagwright::documents::isValidUtf8;
 using tagwright::documents::LineEnding;
-using tagwright::documents::PrescanMetaCharset;
+using tagwright::documents::prescanMetaCharset;
 
 Q_DECLARE_METATYPE(tagwright::documents::LineEnding)
 
@@ -39,7 +39,7 @@ class TextCodecTest : public QObject {
   void utf8Validity() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    QCOMPARE(IsValidUtf8(bytes), valid);
+    QCOMPARE(isValidUtf8(bytes), valid);
   }
 
   void metaPrescan_data() {
@@ -73,7 +73,7 @@ class TextCodecTest : public QObject {
   void metaPrescan() {
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, encoding);
-    const std::optional<QByteArray> found = PrescanMetaCharset(page);
+    const std::optional<QByteArray> found = prescanMetaCharset(page);
     QCOMPARE(found.value_or(QByteArray()), encoding);
   }
 
@@ -91,7 +91,7 @@ class TextCodecTest : public QObject {
   void dominantLineEnding() {
     QFETCH(QByteArray, text);
     QFETCH(LineEnding, ending);
-    QCOMPARE(DominantLineEnding(text, LineEnding::CR), ending);
+    QCOMPARE(tagwright::documents::dominantLineEnding(text, LineEnding::CR), ending);
   }
 };
 

@@ -19,12 +19,12 @@ constexpr MenuHeading kMenus[] = {{MenuId::File, "mnuFile", "&File"},
                                   {MenuId::Window, "mnuWindow", "&Window"},
                                   {MenuId::Help, "mnuHelp", "&Help"}};
 
-Commands& C(MainWindow& main) { return main.CommandHandlers(); }
+Commands& C(MainWindow& main) { return main.commandHandlers(); }
 
 // An Edit command on the active editor; nothing without one.
 template <void (*Apply)(EditorComponent&)>
 void OnEditor(MainWindow& main) {
-  C(main).OnActiveEditor(Apply);
+  C(main).onActiveEditor(Apply);
 }
 
 template <qint32 Command>
@@ -108,7 +108,7 @@ std::span<const MenuHeading> Menus() { return kMenus; }
 
 std::span<const ActionRow> Actions() { return kActions; }
 
-int ToolbarLength() {
+int toolbarLength() {
   int length = 0;
   for (const ActionRow& row : kActions) length = std::max(length, row.toolbarPosition);
   return length;

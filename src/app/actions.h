@@ -49,6 +49,6 @@ std::span<const MenuHeading> Menus();
 // Every row, in menu order.
 std::span<const ActionRow> Actions();
 // The number of places on the toolbar, separators included.
-int ToolbarLength();
+int toolbarLength();
 
 }  // namespace tagwright::app

@@ -16,7 +16,7 @@ MdiChildWindows::MdiChildWindows(QMdiArea* area, QObject* parent) : QObject(pare
   connect(area_, &QMdiArea::subWindowActivated, this, &MdiChildWindows::changed);
 }
 
-void MdiChildWindows::Add(platform::ChildWindow* window) {
+void MdiChildWindows::add(platform::ChildWindow* window) {
   QMdiSubWindow* sub = area_->addSubWindow(window->Widget());
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // The frame shows the window's own icon, which it does not take by itself.
@@ -39,13 +39,13 @@ QList<QMdiSubWindow*> MdiChildWindows::Open() const {
   return open;
 }
 
-QList<platform::ChildWindow*> MdiChildWindows::ChildWindows() const {
+QList<platform::ChildWindow*> MdiChildWindows::childWindows() const {
   QList<platform::ChildWindow*> windows;
   for (QMdiSubWindow* sub : Open()) windows.append(ChildOf(sub));
   return windows;
 }
 
-platform::ChildWindow* MdiChildWindows::ActiveChild() const {
+platform::ChildWindow* MdiChildWindows::activeChild() const {
   // The current window stays current while a dialog or another top-level window has the focus.
   // Asked on every toolbar poll tick, so it builds no list: a window that closed is hidden
   // while it waits for deletion.
@@ -53,14 +53,14 @@ platform::ChildWindow* MdiChildWindows::ActiveChild() const {
   return current && !current->isHidden() ? ChildOf(current) : nullptr;
 }
 
-QMdiSubWindow* MdiChildWindows::SubWindowOf(const platform::ChildWindow* window) const {
+QMdiSubWindow* MdiChildWindows::subWindowOf(const platform::ChildWindow* window) const {
   for (QMdiSubWindow* sub : Open())
     if (ChildOf(sub) == window) return sub;
   return nullptr;
 }
 
-void MdiChildWindows::Activate(platform::ChildWindow* window) {
-  QMdiSubWindow* sub = SubWindowOf(window);
+void MdiChildWindows::activate(platform::ChildWindow* window) {
+  QMdiSubWindow* sub = subWindowOf(window);
   if (sub == nullptr) return;
   if (QWidget* main = area_->window(); main->isMinimized()) main->showNormal();
   if (sub->isMinimized()) sub->showNormal();
@@ -78,37 +78,37 @@ platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
   return nullptr;
 }
 
-platform::ChildWindow* MdiChildWindows::FindEditor(const QString& caption) const {
+platform::ChildWindow* MdiChildWindows::findEditor(const QString& caption) const {
   return Find(platform::WindowKind::Editor, caption);
 }
 
-platform::ChildWindow* MdiChildWindows::FindBrowser(const QString& address) const {
+platform::ChildWindow* MdiChildWindows::findBrowser(const QString& address) const {
   return Find(platform::WindowKind::Browser, address);
 }
 
 bool MdiChildWindows::Close(platform::ChildWindow* window) {
-  QMdiSubWindow* sub = SubWindowOf(window);
+  QMdiSubWindow* sub = subWindowOf(window);
   if (sub == nullptr) return false;
   return sub->close();
 }
 
-bool MdiChildWindows::CloseAll() {
-  for (platform::ChildWindow* window : ChildWindows()) {
+bool MdiChildWindows::closeAll() {
+  for (platform::ChildWindow* window : childWindows()) {
     if (!Close(window)) return false;
   }
   return true;
 }
 
-void MdiChildWindows::Arrange(platform::ArrangeMode mode) {
+void MdiChildWindows::arrange(platform::ArrangeMode mode) {
   switch (mode) {
     case platform::ArrangeMode::Cascade: area_->cascadeSubWindows(); break;
-    case platform::ArrangeMode::TileHorizontal: Tile(true); break;
-    case platform::ArrangeMode::TileVertical: Tile(false); break;
-    case platform::ArrangeMode::ArrangeIcons: ArrangeMinimised(); break;
+    case platform::ArrangeMode::TileHorizontal: tile(true); break;
+    case platform::ArrangeMode::TileVertical: tile(false); break;
+    case platform::ArrangeMode::ArrangeIcons: arrangeMinimised(); break;
   }
 }
 
-void MdiChildWindows::Tile(bool stacked) {
+void MdiChildWindows::tile(bool stacked) {
   QList<QMdiSubWindow*> windows;
   bool anyMinimised = false;
   for (QMdiSubWindow* sub : Open()) {
@@ -142,10 +142,10 @@ void MdiChildWindows::Tile(bool stacked) {
     }
     windows[i]->setGeometry(r);
   }
-  ArrangeMinimised();
+  arrangeMinimised();
 }
 
-void MdiChildWindows::ArrangeMinimised() {
+void MdiChildWindows::arrangeMinimised() {
   const QRect space = area_->viewport()->rect();
   int x = space.left();
   int y = space.bottom() + 1;

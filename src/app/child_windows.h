@@ -18,17 +18,17 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
  public:
   explicit MdiChildWindows(QMdiArea* area, QObject* parent = nullptr);
 
-  void Add(platform::ChildWindow* window) override;
-  QList<platform::ChildWindow*> ChildWindows() const override;
-  platform::ChildWindow* ActiveChild() const override;
-  void Activate(platform::ChildWindow* window) override;
-  platform::ChildWindow* FindEditor(const QString& caption) const override;
-  platform::ChildWindow* FindBrowser(const QString& address) const override;
+  void add(platform::ChildWindow* window) override;
+  QList<platform::ChildWindow*> childWindows() const override;
+  platform::ChildWindow* activeChild() const override;
+  void activate(platform::ChildWindow* window) override;
+  platform::ChildWindow* findEditor(const QString& caption) const override;
+  platform::ChildWindow* findBrowser(const QString& address) const override;
   bool Close(platform::ChildWindow* window) override;
-  bool CloseAll() override;
-  void Arrange(platform::ArrangeMode mode) override;
+  bool closeAll() override;
+  void arrange(platform::ArrangeMode mode) override;
 
-  QMdiSubWindow* SubWindowOf(const platform::ChildWindow* window) const;
+  QMdiSubWindow* subWindowOf(const platform::ChildWindow* window) const;
 
  signals:
   // A window was added, closed or activated.
@@ -37,8 +37,8 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
  private:
   QList<QMdiSubWindow*> Open() const;
   platform::ChildWindow* Find(platform::WindowKind kind, const QString& identity) const;
-  void Tile(bool stacked);
-  void ArrangeMinimised();
+  void tile(bool stacked);
+  void arrangeMinimised();
 
   QMdiArea* area_;
   mutable QList<QPointer<QMdiSubWindow>> subWindows_;

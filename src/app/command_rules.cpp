@@ -2,7 +2,7 @@
 
 namespace tagwright::app {
 
-CommandState CommandRules(const ActiveWindowState& active) {
+CommandState commandRules(const ActiveWindowState& active) {
   CommandState state;
   // File > Close closes whatever child is active, a browser window too.
   state.close = active.kind != ActiveWindowState::Kind::None;

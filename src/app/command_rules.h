@@ -37,6 +37,6 @@ struct CommandState {
 };
 
 // The one set of enabling rules, shared by the menus (when they open) and the toolbar poll.
-CommandState CommandRules(const ActiveWindowState& active);
+CommandState commandRules(const ActiveWindowState& active);
 
 }  // namespace tagwright::app

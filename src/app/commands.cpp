@@ -35,27 +35,27 @@ Commands::Commands(MainWindow& main)
           main.Children(), main.commonDialog(), main.Dialogs(),
           [this](const QString& path) { OpenBrowser(path); },
           [this](EditorWindow& window) { AdoptEditor(window); }}) {
-  connect(&main_.Children(), &MdiChildWindows::changed, this, &Commands::ArmToolbarPoll);
+  connect(&main_.Children(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-          &Commands::ArmToolbarPoll);
+          &Commands::armToolbarPoll);
   connect(&main_.toolbarPoll(), &QTimer::timeout, this, &Commands::pollToolbar);
   // The toolbar starts as the empty main window has it.
-  ArmToolbarPoll();
+  armToolbarPoll();
 }
 
-EditorWindow* Commands::ActiveEditor() const {
-  return documents::AsEditor(main_.Children().ActiveChild());
+EditorWindow* Commands::activeEditor() const {
+  return documents::asEditor(main_.Children().activeChild());
 }
 
-ActiveWindowState Commands::ReadActiveWindowState() const {
+ActiveWindowState Commands::readActiveWindowState() const {
   ActiveWindowState state;
-  platform::ChildWindow* active = main_.Children().ActiveChild();
+  platform::ChildWindow* active = main_.Children().activeChild();
   if (active == nullptr) return state;
   if (active->Kind() == platform::WindowKind::Browser) {
     state.kind = ActiveWindowState::Kind::Browser;
     return state;
   }
-  EditorWindow* editor = documents::AsEditor(active);
+  EditorWindow* editor = documents::asEditor(active);
   if (editor == nullptr) return state;
   state.kind = ActiveWindowState::Kind::Editor;
   const EditorComponent& cmx = editor->editor();
@@ -68,41 +68,41 @@ ActiveWindowState Commands::ReadActiveWindowState() const {
 }
 
 void Commands::AdoptEditor(EditorWindow& window) {
-  window.SetClosePrompt([this](EditorWindow& closing) { return files_.ClosePrompt(closing); });
-  files_.Watch(window);
+  window.setClosePrompt([this](EditorWindow& closing) { return files_.ClosePrompt(closing); });
+  files_.watch(window);
   EditorComponent& cmx = window.editor();
-  connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::ArmToolbarPoll);
+  connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
   // A load or a save has settled.
-  connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::ArmToolbarPoll);
-  ArmToolbarPoll();
+  connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::armToolbarPoll);
+  armToolbarPoll();
 }
 
-void Commands::ArmToolbarPoll() {
+void Commands::armToolbarPoll() {
   if (!main_.toolbarPoll().isActive()) main_.toolbarPoll().start();
 }
 
-void Commands::ApplyToolbarState(const CommandState& state, bool& changed) {
+void Commands::applyToolbarState(const CommandState& state, bool& changed) {
   for (const ActionRow& row : Actions())
     if (row.toolbarEnabledBy)
-      SetEnabledIfChanged(main_.ToolbarButton(row.toolbarPosition), state.*row.toolbarEnabledBy,
+      SetEnabledIfChanged(main_.toolbarButton(row.toolbarPosition), state.*row.toolbarEnabledBy,
                           changed);
 }
 
 void Commands::pollToolbar() {
   bool changed = false;
-  ApplyToolbarState(CommandRules(ReadActiveWindowState()), changed);
+  applyToolbarState(commandRules(readActiveWindowState()), changed);
   if (!changed) main_.toolbarPoll().stop();
 }
 
-void Commands::UpdateMenu(MenuId menu) {
-  const CommandState state = CommandRules(ReadActiveWindowState());
+void Commands::updateMenu(MenuId menu) {
+  const CommandState state = commandRules(readActiveWindowState());
   for (const ActionRow& row : Actions())
     if (row.menu == menu && row.menuEnabledBy)
-      main_.MenuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
+      main_.menuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
 }
 
 void Commands::newPage() {
-  EditorWindow* window = documents::NewPage(main_.Children());
+  EditorWindow* window = documents::newPage(main_.Children());
   AdoptEditor(*window);
 }
 
@@ -116,11 +116,11 @@ void Commands::previewInBrowser() {
       [this](platform::ChildWindow& editor) { return files_.Save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.SaveAs(&editor); },
       [this](const QString& address) { OpenBrowser(address); }});
-  ArmToolbarPoll();
+  armToolbarPoll();
 }
 
-void Commands::OnActiveEditor(void (*apply)(EditorComponent& editor)) {
-  if (EditorWindow* editor = ActiveEditor()) apply(editor->editor());
+void Commands::onActiveEditor(void (*apply)(EditorComponent& editor)) {
+  if (EditorWindow* editor = activeEditor()) apply(editor->editor());
 }
 
 }  // namespace tagwright::app

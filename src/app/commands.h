@@ -39,14 +39,14 @@ class Commands final : public QObject {
   void previewInBrowser();
 
   // An Edit command on the active editor window's component; nothing without one.
-  void OnActiveEditor(void (*apply)(documents::EditorComponent& editor));
+  void onActiveEditor(void (*apply)(documents::EditorComponent& editor));
 
   // A menu's items as it opens: enabled or not by the rules.
-  void UpdateMenu(MenuId menu);
+  void updateMenu(MenuId menu);
 
   void pollToolbar();
   // Something the toolbar follows may have changed: run the poll until it settles.
-  void ArmToolbarPoll();
+  void armToolbarPoll();
 
   // A browser window on an address, the active child afterwards.
   void OpenBrowser(const QString& address);
@@ -54,11 +54,11 @@ class Commands final : public QObject {
   // arm the poll.
   void AdoptEditor(documents::EditorWindow& window);
 
-  ActiveWindowState ReadActiveWindowState() const;
+  ActiveWindowState readActiveWindowState() const;
 
  private:
-  documents::EditorWindow* ActiveEditor() const;
-  void ApplyToolbarState(const CommandState& state, bool& changed);
+  documents::EditorWindow* activeEditor() const;
+  void applyToolbarState(const CommandState& state, bool& changed);
 
   MainWindow& main_;
   documents::FileCommands files_;

@@ -35,7 +35,7 @@ class PanelStrip final : public QWidget {
 }  // namespace
 
 MainStatusBar::MainStatusBar(QWidget* parent)
-    : QStatusBar(parent), strip_(new PanelStrip(this, [this] { LayOutPanels(); })) {
+    : QStatusBar(parent), strip_(new PanelStrip(this, [this] { layOutPanels(); })) {
   setObjectName(QStringLiteral("StatusBar1"));
   setSizeGripEnabled(true);
   for (int i = 0; i < kPanelCount; ++i) {
@@ -45,39 +45,39 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     label->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     label->setMinimumWidth(0);
     panels_.append(label);
-    widths_.append(platform::TwipsToPixelsX(kDesignWidthsTwips[i]));
+    widths_.append(platform::twipsToPixelsX(kDesignWidthsTwips[i]));
   }
   strip_->setMinimumHeight(fontMetrics().height() + 6);
   addWidget(strip_, 1);
 
   auto& keyboard = platform::KeyboardIndicators::Instance();
-  connect(&keyboard, &platform::KeyboardIndicators::changed, this, &MainStatusBar::UpdateIndicators);
-  UpdateIndicators();
+  connect(&keyboard, &platform::KeyboardIndicators::changed, this, &MainStatusBar::updateIndicators);
+  updateIndicators();
 
   clock_.setSingleShot(true);
   clock_.setTimerType(Qt::CoarseTimer);
-  connect(&clock_, &QTimer::timeout, this, &MainStatusBar::UpdateClock);
-  UpdateClock();
-  LayOutPanels();
+  connect(&clock_, &QTimer::timeout, this, &MainStatusBar::updateClock);
+  updateClock();
+  layOutPanels();
 }
 
 QLabel* MainStatusBar::Panel(int index) const {
   return index >= 1 && index <= kPanelCount ? panels_[index - 1] : nullptr;
 }
 
-int MainStatusBar::PanelWidthPixels(int index) const {
+int MainStatusBar::panelWidthPixels(int index) const {
   return index >= 1 && index <= kPanelCount ? widths_[index - 1] : 0;
 }
 
-void MainStatusBar::SetPanelWidthTwips(int index, double twips) {
+void MainStatusBar::setPanelWidthTwips(int index, double twips) {
   if (index < 1 || index > kPanelCount) return;
-  const int pixels = twips > 0 ? platform::TwipsToPixelsX(twips) : 0;
+  const int pixels = twips > 0 ? platform::twipsToPixelsX(twips) : 0;
   if (widths_[index - 1] == pixels) return;
   widths_[index - 1] = pixels;
-  LayOutPanels();
+  layOutPanels();
 }
 
-void MainStatusBar::LayOutPanels() {
+void MainStatusBar::layOutPanels() {
   if (panels_.size() != kPanelCount) return;  // still being built
   const int height = strip_->height();
   // The first panel gives way, down to nothing, so that the others (the clock grown to its
@@ -93,30 +93,30 @@ void MainStatusBar::LayOutPanels() {
   }
 }
 
-void MainStatusBar::UpdateIndicators() {
+void MainStatusBar::updateIndicators() {
   const auto& keyboard = platform::KeyboardIndicators::Instance();
-  panels_[1]->setText(keyboard.ScrollLock() ? QStringLiteral("SCRL") : QString());
-  panels_[2]->setText(keyboard.CapsLock() ? QStringLiteral("CAPS") : QString());
-  panels_[3]->setText(keyboard.InsertMode() ? QStringLiteral("INS") : QString());
+  panels_[1]->setText(keyboard.scrollLock() ? QStringLiteral("SCRL") : QString());
+  panels_[2]->setText(keyboard.capsLock() ? QStringLiteral("CAPS") : QString());
+  panels_[3]->setText(keyboard.insertMode() ? QStringLiteral("INS") : QString());
 }
 
-QString MainStatusBar::TimeText() {
+QString MainStatusBar::timeText() {
   return QLocale::system().toString(QTime::currentTime(), TimeFormat());
 }
 
-QString MainStatusBar::DateText() {
+QString MainStatusBar::dateText() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
-void MainStatusBar::UpdateClock() {
+void MainStatusBar::updateClock() {
   // The clock panels keep their design width but grow to show the whole text in any locale.
   for (int i : {4, 5}) {
-    panels_[i]->setText(i == 4 ? TimeText() : DateText());
+    panels_[i]->setText(i == 4 ? timeText() : dateText());
     const int needed = panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) +
                        2 * panels_[i]->frameWidth() + 8;
-    widths_[i] = qMax(platform::TwipsToPixelsX(kDesignWidthsTwips[i]), needed);
+    widths_[i] = qMax(platform::twipsToPixelsX(kDesignWidthsTwips[i]), needed);
   }
-  LayOutPanels();
+  layOutPanels();
   // Wake again when the shown text next changes: at the next second if the format shows
   // seconds, otherwise at the next minute.
   const QTime now = QTime::currentTime();

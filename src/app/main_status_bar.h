@@ -21,18 +21,18 @@ class MainStatusBar final : public QStatusBar {
 
   // One-based panel index, as the design numbers them.
   QLabel* Panel(int index) const;
-  int PanelWidthPixels(int index) const;
+  int panelWidthPixels(int index) const;
   // A negative width is taken as 0.
-  void SetPanelWidthTwips(int index, double twips);
+  void setPanelWidthTwips(int index, double twips);
 
   // Time and date as the clock panels show them now.
-  static QString TimeText();
-  static QString DateText();
+  static QString timeText();
+  static QString dateText();
 
  private:
-  void LayOutPanels();
-  void UpdateIndicators();
-  void UpdateClock();
+  void layOutPanels();
+  void updateIndicators();
+  void updateClock();
 
   QWidget* strip_;
   QList<QLabel*> panels_;

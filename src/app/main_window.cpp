@@ -27,10 +27,10 @@
 
 namespace tagwright::app {
 
-using platform::PixelsToTwipsX;
-using platform::PixelsToTwipsY;
-using platform::TwipsToPixelsX;
-using platform::TwipsToPixelsY;
+using platform::pixelsToTwipsX;
+using platform::pixelsToTwipsY;
+using platform::twipsToPixelsX;
+using platform::twipsToPixelsY;
 
 namespace {
 
@@ -102,16 +102,16 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
-  resize(platform::TwipsToPixels(7560, 5355));
+  resize(platform::twipsToPixels(7560, 5355));
 
-  BuildImageList();
-  BuildMenus();
-  BuildToolbar();
+  buildImageList();
+  buildMenus();
+  buildToolbar();
   setStatusBar(statusBar_);
 
   toolbarPoll_.setInterval(kToolbarPollIntervalMs);
   commands_ = new app::Commands(*this);
-  ConnectCommands();
+  connectCommands();
 
   load();
 }
@@ -122,7 +122,7 @@ MainWindow::~MainWindow() {
   commands_ = nullptr;
 }
 
-void MainWindow::BuildMenus() {
+void MainWindow::buildMenus() {
   QMenuBar* bar = menuBar();
   for (const MenuHeading& heading : Menus()) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(heading.caption));
@@ -141,15 +141,15 @@ void MainWindow::BuildMenus() {
         connect(item, &QAction::triggered, this, [this, run = row.run] { run(*this); });
     }
   }
-  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::UpdateWindowList);
+  connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::updateWindowList);
 }
 
-void MainWindow::BuildImageList() {
+void MainWindow::buildImageList() {
   for (const char* name : kImageThemeNames)
-    imageList_.Add(platform::ThemeIcon(QString::fromLatin1(name)));
+    imageList_.add(platform::ThemeIcon(QString::fromLatin1(name)));
 }
 
-void MainWindow::BuildToolbar() {
+void MainWindow::buildToolbar() {
   // The title is what a screen reader says of it; it shows nowhere else.
   toolbar_ = new QToolBar(QStringLiteral("Main toolbar"), this);
   toolbar_->setObjectName(QStringLiteral("Toolbar1"));
@@ -158,7 +158,7 @@ void MainWindow::BuildToolbar() {
   toolbar_->setFloatable(false);
   toolbar_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  for (int position = 1; position <= ToolbarLength(); ++position) {
+  for (int position = 1; position <= toolbarLength(); ++position) {
     const auto rows = Actions();
     const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
       return r.toolbarPosition == position;
@@ -174,7 +174,7 @@ void MainWindow::BuildToolbar() {
     button->setData(key);
     connect(button, &QAction::triggered, this, [this, run = row->run] {
       run(*this);
-      commands_->ArmToolbarPoll();
+      commands_->armToolbarPoll();
     });
     toolbarButtons_.append(button);
   }
@@ -182,35 +182,35 @@ void MainWindow::BuildToolbar() {
 
 QMenu* MainWindow::Menu(const QString& name) const { return findChild<QMenu*>(name); }
 
-QAction* MainWindow::MenuItem(const QString& name) const {
+QAction* MainWindow::menuItem(const QString& name) const {
   for (QAction* action : menuBar()->findChildren<QAction*>(name)) return action;
   return nullptr;
 }
 
-QAction* MainWindow::ToolbarButton(int index) const {
+QAction* MainWindow::toolbarButton(int index) const {
   return index >= 1 && index <= toolbarButtons_.size() ? toolbarButtons_[index - 1] : nullptr;
 }
 
 void MainWindow::load() {
   namespace s = settings;
-  setWindowTitle(platform::AppTitleWithVersion());
+  setWindowTitle(platform::appTitleWithVersion());
 
-  QAction* tb = MenuItem(QStringLiteral("mnuView_cmdTB"));
-  tb->setChecked(s::ReadBool(settings_, s::kView, s::kToolbar, true));
+  QAction* tb = menuItem(QStringLiteral("mnuView_cmdTB"));
+  tb->setChecked(s::readBool(settings_, s::kView, s::kToolbar, true));
   toolbar_->setVisible(tb->isChecked());
 
-  QAction* sb = MenuItem(QStringLiteral("mnuView_cmdSB"));
-  sb->setChecked(s::ReadBool(settings_, s::kView, s::kStatusbar, true));
+  QAction* sb = menuItem(QStringLiteral("mnuView_cmdSB"));
+  sb->setChecked(s::readBool(settings_, s::kView, s::kStatusbar, true));
   statusBar_->setVisible(sb->isChecked());
 
   windowStateAtLoad_ =
-      static_cast<int>(s::ReadNumber(settings_, s::kMain, s::kWindowState, s::kStateNormal));
+      static_cast<int>(s::readNumber(settings_, s::kMain, s::kWindowState, s::kStateNormal));
   if (windowStateAtLoad_ != s::kStateMaximised) {
-    const float top = s::ReadNumber(settings_, s::kMain, s::kTop, s::kDefaultTop);
-    const float left = s::ReadNumber(settings_, s::kMain, s::kLeft, s::kDefaultLeft);
-    const float height = s::ReadNumber(settings_, s::kMain, s::kHeight, s::kDefaultHeight);
-    const float width = s::ReadNumber(settings_, s::kMain, s::kWidth, s::kDefaultWidth);
-    RestorePlacement(top, left, height, width);
+    const float top = s::readNumber(settings_, s::kMain, s::kTop, s::kDefaultTop);
+    const float left = s::readNumber(settings_, s::kMain, s::kLeft, s::kDefaultLeft);
+    const float height = s::readNumber(settings_, s::kMain, s::kHeight, s::kDefaultHeight);
+    const float width = s::readNumber(settings_, s::kMain, s::kWidth, s::kDefaultWidth);
+    restorePlacement(top, left, height, width);
   } else {
     setWindowState(windowState() | Qt::WindowMaximized);
   }
@@ -221,26 +221,26 @@ void MainWindow::load() {
     for (const ActionRow& row : Actions()) {
       if (row.menu != heading.id) continue;
       if (row.image != 0)
-        platform::SetMenuBitmap(this, static_cast<int>(heading.id), position, imageList_,
+        platform::setMenuBitmap(this, static_cast<int>(heading.id), position, imageList_,
                                 row.image);
       ++position;
     }
   }
 
-  commonDialog_.SetCancelIsError(true);
+  commonDialog_.setCancelIsError(true);
 }
 
-void MainWindow::RestorePlacement(float top, float left, float height, float width) {
+void MainWindow::restorePlacement(float top, float left, float height, float width) {
   // Sizes are outer sizes (frame included); the frame is known only once the window is shown.
-  const QSize outer(qMax(1, TwipsToPixelsX(width)), qMax(1, TwipsToPixelsY(height)));
-  QRect frame(QPoint(TwipsToPixelsX(left), TwipsToPixelsY(top)), outer);
+  const QSize outer(qMax(1, twipsToPixelsX(width)), qMax(1, twipsToPixelsY(height)));
+  QRect frame(QPoint(twipsToPixelsX(left), twipsToPixelsY(top)), outer);
   if (!Reachable(frame)) frame = OntoNearestScreen(frame);
   move(frame.topLeft());
   resize(frame.size());
   pendingOuterSize_ = frame.size();
 }
 
-void MainWindow::ApplyPendingOuterSize() {
+void MainWindow::applyPendingOuterSize() {
   if (!pendingOuterSize_ || !isVisible()) return;
   const QSize frameExtra = frameGeometry().size() - geometry().size();
   if (frameExtra.width() <= 0 && frameExtra.height() <= 0) return;  // no frame yet
@@ -252,24 +252,24 @@ void MainWindow::ApplyPendingOuterSize() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  ApplyPendingOuterSize();
+  applyPendingOuterSize();
   placeControls();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  ApplyPendingOuterSize();
+  applyPendingOuterSize();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  ApplyPendingOuterSize();
+  applyPendingOuterSize();
   placeControls();
 }
 
 void MainWindow::placeControls() {
-  const double outerWidth = PixelsToTwipsX(frameGeometry().width());
-  statusBar_->SetPanelWidthTwips(1, outerWidth - kStatusPanelReserveTwips);
+  const double outerWidth = pixelsToTwipsX(frameGeometry().width());
+  statusBar_->setPanelWidthTwips(1, outerWidth - kStatusPanelReserveTwips);
 }
 
 void MainWindow::toggleToolbar() {
@@ -279,51 +279,51 @@ void MainWindow::toggleToolbar() {
 
 void MainWindow::toggleStatusBar() { statusBar_->setVisible(!statusBar_->isVisible()); }
 
-void MainWindow::cascadeWindows() { children_->Arrange(platform::ArrangeMode::Cascade); }
+void MainWindow::cascadeWindows() { children_->arrange(platform::ArrangeMode::Cascade); }
 
-void MainWindow::tileVertically() { children_->Arrange(platform::ArrangeMode::TileVertical); }
+void MainWindow::tileVertically() { children_->arrange(platform::ArrangeMode::TileVertical); }
 
 void MainWindow::tileHorizontally() {
-  children_->Arrange(platform::ArrangeMode::TileHorizontal);
+  children_->arrange(platform::ArrangeMode::TileHorizontal);
 }
 
-void MainWindow::arrangeIcons() { children_->Arrange(platform::ArrangeMode::ArrangeIcons); }
+void MainWindow::arrangeIcons() { children_->arrange(platform::ArrangeMode::ArrangeIcons); }
 
 void MainWindow::exitProgram() { close(); }
 
-void MainWindow::ConnectCommands() {
+void MainWindow::connectCommands() {
   // The File and Edit menus compute their items' states as they open.
   for (MenuId id : {MenuId::File, MenuId::Edit}) {
     const MenuHeading& heading = Menus()[static_cast<int>(id)];
     connect(Menu(QString::fromLatin1(heading.objectName)), &QMenu::aboutToShow, commands_,
-            [this, id] { commands_->UpdateMenu(id); });
+            [this, id] { commands_->updateMenu(id); });
   }
 }
 
 bool MainWindow::save(platform::ChildWindow* target) {
-  const bool saved = commands_->Files().Save(target ? target : children_->ActiveChild());
-  commands_->ArmToolbarPoll();
+  const bool saved = commands_->Files().Save(target ? target : children_->activeChild());
+  commands_->armToolbarPoll();
   return saved;
 }
 
 bool MainWindow::saveAs(platform::ChildWindow* target) {
-  const bool saved = commands_->Files().SaveAs(target ? target : children_->ActiveChild());
-  commands_->ArmToolbarPoll();
+  const bool saved = commands_->Files().SaveAs(target ? target : children_->activeChild());
+  commands_->armToolbarPoll();
   return saved;
 }
 
 void MainWindow::newPage() { commands_->newPage(); }
 
-void MainWindow::UpdateWindowList() {
+void MainWindow::updateWindowList() {
   for (QAction* action : windowListActions_) {
     windowMenu_->removeAction(action);
     delete action;
   }
   windowListActions_.clear();
-  const QList<platform::ChildWindow*> windows = children_->ChildWindows();
+  const QList<platform::ChildWindow*> windows = children_->childWindows();
   if (windows.isEmpty()) return;
   windowListActions_.append(windowMenu_->addSeparator());
-  const platform::ChildWindow* active = children_->ActiveChild();
+  const platform::ChildWindow* active = children_->activeChild();
   int number = 0;
   for (platform::ChildWindow* window : windows) {
     ++number;
@@ -335,7 +335,7 @@ void MainWindow::UpdateWindowList() {
     action->setChecked(window == active);
     connect(action, &QAction::triggered, this, [this, window] {
       // The window may have closed while the menu was open.
-      if (children_->ChildWindows().contains(window)) children_->Activate(window);
+      if (children_->childWindows().contains(window)) children_->activate(window);
     });
     windowListActions_.append(action);
   }
@@ -343,7 +343,7 @@ void MainWindow::UpdateWindowList() {
 
 void MainWindow::showAbout() {
   if (registry_ == nullptr) {
-    ownRegistry_ = platform::RegistryStore::Standard();
+    ownRegistry_ = platform::RegistryStore::standard();
     registry_ = ownRegistry_.get();
   }
   if (!about_) about_ = std::make_unique<system::AboutDialog>();
@@ -353,12 +353,12 @@ void MainWindow::showAbout() {
   about_->organisation()->setText(system::ReadRegistryString(
       *registry_, dialogs_, keyPath, QString::fromLatin1(system::AboutDialog::kOrganizationValue)));
   // No owner: the main window and its children stay usable while it is open.
-  about_->ShowModeless();
+  about_->showModeless();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Every child first; one refused close prompt keeps the program running and writes nothing.
-  if (!children_->CloseAll()) {
+  if (!children_->closeAll()) {
     event->ignore();
     return;
   }
@@ -369,18 +369,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::WriteSettings() {
   namespace s = settings;
-  s::WriteBool(settings_, s::kView, s::kToolbar, MenuItem(QStringLiteral("mnuView_cmdTB"))->isChecked());
-  s::WriteBool(settings_, s::kView, s::kStatusbar,
-               MenuItem(QStringLiteral("mnuView_cmdSB"))->isChecked());
+  s::writeBool(settings_, s::kView, s::kToolbar, menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked());
+  s::writeBool(settings_, s::kView, s::kStatusbar,
+               menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked());
   const QRect frame = frameGeometry();
-  s::WriteNumber(settings_, s::kMain, s::kTop, PixelsToTwipsY(frame.top()));
-  s::WriteNumber(settings_, s::kMain, s::kLeft, PixelsToTwipsX(frame.left()));
-  s::WriteNumber(settings_, s::kMain, s::kHeight, PixelsToTwipsY(frame.height()));
-  s::WriteNumber(settings_, s::kMain, s::kWidth, PixelsToTwipsX(frame.width()));
+  s::writeNumber(settings_, s::kMain, s::kTop, pixelsToTwipsY(frame.top()));
+  s::writeNumber(settings_, s::kMain, s::kLeft, pixelsToTwipsX(frame.left()));
+  s::writeNumber(settings_, s::kMain, s::kHeight, pixelsToTwipsY(frame.height()));
+  s::writeNumber(settings_, s::kMain, s::kWidth, pixelsToTwipsX(frame.width()));
   const int state = isMinimized()   ? s::kStateMinimised
                     : isMaximized() ? s::kStateMaximised
                                     : s::kStateNormal;
-  s::WriteNumber(settings_, s::kMain, s::kWindowState, state);
+  s::writeNumber(settings_, s::kMain, s::kWindowState, state);
 }
 
 }  // namespace tagwright::app

@@ -53,15 +53,15 @@ class MainWindow final : public QMainWindow {
 
   // A menu or menu item by its name ("mnuFile", "mnuFile_cmdSave").
   QMenu* Menu(const QString& name) const;
-  QAction* MenuItem(const QString& name) const;
+  QAction* menuItem(const QString& name) const;
   QToolBar* toolbar() const { return toolbar_; }
   // Toolbar entries by one-based index, separators included.
-  QAction* ToolbarButton(int index) const;
+  QAction* toolbarButton(int index) const;
   const platform::ImageList& imageList() const { return imageList_; }
   MainStatusBar* StatusBar() const { return statusBar_; }
   QTimer& toolbarPoll() { return toolbarPoll_; }
   // The "Main"/"WindowState" setting as read at load.
-  int WindowStateAtLoad() const { return windowStateAtLoad_; }
+  int windowStateAtLoad() const { return windowStateAtLoad_; }
 
   // Menu handlers of the shell.
   void toggleToolbar();
@@ -79,17 +79,17 @@ class MainWindow final : public QMainWindow {
   bool saveAs(platform::ChildWindow* target = nullptr);
 
   // Every command of the menus and the toolbar, and the toolbar poll.
-  app::Commands& CommandHandlers() { return *commands_; }
+  app::Commands& commandHandlers() { return *commands_; }
 
   // Rebuilds the Window menu's list of open child windows ("&1 Web Page 1", ...).
-  void UpdateWindowList();
+  void updateWindowList();
 
   // Help > About: the one About dialog, filled afresh from the registry and shown modeless.
   void showAbout();
   // The About dialog once it exists.
   system::AboutDialog* About() const { return about_.get(); }
   // The registry the About command reads; by default the store of the standard files.
-  void UseRegistry(platform::Registry& registry) { registry_ = &registry; }
+  void useRegistry(platform::Registry& registry) { registry_ = &registry; }
 
  signals:
   // The shutdown sequence ran to its end: the children are closed and the settings written.
@@ -102,13 +102,13 @@ class MainWindow final : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void BuildMenus();
-  void BuildToolbar();
-  void BuildImageList();
-  void ConnectCommands();
+  void buildMenus();
+  void buildToolbar();
+  void buildImageList();
+  void connectCommands();
   void load();
-  void RestorePlacement(float top, float left, float height, float width);
-  void ApplyPendingOuterSize();
+  void restorePlacement(float top, float left, float height, float width);
+  void applyPendingOuterSize();
   void placeControls();
   void WriteSettings();
 

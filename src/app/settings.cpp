@@ -12,17 +12,17 @@ QString Text(const char* s) { return QString::fromLatin1(s); }
 
 }  // namespace
 
-QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
-QString NumberText(double value) {
+QString numberText(double value) {
   // Decimal text to single precision: "105", "6045", "1574.5".
   return QString::number(value, 'g', 7);
 }
 
-bool ReadBool(platform::SettingsStore& store, const char* section, const char* key,
+bool readBool(platform::SettingsStore& store, const char* section, const char* key,
               bool fallback) {
   const QString text =
-      store.GetSetting(platform::AppTitle(), Text(section), Text(key), BoolText(fallback)).trimmed();
+      store.getSetting(platform::appTitle(), Text(section), Text(key), boolText(fallback)).trimmed();
   if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
   if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
   // A number reads as a Boolean too: zero is False, anything else True.
@@ -32,10 +32,10 @@ bool ReadBool(platform::SettingsStore& store, const char* section, const char* k
   return fallback;
 }
 
-float ReadNumber(platform::SettingsStore& store, const char* section, const char* key,
+float readNumber(platform::SettingsStore& store, const char* section, const char* key,
                  float fallback) {
   const QString text =
-      store.GetSetting(platform::AppTitle(), Text(section), Text(key), NumberText(fallback))
+      store.getSetting(platform::appTitle(), Text(section), Text(key), numberText(fallback))
           .trimmed();
   bool ok = false;
   const float number = text.toFloat(&ok);
@@ -46,13 +46,13 @@ float ReadNumber(platform::SettingsStore& store, const char* section, const char
                                                                                      : fallback;
 }
 
-void WriteBool(platform::SettingsStore& store, const char* section, const char* key, bool value) {
-  store.SaveSetting(platform::AppTitle(), Text(section), Text(key), BoolText(value));
+void writeBool(platform::SettingsStore& store, const char* section, const char* key, bool value) {
+  store.saveSetting(platform::appTitle(), Text(section), Text(key), boolText(value));
 }
 
-void WriteNumber(platform::SettingsStore& store, const char* section, const char* key,
+void writeNumber(platform::SettingsStore& store, const char* section, const char* key,
                  double value) {
-  store.SaveSetting(platform::AppTitle(), Text(section), Text(key), NumberText(value));
+  store.saveSetting(platform::appTitle(), Text(section), Text(key), numberText(value));
 }
 
 }  // namespace tagwright::app::settings

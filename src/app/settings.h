@@ -32,18 +32,18 @@ inline constexpr int kStateMinimised = 1;
 inline constexpr int kStateMaximised = 2;
 
 // "True"/"False"; anything else that cannot be read as a Boolean gives the default.
-bool ReadBool(platform::SettingsStore& store, const char* section, const char* key, bool fallback);
+bool readBool(platform::SettingsStore& store, const char* section, const char* key, bool fallback);
 // Decimal text read as a single-precision number; unreadable text, or a number beyond the range
 // of int, gives the default.
-float ReadNumber(platform::SettingsStore& store, const char* section, const char* key,
+float readNumber(platform::SettingsStore& store, const char* section, const char* key,
                  float fallback);
 
-void WriteBool(platform::SettingsStore& store, const char* section, const char* key, bool value);
-void WriteNumber(platform::SettingsStore& store, const char* section, const char* key,
+void writeBool(platform::SettingsStore& store, const char* section, const char* key, bool value);
+void writeNumber(platform::SettingsStore& store, const char* section, const char* key,
                  double value);
 
-QString BoolText(bool value);
-QString NumberText(double value);
+QString boolText(bool value);
+QString numberText(double value);
 
 }  // namespace settings
 }  // namespace tagwright::app

@@ -12,8 +12,8 @@
 
 namespace tagwright::app {
 
-using platform::TwipsToPixels;
-using platform::TwipsToPixelsRect;
+using platform::twipsToPixels;
+using platform::twipsToPixelsRect;
 
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
@@ -22,15 +22,15 @@ SplashWindow::SplashWindow(QWidget* parent)
       description_(new QLabel(this)) {
   setObjectName(QStringLiteral("frmSplash"));
   setWindowTitle(QString());
-  setFixedSize(TwipsToPixels(7080, 4395));
+  setFixedSize(twipsToPixels(7080, 4395));
 
   image_->setObjectName(QStringLiteral("Image1"));
-  image_->setGeometry(TwipsToPixelsRect(2400, 120, 1680, 1680));
+  image_->setGeometry(twipsToPixelsRect(2400, 120, 1680, 1680));
   image_->setScaledContents(true);
   image_->setPixmap(QIcon(QStringLiteral(":/icons/tagwright.svg")).pixmap(image_->size()));
 
   appName_->setObjectName(QStringLiteral("lblAppName"));
-  appName_->setGeometry(TwipsToPixelsRect(120, 2040, 6735, 855));
+  appName_->setGeometry(twipsToPixelsRect(120, 2040, 6735, 855));
   QFont nameFont(QStringLiteral("MS Sans Serif"));
   nameFont.setPointSizeF(24);
   nameFont.setBold(true);
@@ -38,7 +38,7 @@ SplashWindow::SplashWindow(QWidget* parent)
   appName_->setAlignment(Qt::AlignCenter);
 
   description_->setObjectName(QStringLiteral("Label1"));
-  description_->setGeometry(TwipsToPixelsRect(120, 3000, 6855, 375));
+  description_->setGeometry(twipsToPixelsRect(120, 3000, 6855, 375));
   QFont noteFont(QStringLiteral("MS Sans Serif"));
   noteFont.setPointSizeF(9.75);
   noteFont.setBold(true);
@@ -47,7 +47,7 @@ SplashWindow::SplashWindow(QWidget* parent)
   description_->setText(QStringLiteral("Designed for Microsoft Windows 98 and higher"));
 
   // Load: the name label, then the timer runs from now on.
-  appName_->setText(platform::AppTitleWithVersion());
+  appName_->setText(platform::appTitleWithVersion());
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

@@ -18,14 +18,14 @@ Startup::~Startup() = default;
 
 void Startup::Begin() {
   splash_ = std::make_unique<SplashWindow>();
-  connect(splash_.get(), &SplashWindow::closed, this, &Startup::ShowMainWindow);
+  connect(splash_.get(), &SplashWindow::closed, this, &Startup::showMainWindow);
   splash_->show();
 }
 
-void Startup::ShowMainWindow() {
+void Startup::showMainWindow() {
   if (main_) return;
   main_ = std::make_unique<MainWindow>(*settings_, *dialogs_);
-  dialogs_->SetOwner(main_.get());
+  dialogs_->setOwner(main_.get());
   connect(main_.get(), &MainWindow::shutDown, QCoreApplication::instance(), &QCoreApplication::quit,
           Qt::QueuedConnection);
   main_->show();

@@ -28,7 +28,7 @@ class Startup final : public QObject {
   MainWindow* Window() const { return main_.get(); }
 
  private:
-  void ShowMainWindow();
+  void showMainWindow();
 
   std::unique_ptr<platform::SettingsStore> settings_;
   std::unique_ptr<platform::QtDialogs> dialogs_;

@@ -142,16 +142,16 @@ QString BrowserComponent::LocationName() const {
   return url().isEmpty() ? QString() : url().toDisplayString();
 }
 
-double BrowserComponent::Width() const { return platform::PixelsToTwipsX(width()); }
+double BrowserComponent::Width() const { return platform::pixelsToTwipsX(width()); }
 
-double BrowserComponent::Height() const { return platform::PixelsToTwipsY(height()); }
+double BrowserComponent::Height() const { return platform::pixelsToTwipsY(height()); }
 
 void BrowserComponent::SetWidth(double twips) {
-  resize(platform::TwipsToPixelsX(twips), height());
+  resize(platform::twipsToPixelsX(twips), height());
 }
 
 void BrowserComponent::SetHeight(double twips) {
-  resize(width(), platform::TwipsToPixelsY(twips));
+  resize(width(), platform::twipsToPixelsY(twips));
 }
 
 QString BrowserComponent::HomePage() const { return browser::HomePage(settings_); }

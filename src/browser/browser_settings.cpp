@@ -8,7 +8,7 @@ namespace tagwright::browser {
 namespace {
 
 QString Read(platform::SettingsStore& settings, const char* key, const char* defaultValue) {
-  return settings.GetSetting(platform::AppTitle(), QString::fromLatin1(kBrowserSection),
+  return settings.getSetting(platform::appTitle(), QString::fromLatin1(kBrowserSection),
                              QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 
@@ -22,7 +22,7 @@ QString SearchPage(platform::SettingsStore& settings) {
   return Read(settings, kSearchPageKey, kDefaultSearchPage);
 }
 
-QString StartAddress(platform::SettingsStore& settings) {
+QString startAddress(platform::SettingsStore& settings) {
   return Read(settings, kStartAddressKey, kDefaultStartAddress);
 }
 

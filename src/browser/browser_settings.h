@@ -23,6 +23,6 @@ inline constexpr const char* kDefaultStartAddress = "qrc:/pages/start.html";
 
 QString HomePage(platform::SettingsStore& settings);
 QString SearchPage(platform::SettingsStore& settings);
-QString StartAddress(platform::SettingsStore& settings);
+QString startAddress(platform::SettingsStore& settings);
 
 }  // namespace tagwright::browser

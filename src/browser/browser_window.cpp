@@ -49,18 +49,18 @@ BrowserWindow::BrowserWindow(const BrowserServices& services, QWidget* parent)
     : QWidget(parent), services_(services) {
   setWindowIcon(QIcon(QStringLiteral(":/icons/browser.svg")));
   setWindowTitle(QString());
-  resize(platform::TwipsToPixels(kDesignWidth, kDesignHeight));
+  resize(platform::twipsToPixels(kDesignWidth, kDesignHeight));
 
-  BuildImageList();
-  BuildToolBar();
+  buildImageList();
+  buildToolBar();
 
   addressPanel_ = new QWidget(this);
   addressPanel_->setObjectName(QStringLiteral("picAddress"));
-  Place(addressPanel_, 0, kAddressPanelTop, kDesignWidth, kAddressPanelHeight);
+  place(addressPanel_, 0, kAddressPanelTop, kDesignWidth, kAddressPanelHeight);
 
   addressLabel_ = new QLabel(QStringLiteral("&Address:"), addressPanel_);
   addressLabel_->setObjectName(QStringLiteral("lblAddress"));
-  Place(addressLabel_, kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight);
+  place(addressLabel_, kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight);
 
   addressBox_ = new QComboBox(addressPanel_);
   addressBox_->setObjectName(QStringLiteral("cboAddress"));
@@ -72,13 +72,13 @@ BrowserWindow::BrowserWindow(const BrowserServices& services, QWidget* parent)
   addressBox_->setCompleter(nullptr);
   addressBox_->installEventFilter(this);
   addressLabel_->setBuddy(addressBox_);
-  PlaceAddressBox();
+  placeAddressBox();
   connect(addressBox_, &QComboBox::activated, this, [this] { navigateToAddress(); });
 
   webView_ = new BrowserComponent(services_.settings, this);
   webView_->setObjectName(QStringLiteral("brwWebBrowser"));
   webView_->setAccessibleName(QStringLiteral("Page"));
-  Place(webView_, kBrowserLeft, kBrowserTop, kBrowserWidth, kBrowserHeight);
+  place(webView_, kBrowserLeft, kBrowserTop, kBrowserWidth, kBrowserHeight);
   connect(webView_, &BrowserComponent::DownloadComplete, this,
           &BrowserWindow::onDownloadComplete);
   connect(webView_, &BrowserComponent::NewWindowRequested, this,
@@ -86,7 +86,7 @@ BrowserWindow::BrowserWindow(const BrowserServices& services, QWidget* parent)
 
   busyPoll_.setInterval(kPollIntervalMs);
   connect(&busyPoll_, &QTimer::timeout, this, &BrowserWindow::pollBusy);
-  BuildKeys();
+  buildKeys();
 
   setFocusProxy(addressBox_);
 }
@@ -95,23 +95,23 @@ BrowserWindow::~BrowserWindow() { busyPoll_.stop(); }
 
 QSize BrowserWindow::sizeHint() const {
   // The main window sizes a new child window from this: the designed client area.
-  return platform::TwipsToPixels(kDesignWidth, kDesignHeight);
+  return platform::twipsToPixels(kDesignWidth, kDesignHeight);
 }
 
 QString BrowserWindow::Identity() const { return addressBox_->currentText(); }
 
-QAction* BrowserWindow::ToolbarButton(int index) const {
+QAction* BrowserWindow::toolbarButton(int index) const {
   return index >= 1 && index <= buttons_.size() ? buttons_[index - 1] : nullptr;
 }
 
-void BrowserWindow::BuildImageList() {
+void BrowserWindow::buildImageList() {
   for (const ButtonDesign& design : kButtons) {
-    icons_.Add(platform::ThemeIcon(QString::fromLatin1(design.themeIcon),
+    icons_.add(platform::ThemeIcon(QString::fromLatin1(design.themeIcon),
                                       QString::fromLatin1(design.bundledIcon)));
   }
 }
 
-void BrowserWindow::BuildToolBar() {
+void BrowserWindow::buildToolBar() {
   toolBar_ = new QToolBar(QStringLiteral("Browser toolbar"), this);
   toolBar_->setObjectName(QStringLiteral("tbToolBar"));
   toolBar_->setAccessibleName(QStringLiteral("Browser toolbar"));
@@ -127,7 +127,7 @@ void BrowserWindow::BuildToolBar() {
     button->setToolTip(key);
     buttons_.append(button);
   }
-  Place(toolBar_, 0, 0, kDesignWidth, kToolBarHeight);
+  place(toolBar_, 0, 0, kDesignWidth, kToolBarHeight);
   connect(toolBar_, &QToolBar::actionTriggered, this,
           [this](QAction* button) { onToolbarAction(button->data().toString()); });
   // Tab reaches the buttons, as it reaches the address box and the page.
@@ -135,7 +135,7 @@ void BrowserWindow::BuildToolBar() {
     if (QWidget* widget = toolBar_->widgetForAction(button)) widget->setFocusPolicy(Qt::TabFocus);
 }
 
-void BrowserWindow::BuildKeys() {
+void BrowserWindow::buildKeys() {
   // The keys of every browser, for this window and what is in it; each does what its button
   // does. The main window's menus keep having none.
   const struct {
@@ -164,43 +164,43 @@ void BrowserWindow::BuildKeys() {
   }
 }
 
-void BrowserWindow::Place(QWidget* control, double left, double top, double width, double height) {
-  control->setGeometry(platform::TwipsToPixelsRect(left, top, width, height));
+void BrowserWindow::place(QWidget* control, double left, double top, double width, double height) {
+  control->setGeometry(platform::twipsToPixelsRect(left, top, width, height));
 }
 
-void BrowserWindow::PlaceAddressBox() {
-  Place(addressBox_, addressLeft_, addressTop_, addressWidth_, kAddressHeight);
+void BrowserWindow::placeAddressBox() {
+  place(addressBox_, addressLeft_, addressTop_, addressWidth_, kAddressHeight);
 }
 
 void BrowserWindow::load() {
   if (loaded_) return;
   loaded_ = true;
-  services_.children.Add(this);  // shows the window; it becomes the active child
+  services_.children.add(this);  // shows the window; it becomes the active child
   toolBar_->update();
   placeControls();
   addressLeft_ = kAddressLoadedLeft;
   addressTop_ = kLabelTop + kLabelHeight + kAddressGapBelowLabel;
-  PlaceAddressBox();
+  placeAddressBox();
 }
 
 void BrowserWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The toolbar and the address panel are docked at the top: they span the whole width.
   const int width = this->width();
-  toolBar_->setGeometry(0, 0, width, platform::TwipsToPixelsY(kToolBarHeight));
-  addressPanel_->setGeometry(0, platform::TwipsToPixelsY(kAddressPanelTop), width,
-                           platform::TwipsToPixelsY(kAddressPanelHeight));
+  toolBar_->setGeometry(0, 0, width, platform::twipsToPixelsY(kToolBarHeight));
+  addressPanel_->setGeometry(0, platform::twipsToPixelsY(kAddressPanelTop), width,
+                           platform::twipsToPixelsY(kAddressPanelHeight));
   placeControls();
 }
 
 void BrowserWindow::placeControls() {
-  const double innerWidth = platform::PixelsToTwipsX(width());
-  const double innerHeight = platform::PixelsToTwipsY(height());
+  const double innerWidth = platform::pixelsToTwipsX(width());
+  const double innerHeight = platform::pixelsToTwipsY(height());
   // A minimised or very small window would give negative sizes: those keep their value.
   const double addressWidth = innerWidth - kSideMargins;
   if (addressWidth >= 0) {
     addressWidth_ = addressWidth;
-    PlaceAddressBox();
+    placeAddressBox();
   }
   const double browserWidth = innerWidth - kSideMargins;
   if (browserWidth >= 0) webView_->SetWidth(browserWidth);

@@ -68,7 +68,7 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
 
   QToolBar* toolBar() const { return toolBar_; }
   // Toolbar buttons by one-based index: Back, Forward, Stop, Refresh, Home, Search.
-  QAction* ToolbarButton(int index) const;
+  QAction* toolbarButton(int index) const;
   QWidget* addressPanel() const { return addressPanel_; }
   QLabel* addressLabel() const { return addressLabel_; }
   QComboBox* addressBox() const { return addressBox_; }
@@ -89,12 +89,12 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildImageList();
-  void BuildToolBar();
-  void BuildKeys();
+  void buildImageList();
+  void buildToolBar();
+  void buildKeys();
   void onNewWindow(QWebEngineNewWindowRequest& request);
-  static void Place(QWidget* control, double left, double top, double width, double height);
-  void PlaceAddressBox();
+  static void place(QWidget* control, double left, double top, double width, double height);
+  void placeAddressBox();
 
   BrowserServices services_;
   platform::ImageList icons_;

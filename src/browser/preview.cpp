@@ -9,12 +9,12 @@
 namespace tagwright::browser {
 
 void Preview(const PreviewServices& services) {
-  platform::ChildWindow* active = services.children.ActiveChild();
+  platform::ChildWindow* active = services.children.activeChild();
   if (active == nullptr || active->Kind() == platform::WindowKind::Browser) {
-    services.openBrowser(StartAddress(services.settings));
+    services.openBrowser(startAddress(services.settings));
     return;
   }
-  if (platform::IsUntitledCaption(active->Identity())) {
+  if (platform::isUntitledCaption(active->Identity())) {
     // Whatever made Save As fail, the page has no file a browser could show.
     if (!services.saveAs(*active)) {
       platform::ShowMessage(services.dialogs, QStringLiteral("File must be saved first"),
@@ -25,8 +25,8 @@ void Preview(const PreviewServices& services) {
     services.save(*active);
   }
   const QString path = active->Identity();
-  if (platform::ChildWindow* shown = services.children.FindBrowser(path)) {
-    services.children.Activate(shown);
+  if (platform::ChildWindow* shown = services.children.findBrowser(path)) {
+    services.children.activate(shown);
     if (auto* window = dynamic_cast<BrowserWindow*>(shown)) {
       BrowserComponent& view = window->webView();
       // After a link was followed in it, the window shows another page: back to this one.

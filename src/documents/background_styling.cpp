@@ -48,13 +48,13 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
   timer_.setSingleShot(true);
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (Step(qint64(kStepMs) * 1000000)) Schedule();
+    if (Step(qint64(kStepMs) * 1000000)) schedule();
   });
   Send(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_NONE);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-            if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) BeforeInsert(position, length);
-            if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) BeforeDelete(position, length);
+            if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) beforeInsert(position, length);
+            if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) beforeDelete(position, length);
           });
 }
 
@@ -62,7 +62,7 @@ long BackgroundStyling::Send(unsigned int message, unsigned long wParam, long lP
   return long(editor_.SendScintilla(message, wParam, lParam));
 }
 
-long BackgroundStyling::LineEnd(long line, long lines, long length) const {
+long BackgroundStyling::lineEnd(long line, long lines, long length) const {
   return line + 1 < lines ? Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
 }
 
@@ -72,10 +72,10 @@ bool BackgroundStyling::Finished() const {
 
 void BackgroundStyling::Finish() {
   using B = QsciScintillaBase;
-  SetEditorColouring(false);
+  setEditorColouring(false);
   // Where there are old colours ahead to keep, step by step; the rest all at once.
   while (!Finished()) {
-    NoteStyledEnd();
+    noteStyledEnd();
     const long styled = Send(B::SCI_GETENDSTYLED);
     if (lexed_ > styled) {
       Step(qint64(1) << 62);
@@ -86,11 +86,11 @@ void BackgroundStyling::Finish() {
   }
 }
 
-void BackgroundStyling::NoteStyledEnd() {
+void BackgroundStyling::noteStyledEnd() {
   lexed_ = std::max(lexed_, Send(QsciScintillaBase::SCI_GETENDSTYLED));
 }
 
-void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
+void BackgroundStyling::setEditorColouring(bool inIdleTime) {
   if (editorColouring_ == inIdleTime) return;
   editorColouring_ = inIdleTime;
   // "All" rather than "after the view": the text above the view is coloured already, and with
@@ -102,30 +102,30 @@ void BackgroundStyling::SetEditorColouring(bool inIdleTime) {
   if (inIdleTime) editor_.viewport()->update();
 }
 
-void BackgroundStyling::BeforeInsert(long position, long length) {
-  SetEditorColouring(false);
-  NoteStyledEnd();
+void BackgroundStyling::beforeInsert(long position, long length) {
+  setEditorColouring(false);
+  noteStyledEnd();
   // Text past what the lexer has been over has no colours to keep, and needs no mark.
   if (position < lexed_) {
     lexed_ += length;
     if (position < editedEnd_) editedEnd_ += length;
     editedEnd_ = std::max(editedEnd_, position + length);
   }
-  Schedule();
+  schedule();
 }
 
-void BackgroundStyling::BeforeDelete(long position, long length) {
-  SetEditorColouring(false);
-  NoteStyledEnd();
+void BackgroundStyling::beforeDelete(long position, long length) {
+  setEditorColouring(false);
+  noteStyledEnd();
   if (position < lexed_) {
     lexed_ -= std::min(length, lexed_ - position);
     if (position < editedEnd_) editedEnd_ -= std::min(length, editedEnd_ - position);
     editedEnd_ = std::max(editedEnd_, position);
   }
-  Schedule();
+  schedule();
 }
 
-void BackgroundStyling::Schedule() {
+void BackgroundStyling::schedule() {
   const int interval = editorColouring_ ? kWatchMs : 0;
   if (!timer_.isActive() || timer_.interval() != interval) timer_.start(interval);
 }
@@ -139,20 +139,20 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
   clock.start();
   std::vector<std::pair<long, int>> before;
   while (true) {
-    NoteStyledEnd();
+    noteStyledEnd();
     const long styled = send(B::SCI_GETENDSTYLED);
     if (styled >= length) {
       editedEnd_ = 0;
-      SetEditorColouring(false);
+      setEditorColouring(false);
       return false;
     }
     if (lexed_ <= styled) {
       // No old colours ahead to keep: the editor's own colouring in idle time is faster than
       // these steps, and is watched until it is done.
-      SetEditorColouring(true);
+      setEditorColouring(true);
       return true;
     }
-    SetEditorColouring(false);
+    setEditorColouring(false);
     if (clock.nsecsElapsed() >= budgetNs) return true;
 
     // A chunk of whole lines from the one the colours stop in.
@@ -168,7 +168,7 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
     // the line's last character.
     before.clear();
     for (long line = first; line < last; ++line) {
-      const long next = LineEnd(line, lines, length);
+      const long next = lineEnd(line, lines, length);
       before.emplace_back(send(B::SCI_GETLINESTATE, line),
                           int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF));
     }
@@ -176,7 +176,7 @@ bool BackgroundStyling::Step(qint64 budgetNs) {
 
     for (long line = first; line < last; ++line) {
       const long lineStart = send(B::SCI_POSITIONFROMLINE, line);
-      const long next = LineEnd(line, lines, length);
+      const long next = lineEnd(line, lines, length);
       // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
       if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
       const int style = int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF);

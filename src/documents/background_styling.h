@@ -36,15 +36,15 @@ class BackgroundStyling final : public QObject {
  private:
   long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
   // Where the next line starts, or the text ends after the last one.
-  long LineEnd(long line, long lines, long length) const;
-  void BeforeInsert(long position, long length);
-  void BeforeDelete(long position, long length);
-  void NoteStyledEnd();
+  long lineEnd(long line, long lines, long length) const;
+  void beforeInsert(long position, long length);
+  void beforeDelete(long position, long length);
+  void noteStyledEnd();
   // Whether the editor colours the text below the view in idle time itself.
-  void SetEditorColouring(bool inIdleTime);
+  void setEditorColouring(bool inIdleTime);
   // Colours for about the given time; true when there is more to do.
   bool Step(qint64 budgetNs);
-  void Schedule();
+  void schedule();
 
   QsciScintillaBase& editor_;
   // The colours before this position came from the lexer, before the edits made since, and

@@ -17,44 +17,44 @@ DiskWatch::DiskWatch(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMs);
-  connect(&settle_, &QTimer::timeout, this, &DiskWatch::HandOn);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &DiskWatch::FileChanged);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::FolderChanged);
+  connect(&settle_, &QTimer::timeout, this, &DiskWatch::handOn);
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &DiskWatch::fileChanged);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::folderChanged);
 }
 
-void DiskWatch::Watch(EditorWindow& window) {
+void DiskWatch::watch(EditorWindow& window) {
   EditorWindow* key = &window;
   connect(&window, &QWidget::windowTitleChanged, this,
           [this, key](const QString& caption) { Follow(key, caption); });
   // Only the pointer is used from here on: the window is half destroyed by then.
-  connect(&window, &QObject::destroyed, this, [this, key] { Forget(key); });
+  connect(&window, &QObject::destroyed, this, [this, key] { forget(key); });
   Follow(key, window.windowTitle());
 }
 
 void DiskWatch::Follow(EditorWindow* window, const QString& caption) {
-  Forget(window);
+  forget(window);
   // An untitled page has no file yet.
-  if (platform::IsUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;
+  if (platform::isUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;
   paths_.insert(window, caption);
-  Rearm(caption);
+  rearm(caption);
 }
 
-void DiskWatch::Forget(EditorWindow* window) {
+void DiskWatch::forget(EditorWindow* window) {
   const auto it = paths_.constFind(window);
   if (it == paths_.constEnd()) return;
   const QString path = *it;
   paths_.erase(it);
-  Unwatch(path);
+  unwatch(path);
 }
 
-void DiskWatch::Rearm(const QString& path) {
+void DiskWatch::rearm(const QString& path) {
   const QString folder = FolderOf(path);
   if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
   // Fails while the file is gone; its folder tells when it is back.
   if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
 }
 
-void DiskWatch::Unwatch(const QString& path) {
+void DiskWatch::unwatch(const QString& path) {
   const QString folder = FolderOf(path);
   bool pathUsed = false;
   bool folderUsed = false;
@@ -66,18 +66,18 @@ void DiskWatch::Unwatch(const QString& path) {
   if (!folderUsed && watcher_.directories().contains(folder)) watcher_.removePath(folder);
 }
 
-void DiskWatch::FileChanged(const QString& path) {
+void DiskWatch::fileChanged(const QString& path) {
   // A file replaced or removed is no longer watched; its replacement must be.
-  Rearm(path);
+  rearm(path);
   for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it)
     if (*it == path) Queue(it.key());
 }
 
-void DiskWatch::FolderChanged(const QString& folder) {
+void DiskWatch::folderChanged(const QString& folder) {
   // Something in the folder came, went or was renamed: any of its pages may be concerned.
   for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it) {
     if (FolderOf(*it) != folder) continue;
-    Rearm(*it);
+    rearm(*it);
     Queue(it.key());
   }
 }
@@ -87,7 +87,7 @@ void DiskWatch::Queue(EditorWindow* window) {
   settle_.start();
 }
 
-void DiskWatch::HandOn() {
+void DiskWatch::handOn() {
   if (handing_ || QApplication::activeModalWidget() != nullptr) {
     settle_.start();
     return;

@@ -30,18 +30,18 @@ class DiskWatch final : public QObject {
   using Handler = std::function<void(EditorWindow& window)>;
   explicit DiskWatch(Handler handler, QObject* parent = nullptr);
 
-  void Watch(EditorWindow& window);
+  void watch(EditorWindow& window);
 
  private:
   void Follow(EditorWindow* window, const QString& caption);
-  void Forget(EditorWindow* window);
+  void forget(EditorWindow* window);
   // Watches the path again when its file was replaced or came back.
-  void Rearm(const QString& path);
-  void Unwatch(const QString& path);
-  void FileChanged(const QString& path);
-  void FolderChanged(const QString& folder);
+  void rearm(const QString& path);
+  void unwatch(const QString& path);
+  void fileChanged(const QString& path);
+  void folderChanged(const QString& folder);
   void Queue(EditorWindow* window);
-  void HandOn();
+  void handOn();
 
   Handler handler_;
   QFileSystemWatcher watcher_;

@@ -141,13 +141,13 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   // A new page gets the permissions any new file gets; an old one's are copied below.
   const int raw = CreateUnique(folder, QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-"),
                                old ? 0600 : 0666, &temp);
-  if (raw < 0) return Error::FromErrno(errno);
+  if (raw < 0) return Error::fromErrno(errno);
   Descriptor fd(raw);
   const QByteArray tempName = QFile::encodeName(temp);
   auto fail = [&](int e) -> std::optional<Error> {
     fd.close();
     ::unlink(tempName.constData());
-    return Error::FromErrno(e);
+    return Error::fromErrno(e);
   };
   if (old) {
     if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
@@ -166,12 +166,12 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   if (written->st_size != bytes.size()) return fail(EIO);
   if (const int e = fd.close()) {
     ::unlink(tempName.constData());
-    return Error::FromErrno(e);
+    return Error::fromErrno(e);
   }
   if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
     const int e = errno;
     ::unlink(tempName.constData());
-    return Error::FromErrno(e);
+    return Error::fromErrno(e);
   }
   SyncFolder(folder);
   return std::nullopt;
@@ -183,13 +183,13 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
                                   const QByteArray& bytes, struct stat* written) {
   const QByteArray name = QFile::encodeName(target);
   Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return Error::FromErrno(errno);
+  if (!fd.valid()) return Error::fromErrno(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Error::FromErrno(errno);
+  if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
   if (!S_ISREG(st.st_mode)) return NotAFile(target);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   QByteArray oldBytes;
-  if (const int e = ReadAll(fd.get(), st.st_size, &oldBytes)) return Error::FromErrno(e);
+  if (const int e = ReadAll(fd.get(), st.st_size, &oldBytes)) return Error::fromErrno(e);
 
   // The copy of the old bytes.
   const QString stem = QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".old-");
@@ -211,7 +211,7 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
     backup.clear();
   }
   // Without a safe copy the file is not touched.
-  if (backup.isEmpty()) return Error::FromErrno(backupError ? backupError : EIO);
+  if (backup.isEmpty()) return Error::fromErrno(backupError ? backupError : EIO);
   const QByteArray backupName = QFile::encodeName(backup);
 
   int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
@@ -231,7 +231,7 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
                   WriteAllAt(again.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 &&
                   ::ftruncate(again.get(), off_t(oldBytes.size())) == 0 &&
                   ::fsync(again.get()) == 0 && again.close() == 0;
-  Error error = Error::FromErrno(e);
+  Error error = Error::fromErrno(e);
   if (restored) {
     ::unlink(backupName.constData());
   } else {
@@ -242,31 +242,31 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
 
 }  // namespace
 
-QByteArray ContentDigest(const QByteArray& bytes) {
+QByteArray contentDigest(const QByteArray& bytes) {
   // Tells accidental differences apart, fast enough to run on every load and save.
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
-bool StillOnDisk(DiskRecord& record, const FileStamp& now) {
+bool stillOnDisk(DiskRecord& record, const FileStamp& now) {
   if (!now.exists || !record.stamp.exists) return false;
   if (now == record.stamp) return true;
   if (now.size != record.stamp.size) return false;
   QByteArray bytes;
   FileStamp read;
-  if (ReadFileBytes(record.path, &bytes, &read)) return false;
-  if (ContentDigest(bytes) != record.digest) return false;
+  if (readFileBytes(record.path, &bytes, &read)) return false;
+  if (contentDigest(bytes) != record.digest) return false;
   record.stamp = read;
   return true;
 }
 
-std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes,
+std::optional<platform::Error> readFileBytes(const QString& path, QByteArray* bytes,
                                              FileStamp* stamp) {
   // Not blocking, so that opening a FIFO returns at once and can be refused below.
   Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return Error::FromErrno(errno);
+  if (!fd.valid()) return Error::fromErrno(errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Error::FromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return Error::FromErrno(EISDIR);
+  if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
   // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
   if (!S_ISREG(st.st_mode)) return NotAFile(path);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -279,13 +279,13 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
   // Read to the end rather than trust the size, which may change or be unknown.
   if (const int e = ReadAll(fd.get(), st.st_size, bytes)) {
     if (e == EFBIG) return Error{EFBIG, QStringLiteral("The file is too large to open.")};
-    return Error::FromErrno(e);
+    return Error::fromErrno(e);
   }
-  if (stamp) *stamp = platform::StampFromStat(st);
+  if (stamp) *stamp = platform::stampFromStat(st);
   return std::nullopt;
 }
 
-std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteArray& bytes,
+std::optional<platform::Error> writeFileSafely(const QString& path, const QByteArray& bytes,
                                                FileStamp* stamp) {
   // The file the path leads to: a link is written through, and stays a link.
   QString target = path;
@@ -298,14 +298,14 @@ std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteA
   struct stat st {};
   const bool exists = ::stat(targetName.constData(), &st) == 0;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return Error::FromErrno(EISDIR);
+    if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
     // A pipe or a device is no page: writing one would hang or replace it with a file.
     if (!S_ISREG(st.st_mode)) return NotAFile(path);
     // As the effective user, which is who will write.
     if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
-      return Error::FromErrno(errno);
+      return Error::fromErrno(errno);
   } else if (errno != ENOENT) {
-    return Error::FromErrno(errno);
+    return Error::fromErrno(errno);
   }
 
   const bool folderWritable = FolderWritable(QFileInfo(target).absolutePath());
@@ -327,7 +327,7 @@ std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteA
   }
   if (written.st_size != bytes.size())
     return Error{EIO, QStringLiteral("The file was not written completely.")};
-  if (stamp) *stamp = platform::StampFromStat(written);
+  if (stamp) *stamp = platform::stampFromStat(written);
   return std::nullopt;
 }
 

@@ -15,10 +15,10 @@ namespace tagwright::documents {
 inline constexpr qint64 kMaxPageBytes = 256LL * 1024 * 1024;
 
 using platform::FileStamp;
-using platform::StampOfFile;
+using platform::stampOfFile;
 
 // A digest of a file's bytes, to tell whether a file whose stamp changed still holds them.
-QByteArray ContentDigest(const QByteArray& bytes);
+QByteArray contentDigest(const QByteArray& bytes);
 
 // What a page last read from or wrote to its file.
 struct DiskRecord {
@@ -34,11 +34,11 @@ struct DiskRecord {
 // Whether the file of the record, now stamped so, still holds the bytes recorded: the same
 // stamp, or a new stamp on the same bytes (which the record then takes, so that the file is
 // read once per change). A file that is gone does not.
-bool StillOnDisk(DiskRecord& record, const FileStamp& now);
+bool stillOnDisk(DiskRecord& record, const FileStamp& now);
 
 // Reads a whole file. The error carries the system's error number and message. The stamp, when
 // asked for, is that of the file as it was read.
-std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* bytes,
+std::optional<platform::Error> readFileBytes(const QString& path, QByteArray* bytes,
                                              FileStamp* stamp = nullptr);
 
 // Replaces a file's content so that a failure at any point (full disk, read-only folder)
@@ -51,7 +51,7 @@ std::optional<platform::Error> ReadFileBytes(const QString& path, QByteArray* by
 // that would change what the file is (the new file cannot have the old one's owner and group,
 // the file has other links, or the folder may not be written) the file is overwritten in place
 // instead, with a copy of its old bytes kept aside until the new ones are on disk.
-std::optional<platform::Error> WriteFileSafely(const QString& path, const QByteArray& bytes,
+std::optional<platform::Error> writeFileSafely(const QString& path, const QByteArray& bytes,
                                                FileStamp* stamp = nullptr);
 
 }  // namespace tagwright::documents

@@ -122,7 +122,7 @@ EditorComponent::EditorComponent(QWidget* parent)
   setObjectName(QStringLiteral("cmxHTML"));
 
   setUtf8(true);
-  lexer_->setDefaultFont(styles_.BaseFont());
+  lexer_->setDefaultFont(styles_.baseFont());
   setLexer(lexer_);
   // Folding levels cost time on every restyle and no margin shows them.
   SendScintilla(SCI_SETPROPERTY, "fold", "0");
@@ -141,7 +141,7 @@ EditorComponent::EditorComponent(QWidget* parent)
 
   // Margins, left to right: bookmarks, line numbers, a one-pixel divider line.
   setMarginType(kLeftMargin, SymbolMarginColor);
-  setMarginWidth(kLeftMargin, platform::TwipsToPixelsX(kLeftMarginWidthTwips));
+  setMarginWidth(kLeftMargin, platform::twipsToPixelsX(kLeftMarginWidthTwips));
   setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);
   setMarginSensitivity(kLeftMargin, true);
   setMarginType(kLineNumberMargin, NumberMargin);
@@ -158,7 +158,7 @@ EditorComponent::EditorComponent(QWidget* parent)
   markerDefine(QsciScintilla::Underline, kDividerMarker);
   markerDefine(QsciScintilla::Background, kHighlightMarker);
 
-  styles_.ApplyAll();
+  styles_.applyAll();
 
   // The Insert key belongs to the program: it flips one insert/overtype mode for every editor
   // and the status bar, so QScintilla must not flip its own.
@@ -198,7 +198,7 @@ EditorComponent::EditorComponent(QWidget* parent)
             if (margin == kLeftMargin) ToggleBookmark(line);
           });
 
-  SetFormat(NewPageFormat());
+  SetFormat(newPageFormat());
   UpdateLineNumberWidth();
 }
 
@@ -244,7 +244,7 @@ std::optional<platform::Error> EditorComponent::ReloadFile(const QString& path) 
 
 std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   LoadedPage page;
-  if (std::optional<platform::Error> error = LoadPage(path, &page)) return error;
+  if (std::optional<platform::Error> error = loadPage(path, &page)) return error;
   disk_ = std::move(page.disk);
   SetTextBytes(page.utf8);
   SetFormat(page.format);
@@ -254,7 +254,7 @@ std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
 
 std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bool) {
   DiskRecord written;
-  if (std::optional<platform::Error> error = SavePage(path, TextBytes(), format_, &written))
+  if (std::optional<platform::Error> error = savePage(path, TextBytes(), format_, &written))
     return error;
   disk_ = std::move(written);
   SendScintilla(SCI_SETSAVEPOINT);
@@ -344,12 +344,12 @@ quint32 EditorComponent::FontStyle(int item) const { return styles_.FontStyle(it
 
 bool EditorComponent::Move(double left, double top, double width, double height) {
   if (width < 0 || height < 0) return false;
-  setGeometry(platform::TwipsToPixelsRect(left, top, width, height));
+  setGeometry(platform::twipsToPixelsRect(left, top, width, height));
   return true;
 }
 
 void EditorComponent::FollowInsertMode() {
-  setOverwriteMode(!platform::KeyboardIndicators::Instance().InsertMode());
+  setOverwriteMode(!platform::KeyboardIndicators::Instance().insertMode());
 }
 
 void EditorComponent::UpdateLineNumberWidth() {
@@ -488,7 +488,7 @@ void EditorComponent::FindNextOfLastSearch(bool reverse) {
     ShowFindDialog(false);
     return;
   }
-  if (!search_.FindAgain(reverse)) QApplication::beep();
+  if (!search_.findAgain(reverse)) QApplication::beep();
 }
 
 bool EditorComponent::Find(const SearchRequest& request) { return search_.Find(request); }

@@ -91,8 +91,8 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   connect(replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::replace);
   connect(replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
   connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-  connect(findWhatEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::UpdateButtons);
-  UpdateButtons();
+  connect(findWhatEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
+  updateButtons();
 }
 
 void FindReplaceDialog::Open(bool replace) {
@@ -110,7 +110,7 @@ void FindReplaceDialog::Open(bool replace) {
   else if (findWhatEdit->text().isEmpty() && editor_.LastSearch())
     findWhatEdit->setText(editor_.LastSearch()->text);
   statusLabel->clear();
-  UpdateButtons();
+  updateButtons();
   adjustSize();
   show();
   raise();
@@ -130,21 +130,21 @@ SearchRequest FindReplaceDialog::Request() const {
   return request;
 }
 
-void FindReplaceDialog::UpdateButtons() {
+void FindReplaceDialog::updateButtons() {
   const bool any = !findWhatEdit->text().isEmpty();
   findNextButton->setEnabled(any);
   replaceButton->setEnabled(any);
   replaceAllButton->setEnabled(any);
 }
 
-void FindReplaceDialog::NotFound() {
+void FindReplaceDialog::notFound() {
   statusLabel->setText(QStringLiteral("Cannot find \u201C%1\u201D.").arg(findWhatEdit->text()));
   QApplication::beep();
 }
 
 void FindReplaceDialog::findNext() {
   statusLabel->clear();
-  if (!editor_.Find(Request())) NotFound();
+  if (!editor_.Find(Request())) notFound();
 }
 
 void FindReplaceDialog::replace() {
@@ -152,13 +152,13 @@ void FindReplaceDialog::replace() {
   const SearchRequest request = Request();
   if (editor_.ReplaceSelection(request, replaceWithEdit->text())) return;
   // Nothing was selected that matches: the first click finds, the next replaces.
-  if (!editor_.Find(request)) NotFound();
+  if (!editor_.Find(request)) notFound();
 }
 
 void FindReplaceDialog::replaceAll() {
   const int count = editor_.ReplaceAll(Request(), replaceWithEdit->text());
   if (count == 0) {
-    NotFound();
+    notFound();
     return;
   }
   statusLabel->setText(count == 1 ? QStringLiteral("1 occurrence replaced.")

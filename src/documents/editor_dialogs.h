@@ -24,7 +24,7 @@ class FindReplaceDialog final : public QDialog {
 
   // Shows the dialog for finding or for replacing, with the selected text to look for.
   void Open(bool replace);
-  bool IsReplace() const { return replace_; }
+  bool isReplace() const { return replace_; }
   SearchRequest Request() const;
 
   QLineEdit* findWhatEdit;
@@ -46,8 +46,8 @@ class FindReplaceDialog final : public QDialog {
   void findNext();
   void replace();
   void replaceAll();
-  void UpdateButtons();
-  void NotFound();
+  void updateButtons();
+  void notFound();
 
   EditorComponent& editor_;
   bool replace_ = false;

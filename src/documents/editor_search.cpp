@@ -7,17 +7,17 @@ namespace tagwright::documents {
 bool EditorSearch::Find(const SearchRequest& request) {
   if (request.text.isEmpty()) return false;
   last_ = request;
-  return FindFromSelection(request);
+  return findFromSelection(request);
 }
 
-bool EditorSearch::FindAgain(bool reverse) {
+bool EditorSearch::findAgain(bool reverse) {
   if (!last_) return false;
   SearchRequest request = *last_;
   if (reverse) request.forward = !request.forward;
-  return FindFromSelection(request);
+  return findFromSelection(request);
 }
 
-bool EditorSearch::SearchRange(const SearchRequest& request, long start, long end,
+bool EditorSearch::searchRange(const SearchRequest& request, long start, long end,
                                long* matchStart, long* matchEnd) const {
   int flags = 0;
   if (request.matchCase) flags |= QsciScintillaBase::SCFIND_MATCHCASE;
@@ -37,7 +37,7 @@ bool EditorSearch::SearchRange(const SearchRequest& request, long start, long en
   return true;
 }
 
-bool EditorSearch::FindFromSelection(const SearchRequest& request) {
+bool EditorSearch::findFromSelection(const SearchRequest& request) {
   if (request.text.isEmpty()) return false;
   QsciScintilla& e = editor_;
   const long selectionStart = e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
@@ -47,20 +47,20 @@ bool EditorSearch::FindFromSelection(const SearchRequest& request) {
   long start = 0, end = 0;
   bool found;
   if (request.forward) {
-    found = SearchRange(request, selectionEnd, length, &start, &end);
+    found = searchRange(request, selectionEnd, length, &start, &end);
     // An empty match at the caret would be found again and again: look one character on.
     if (found && start == end && caretOnly && start == selectionEnd) {
       const long next = e.SendScintilla(QsciScintillaBase::SCI_POSITIONAFTER, selectionEnd);
-      found = next > selectionEnd && SearchRange(request, next, length, &start, &end);
+      found = next > selectionEnd && searchRange(request, next, length, &start, &end);
     }
-    if (!found && request.wrap) found = SearchRange(request, 0, length, &start, &end);
+    if (!found && request.wrap) found = searchRange(request, 0, length, &start, &end);
   } else {
-    found = SearchRange(request, selectionStart, 0, &start, &end);
+    found = searchRange(request, selectionStart, 0, &start, &end);
     if (found && start == end && caretOnly && end == selectionStart) {
       const long previous = e.SendScintilla(QsciScintillaBase::SCI_POSITIONBEFORE, selectionStart);
-      found = previous < selectionStart && SearchRange(request, previous, 0, &start, &end);
+      found = previous < selectionStart && searchRange(request, previous, 0, &start, &end);
     }
-    if (!found && request.wrap) found = SearchRange(request, length, 0, &start, &end);
+    if (!found && request.wrap) found = searchRange(request, length, 0, &start, &end);
   }
   if (!found) return false;
   if (request.forward)
@@ -73,12 +73,12 @@ bool EditorSearch::FindFromSelection(const SearchRequest& request) {
   return true;
 }
 
-bool EditorSearch::SelectionIsMatch(const SearchRequest& request) const {
+bool EditorSearch::selectionIsMatch(const SearchRequest& request) const {
   const long selectionStart = editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
   const long selectionEnd = editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
   if (selectionStart == selectionEnd) return false;
   long start = 0, end = 0;
-  return SearchRange(request, selectionStart, selectionEnd, &start, &end) &&
+  return searchRange(request, selectionStart, selectionEnd, &start, &end) &&
          start == selectionStart && end == selectionEnd;
 }
 
@@ -86,7 +86,7 @@ bool EditorSearch::ReplaceSelection(const SearchRequest& request, const QString&
   if (request.text.isEmpty() || editor_.isReadOnly()) return false;
   last_ = request;
   // The search that confirmed the match left it as the target, with its groups.
-  if (!SelectionIsMatch(request)) return false;
+  if (!selectionIsMatch(request)) return false;
   QsciScintilla& e = editor_;
   const QByteArray text = replacement.toUtf8();
   e.SendScintilla(request.regularExpression ? QsciScintillaBase::SCI_REPLACETARGETRE
@@ -99,7 +99,7 @@ bool EditorSearch::ReplaceSelection(const SearchRequest& request, const QString&
     const long start = e.SendScintilla(QsciScintillaBase::SCI_GETTARGETSTART);
     e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), start);
   }
-  FindFromSelection(request);
+  findFromSelection(request);
   return true;
 }
 
@@ -115,7 +115,7 @@ int EditorSearch::ReplaceAll(const SearchRequest& request, const QString& replac
     const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     if (position > length) break;
     long start = 0, end = 0;
-    if (!SearchRange(request, position, length, &start, &end)) break;
+    if (!searchRange(request, position, length, &start, &end)) break;
     if (!begun) {
       // Every replacement together is one step to undo.
       e.beginUndoAction();

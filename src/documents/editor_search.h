@@ -29,7 +29,7 @@ class EditorSearch {
   bool Find(const SearchRequest& request);
   // The last search again, the other way when reversed; false when there is none or it finds
   // nothing.
-  bool FindAgain(bool reverse);
+  bool findAgain(bool reverse);
   // Replaces the selection when it is a match, then finds the next one; true when one was
   // replaced.
   bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
@@ -41,11 +41,11 @@ class EditorSearch {
   bool GoToLine(int line);
 
  private:
-  bool FindFromSelection(const SearchRequest& request);
+  bool findFromSelection(const SearchRequest& request);
   // The match of the request in [start, end) (end < start searches backward), or false.
-  bool SearchRange(const SearchRequest& request, long start, long end, long* matchStart,
+  bool searchRange(const SearchRequest& request, long start, long end, long* matchStart,
                    long* matchEnd) const;
-  bool SelectionIsMatch(const SearchRequest& request) const;
+  bool selectionIsMatch(const SearchRequest& request) const;
 
   QsciScintilla& editor_;
   std::optional<SearchRequest> last_;

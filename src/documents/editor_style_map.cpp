@@ -177,6 +177,6 @@ constexpr StyleMapping kMap[] = {
 
 }  // namespace
 
-std::span<const StyleMapping> StyleMap() { return kMap; }
+std::span<const StyleMapping> styleMap() { return kMap; }
 
 }  // namespace tagwright::documents

@@ -86,6 +86,6 @@ struct StyleMapping {
 
 // The one table from colour and font-style items to the editor's styles, margins, markers and
 // caret. Every style the HTML lexer uses has a row.
-std::span<const StyleMapping> StyleMap();
+std::span<const StyleMapping> styleMap();
 
 }  // namespace tagwright::documents

@@ -31,25 +31,25 @@ EditorStyles::EditorStyles(QsciScintilla& editor, QsciLexer& lexer)
   baseFont_.setPointSizeF(kFontPixelHeight * 72.0 / dpi);
 }
 
-void EditorStyles::ApplyAll() {
-  for (const StyleMapping& row : StyleMap()) ApplyMapping(row);
+void EditorStyles::applyAll() {
+  for (const StyleMapping& row : styleMap()) applyMapping(row);
 }
 
-QColor EditorStyles::ForeColour(int item) const {
+QColor EditorStyles::foreColour(int item) const {
   const quint32 value = colours_[item];
   // Text without a colour of its own is black.
   return value == kNoColour ? QColor(Qt::black) : FromBgr(value);
 }
 
-QColor EditorStyles::BackColour(int item) const {
+QColor EditorStyles::backColour(int item) const {
   const quint32 value = colours_[item];
   if (value != kNoColour) return FromBgr(value);
   // A background without a colour shows the window background; that in turn is white.
   return item == kColourWindowBackground ? QColor(Qt::white)
-                                         : BackColour(kColourWindowBackground);
+                                         : backColour(kColourWindowBackground);
 }
 
-QFont EditorStyles::StyleFont(int fontItem) const {
+QFont EditorStyles::styleFont(int fontItem) const {
   QFont font = baseFont_;
   const quint32 style = fontItem == kNoItem ? kStyleNormal : fontStyles_[fontItem];
   font.setBold(style == kStyleBold);
@@ -57,24 +57,24 @@ QFont EditorStyles::StyleFont(int fontItem) const {
   return font;
 }
 
-void EditorStyles::ApplyMapping(const StyleMapping& row) {
+void EditorStyles::applyMapping(const StyleMapping& row) {
   switch (row.target) {
     case StyleTarget::Style:
-      if (row.foreItem != kNoItem) lexer_.setColor(ForeColour(row.foreItem), row.index);
-      if (row.backItem != kNoItem) lexer_.setPaper(BackColour(row.backItem), row.index);
-      lexer_.setFont(StyleFont(row.fontItem), row.index);
+      if (row.foreItem != kNoItem) lexer_.setColor(foreColour(row.foreItem), row.index);
+      if (row.backItem != kNoItem) lexer_.setPaper(backColour(row.backItem), row.index);
+      lexer_.setFont(styleFont(row.fontItem), row.index);
       break;
     case StyleTarget::MarginBackground:
-      editor_.setMarginBackgroundColor(row.index, BackColour(row.backItem));
+      editor_.setMarginBackgroundColor(row.index, backColour(row.backItem));
       break;
     case StyleTarget::Marker:
       if (row.foreItem != kNoItem)
-        editor_.setMarkerForegroundColor(ForeColour(row.foreItem), row.index);
+        editor_.setMarkerForegroundColor(foreColour(row.foreItem), row.index);
       if (row.backItem != kNoItem)
-        editor_.setMarkerBackgroundColor(BackColour(row.backItem), row.index);
+        editor_.setMarkerBackgroundColor(backColour(row.backItem), row.index);
       break;
     case StyleTarget::Caret:
-      editor_.setCaretForegroundColor(ForeColour(row.foreItem));
+      editor_.setCaretForegroundColor(foreColour(row.foreItem));
       break;
   }
 }
@@ -82,7 +82,7 @@ void EditorStyles::ApplyMapping(const StyleMapping& row) {
 void EditorStyles::SetColour(int item, quint32 colour) {
   if (item < 0 || item >= kColourItemCount) return;
   colours_[item] = colour;
-  for (const StyleMapping& row : StyleMap()) {
+  for (const StyleMapping& row : styleMap()) {
     const bool uses = row.foreItem == item || row.backItem == item ||
                       // backgrounds without a colour follow the window background
                       (item == kColourWindowBackground && row.backItem != kNoItem &&
@@ -90,11 +90,11 @@ void EditorStyles::SetColour(int item, quint32 colour) {
     if (!uses) continue;
     switch (row.target) {
       case StyleTarget::Style:
-        if (row.foreItem != kNoItem) lexer_.setColor(ForeColour(row.foreItem), row.index);
-        if (row.backItem != kNoItem) lexer_.setPaper(BackColour(row.backItem), row.index);
+        if (row.foreItem != kNoItem) lexer_.setColor(foreColour(row.foreItem), row.index);
+        if (row.backItem != kNoItem) lexer_.setPaper(backColour(row.backItem), row.index);
         break;
       default:
-        ApplyMapping(row);
+        applyMapping(row);
         break;
     }
   }
@@ -105,9 +105,9 @@ bool EditorStyles::SetFontStyle(int item, quint32 style) {
   // Only the three styles exist; any other value leaves the item as it is.
   if (style != kStyleNormal && style != kStyleBold && style != kStyleItalic) return false;
   fontStyles_[item] = style;
-  for (const StyleMapping& row : StyleMap())
+  for (const StyleMapping& row : styleMap())
     if (row.target == StyleTarget::Style && row.fontItem == item)
-      lexer_.setFont(StyleFont(row.fontItem), row.index);
+      lexer_.setFont(styleFont(row.fontItem), row.index);
   return true;
 }
 

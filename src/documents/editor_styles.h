@@ -30,10 +30,10 @@ class EditorStyles {
   EditorStyles(QsciScintilla& editor, QsciLexer& lexer);
 
   // The face and size of all text, before any item makes it bold or italic.
-  const QFont& BaseFont() const { return baseFont_; }
+  const QFont& baseFont() const { return baseFont_; }
 
   // Applies every row of the map; once the editor's margins and markers exist.
-  void ApplyAll();
+  void applyAll();
 
   // Colour items take 0x00BBGGRR values or kNoColour; font-style items take kStyleNormal,
   // kStyleBold or kStyleItalic. An item number out of range, or another style value, is
@@ -44,10 +44,10 @@ class EditorStyles {
   quint32 FontStyle(int item) const;
 
  private:
-  void ApplyMapping(const StyleMapping& row);
-  QColor ForeColour(int item) const;
-  QColor BackColour(int item) const;
-  QFont StyleFont(int fontItem) const;
+  void applyMapping(const StyleMapping& row);
+  QColor foreColour(int item) const;
+  QColor backColour(int item) const;
+  QFont styleFont(int fontItem) const;
 
   QsciScintilla& editor_;
   QsciLexer& lexer_;

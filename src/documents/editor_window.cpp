@@ -69,7 +69,7 @@ const std::array<EditorWindow::FontStyleCall, 13> EditorWindow::kFontStyles = {{
 EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), editor_(new EditorComponent(this)) {
   setObjectName(QStringLiteral("frmHTML"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/editor.svg")));
-  resize(platform::TwipsToPixels(kDesignWidthTwips, kDesignHeightTwips));
+  resize(platform::twipsToPixels(kDesignWidthTwips, kDesignHeightTwips));
   // Whoever gives the window the focus gives it to the editor, so that the user can type.
   setFocusProxy(editor_);
 
@@ -89,7 +89,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), editor_(new Edito
 EditorWindow::~EditorWindow() = default;
 
 QSize EditorWindow::sizeHint() const {
-  return platform::TwipsToPixels(kDesignWidthTwips, kDesignHeightTwips);
+  return platform::twipsToPixels(kDesignWidthTwips, kDesignHeightTwips);
 }
 
 void EditorWindow::load() {
@@ -104,9 +104,9 @@ void EditorWindow::initColor() {
   for (const FontStyleCall& call : kFontStyles) editor_->SetFontStyle(call.item, call.style);
 }
 
-void EditorWindow::StartSettleTimer() { settleTimer_.start(); }
+void EditorWindow::startSettleTimer() { settleTimer_.start(); }
 
-void EditorWindow::MarkModified() {
+void EditorWindow::markModified() {
   settleTimer_.stop();
   needSaved_ = true;
 }
@@ -126,8 +126,8 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void EditorWindow::placeControls() {
-  const double width = platform::PixelsToTwipsX(this->width()) - 2 * kBorderTwips;
-  const double height = platform::PixelsToTwipsY(this->height()) - 2 * kBorderTwips;
+  const double width = platform::pixelsToTwipsX(this->width()) - 2 * kBorderTwips;
+  const double height = platform::pixelsToTwipsY(this->height()) - 2 * kBorderTwips;
   // Too small a window (or a minimised one) gives a negative size: the editor stays as it was.
   editor_->Move(kBorderTwips, kBorderTwips, width, height);
 }
@@ -142,24 +142,24 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 
 qint64 NewPageCount() { return newPageCount; }
 
-void SetNewPageCount(qint64 count) { newPageCount = count; }
+void setNewPageCount(qint64 count) { newPageCount = count; }
 
-EditorWindow* NewPage(platform::ChildWindowRegistry& registry) {
+EditorWindow* newPage(platform::ChildWindowRegistry& registry) {
   ++newPageCount;
   auto* window = new EditorWindow();
   window->setWindowTitle(QStringLiteral("Web Page ") + QString::number(newPageCount));
-  registry.Add(window);
+  registry.add(window);
   window->editor().setFocus();
   return window;
 }
 
-OpenEditorResult OpenEditor(platform::ChildWindowRegistry& registry, const QString& path) {
+OpenEditorResult openEditor(platform::ChildWindowRegistry& registry, const QString& path) {
   OpenEditorResult result;
   result.window = new EditorWindow();
   result.window->setWindowTitle(path);
-  registry.Add(result.window);
+  registry.add(result.window);
   result.error = result.window->editor().OpenFile(path);
-  if (!result.error) result.window->StartSettleTimer();
+  if (!result.error) result.window->startSettleTimer();
   result.window->editor().setFocus();
   return result;
 }

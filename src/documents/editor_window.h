@@ -50,19 +50,19 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
 
   EditorComponent& editor() { return *editor_; }
   // True when the text changed since the window was created, loaded or saved.
-  bool NeedSaved() const { return needSaved_; }
+  bool needSaved() const { return needSaved_; }
   QTimer& settleTimer() { return settleTimer_; }
   // After a load or a save: one tick later the window counts as not modified, after whatever
   // change notifications the load or save raised.
-  void StartSettleTimer();
+  void startSettleTimer();
   // Counts the page as modified whatever its text says: its file is gone from disk.
-  void MarkModified();
+  void markModified();
   // Gives the editor the program's colour scheme and font styles.
   void initColor();
 
   // Asked when the window is about to close; false keeps it open. Without one it always closes.
   using ClosePrompt = std::function<bool(EditorWindow&)>;
-  void SetClosePrompt(ClosePrompt prompt) { closePrompt_ = std::move(prompt); }
+  void setClosePrompt(ClosePrompt prompt) { closePrompt_ = std::move(prompt); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -84,16 +84,16 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
 // 32767th page.
 qint64 NewPageCount();
 // Numbering goes on after this count; for tests that need high page numbers.
-void SetNewPageCount(qint64 count);
+void setNewPageCount(qint64 count);
 
 // A new untitled page, shown as the active window with the keyboard focus in its editor.
-EditorWindow* NewPage(platform::ChildWindowRegistry& registry);
+EditorWindow* newPage(platform::ChildWindowRegistry& registry);
 
 struct OpenEditorResult {
   EditorWindow* window = nullptr;                 // shown even when the file could not be read
   std::optional<platform::Error> error;      // why the file could not be read
 };
 // A new editor window for a file: captioned with the path, showing the file's text.
-OpenEditorResult OpenEditor(platform::ChildWindowRegistry& registry, const QString& path);
+OpenEditorResult openEditor(platform::ChildWindowRegistry& registry, const QString& path);
 
 }  // namespace tagwright::documents

@@ -29,22 +29,22 @@ bool ChangeKept(const DiskRecord& record, const FileStamp& now) {
 
 }  // namespace
 
-EditorWindow* AsEditor(platform::ChildWindow* window) {
+EditorWindow* asEditor(platform::ChildWindow* window) {
   if (window == nullptr || window->Kind() != platform::WindowKind::Editor) return nullptr;
   return dynamic_cast<EditorWindow*>(window);
 }
 
 FileCommands::FileCommands(FileCommandServices services)
-    : services_(std::move(services)), diskWatch_([this](EditorWindow& window) { CheckDisk(window); }) {}
+    : services_(std::move(services)), diskWatch_([this](EditorWindow& window) { checkDisk(window); }) {}
 
-void FileCommands::ReportError(const platform::Error& error) {
-  if (error.IsCancel()) return;
+void FileCommands::reportError(const platform::Error& error) {
+  if (error.isCancel()) return;
   platform::ShowMessage(services_.dialogs,
                         QString::number(error.number) + QStringLiteral(": ") + error.description,
                         MessageButtons::OK, MessageIcon::Information);
 }
 
-std::optional<QString> FileCommands::ChoosePage(platform::FileDialogKind kind) {
+std::optional<QString> FileCommands::choosePage(platform::FileDialogKind kind) {
   platform::CommonDialog& dialog = services_.dialog;
   platform::FileDialogOptions options;
   options.filter = QString::fromLatin1(kWebPageFilter);
@@ -53,11 +53,11 @@ std::optional<QString> FileCommands::ChoosePage(platform::FileDialogKind kind) {
   options.fileMustExist = options.pathMustExist = open;
   options.confirmOverwrite = !open;
   if (std::optional<platform::Error> failure =
-          open ? dialog.ShowOpen(options) : dialog.ShowSave(options)) {
-    if (failure->IsCancel())
+          open ? dialog.showOpen(options) : dialog.showSave(options)) {
+    if (failure->isCancel())
       dialogCancelled_ = true;
     else
-      ReportError(*failure);
+      reportError(*failure);
     return std::nullopt;
   }
   if (dialog.FileName().isEmpty()) return std::nullopt;
@@ -65,11 +65,11 @@ std::optional<QString> FileCommands::ChoosePage(platform::FileDialogKind kind) {
 }
 
 void FileCommands::Open() {
-  const std::optional<QString> path = ChoosePage(platform::FileDialogKind::Open);
+  const std::optional<QString> path = choosePage(platform::FileDialogKind::Open);
   if (!path) return;
 
-  const bool inBrowser = services_.children.FindBrowser(*path) != nullptr;
-  const bool inEditor = services_.children.FindEditor(*path) != nullptr;
+  const bool inBrowser = services_.children.findBrowser(*path) != nullptr;
+  const bool inEditor = services_.children.findEditor(*path) != nullptr;
   if (inBrowser && inEditor) {
     platform::ShowMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
                           MessageButtons::OK, MessageIcon::Information);
@@ -80,7 +80,7 @@ void FileCommands::Open() {
     return;
   }
   if (inBrowser) {
-    OpenInCodeView(*path);
+    openInCodeView(*path);
     return;
   }
   const MessageAnswer answer = platform::ShowMessage(
@@ -89,59 +89,59 @@ void FileCommands::Open() {
           QStringLiteral("Would you like to open the file in code view?"),
       MessageButtons::YesNo, MessageIcon::Question);
   if (answer == MessageAnswer::Yes)
-    OpenInCodeView(*path);
+    openInCodeView(*path);
   else
     services_.openBrowser(*path);
 }
 
-void FileCommands::OpenInCodeView(const QString& path) {
-  const OpenEditorResult opened = OpenEditor(services_.children, path);
+void FileCommands::openInCodeView(const QString& path) {
+  const OpenEditorResult opened = openEditor(services_.children, path);
   if (services_.adoptEditor) services_.adoptEditor(*opened.window);
   if (opened.error) {
-    ReportError(*opened.error);
+    reportError(*opened.error);
     // An empty window captioned with the path would invite saving nothing over the file.
     services_.children.Close(opened.window);
   }
 }
 
 bool FileCommands::Save(platform::ChildWindow* target) {
-  EditorWindow* editor = AsEditor(target);
+  EditorWindow* editor = asEditor(target);
   if (editor == nullptr) return false;
-  if (platform::IsUntitledCaption(editor->windowTitle())) return SaveAs(editor);
+  if (platform::isUntitledCaption(editor->windowTitle())) return SaveAs(editor);
   const QString path = editor->windowTitle();
-  if (!MayOverwrite(*editor, path)) return false;
+  if (!mayOverwrite(*editor, path)) return false;
   const std::optional<platform::Error> failure = editor->editor().SaveFile(path, false);
   dialogCancelled_ = false;
   if (failure) {
     // A write that failed is reported and the page stays modified, so nothing is lost.
-    ReportError(*failure);
+    reportError(*failure);
     return false;
   }
-  editor->StartSettleTimer();
+  editor->startSettleTimer();
   return true;
 }
 
 bool FileCommands::SaveAs(platform::ChildWindow* target) {
-  EditorWindow* editor = AsEditor(target);
+  EditorWindow* editor = asEditor(target);
   if (editor == nullptr) return false;
-  const std::optional<QString> path = ChoosePage(platform::FileDialogKind::Save);
+  const std::optional<QString> path = choosePage(platform::FileDialogKind::Save);
   if (!path) return false;
   if (std::optional<platform::Error> failure = editor->editor().SaveFile(*path, false)) {
-    ReportError(*failure);
+    reportError(*failure);
     return false;
   }
   editor->setWindowTitle(*path);
-  editor->StartSettleTimer();
+  editor->startSettleTimer();
   dialogCancelled_ = false;
   return true;
 }
 
-bool FileCommands::MayOverwrite(EditorWindow& window, const QString& path) {
+bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
   DiskRecord& record = window.editor().Disk();
   if (record.path != path) return true;
-  const FileStamp now = StampOfFile(path);
+  const FileStamp now = stampOfFile(path);
   // A file gone is written back; one that still holds what the page read is simply replaced.
-  if (!now.exists || StillOnDisk(record, now)) return true;
+  if (!now.exists || stillOnDisk(record, now)) return true;
   if (ChangeKept(record, now)) return true;
   const MessageAnswer answer = platform::ShowMessage(
       services_.dialogs,
@@ -153,26 +153,26 @@ bool FileCommands::MayOverwrite(EditorWindow& window, const QString& path) {
   return false;
 }
 
-void FileCommands::CheckDisk(EditorWindow& window) {
+void FileCommands::checkDisk(EditorWindow& window) {
   EditorComponent& editor = window.editor();
   DiskRecord& record = editor.Disk();
   const QString path = window.windowTitle();
   if (record.path.isEmpty() || record.path != path) return;
-  const FileStamp now = StampOfFile(path);
+  const FileStamp now = stampOfFile(path);
   if (!now.exists) {
     // Deleted or moved away: the page is now all there is of it, and closing must ask.
     record.gone = true;
-    window.MarkModified();
+    window.markModified();
     return;
   }
-  if (StillOnDisk(record, now)) {
+  if (stillOnDisk(record, now)) {
     // Back as it was: the page is as modified as its text says.
-    if (std::exchange(record.gone, false) && !editor.IsModified()) window.StartSettleTimer();
+    if (std::exchange(record.gone, false) && !editor.IsModified()) window.startSettleTimer();
     return;
   }
   if (ChangeKept(record, now)) return;
   if (editor.IsModified()) {
-    services_.children.Activate(&window);
+    services_.children.activate(&window);
     const MessageAnswer answer = platform::ShowMessage(
         services_.dialogs,
         ChangedOutsideText(path) + kCrLf +
@@ -189,34 +189,34 @@ void FileCommands::CheckDisk(EditorWindow& window) {
 void FileCommands::Reload(EditorWindow& window) {
   if (std::optional<platform::Error> failure = window.editor().ReloadFile(window.windowTitle())) {
     // The page keeps its text and stays modified, so that nothing of it is lost.
-    ReportError(*failure);
-    window.MarkModified();
+    reportError(*failure);
+    window.markModified();
     return;
   }
-  window.StartSettleTimer();
+  window.startSettleTimer();
 }
 
 void FileCommands::Print() {
-  EditorWindow* editor = AsEditor(services_.children.ActiveChild());
+  EditorWindow* editor = asEditor(services_.children.activeChild());
   if (editor == nullptr) return;
   QsciPrinter& printer = editor->editor().Printer();
-  if (std::optional<platform::Error> failure = services_.dialog.ShowPrinter(printer)) {
-    ReportError(*failure);  // silent when cancelled
+  if (std::optional<platform::Error> failure = services_.dialog.showPrinter(printer)) {
+    reportError(*failure);  // silent when cancelled
     return;
   }
   if (std::optional<platform::Error> failure = editor->editor().PrintContents(printer))
-    ReportError(*failure);
+    reportError(*failure);
 }
 
 void FileCommands::Close() {
-  if (platform::ChildWindow* active = services_.children.ActiveChild())
+  if (platform::ChildWindow* active = services_.children.activeChild())
     services_.children.Close(active);
 }
 
 bool FileCommands::ClosePrompt(EditorWindow& window) {
-  if (!window.NeedSaved()) return true;
+  if (!window.needSaved()) return true;
   // The question names no page: it must be about the one the user sees.
-  services_.children.Activate(&window);
+  services_.children.activate(&window);
   const MessageAnswer answer = platform::ShowMessage(
       services_.dialogs,
       QStringLiteral("The current page has changed.") + kCrLf +

@@ -27,7 +27,7 @@ struct FileCommandServices {
 
 inline constexpr const char* kWebPageFilter = "Web page (*.htm)|*.htm";
 
-EditorWindow* AsEditor(platform::ChildWindow* window);
+EditorWindow* asEditor(platform::ChildWindow* window);
 
 // Open, Save, Save As, Print and Close, the close prompt of editor windows, and the one form
 // in which their failures are shown. One instance serves the whole program.
@@ -36,7 +36,7 @@ class FileCommands {
   explicit FileCommands(FileCommandServices services);
 
   // True when the last Open or Save As dialog was cancelled and no save has completed since.
-  bool DialogCancelled() const { return dialogCancelled_; }
+  bool dialogCancelled() const { return dialogCancelled_; }
 
   void Open();
   // Both return true only when the text was really written.
@@ -48,25 +48,25 @@ class FileCommands {
   // Asked whenever an editor window is about to close; false keeps it open.
   bool ClosePrompt(EditorWindow& window);
   // "<number>: <description>"; a cancelled dialog is never shown.
-  void ReportError(const platform::Error& error);
+  void reportError(const platform::Error& error);
 
   // A new editor window for a file (code view); reports a file that cannot be read.
-  void OpenInCodeView(const QString& path);
+  void openInCodeView(const QString& path);
 
   // Watches the file of an editor window from now on, for changes made by other programs.
-  void Watch(EditorWindow& window) { diskWatch_.Watch(window); }
+  void watch(EditorWindow& window) { diskWatch_.watch(window); }
   // Looks at the window's file on disk now: a file changed by another program is reloaded,
   // quietly when the page has no unsaved edits, else when the user says so; a file gone
   // leaves the page modified, so that it is saved again.
-  void CheckDisk(EditorWindow& window);
+  void checkDisk(EditorWindow& window);
 
  private:
   // The shared dialog set up for web pages; the chosen path, or nothing when cancelled (which
   // sets DialogCancelled), failed (reported) or left empty.
-  std::optional<QString> ChoosePage(platform::FileDialogKind kind);
+  std::optional<QString> choosePage(platform::FileDialogKind kind);
   // Before a save over the file the page came from: false when another program changed it
   // since and the user would rather not overwrite that.
-  bool MayOverwrite(EditorWindow& window, const QString& path);
+  bool mayOverwrite(EditorWindow& window, const QString& path);
   // Reads the page's file again, keeping the caret's line and column and the view's first line.
   void Reload(EditorWindow& window);
 

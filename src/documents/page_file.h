@@ -20,7 +20,7 @@ struct LoadedPage {
 
 // Reads and decodes a page file. On failure the page is left as it was: the error is all there
 // is.
-std::optional<platform::Error> LoadPage(const QString& path, LoadedPage* page);
+std::optional<platform::Error> loadPage(const QString& path, LoadedPage* page);
 
 // Writes the text to the file in the format: the bytes the page was read from, when the text
 // is unchanged. A character the format cannot hold is refused before anything is written; any
@@ -29,7 +29,7 @@ std::optional<platform::Error> LoadPage(const QString& path, LoadedPage* page);
 //
 // The text is taken by value and let go once encoded, so that a large page is not held twice
 // while its bytes go to disk.
-std::optional<platform::Error> SavePage(const QString& path, QByteArray utf8,
+std::optional<platform::Error> savePage(const QString& path, QByteArray utf8,
                                         const TextFormat& format, DiskRecord* written);
 
 }  // namespace tagwright::documents

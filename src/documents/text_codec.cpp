@@ -137,7 +137,7 @@ bool StartsWithCaseless(QByteArrayView bytes, qsizetype at, QByteArrayView word)
 // Decodes bytes in an encoding and makes sure the text encodes back to exactly those bytes.
 std::optional<QByteArray> DecodeExactly(QByteArrayView bytes, const QByteArray& encoding) {
   if (encoding == "UTF-8") {
-    if (!IsValidUtf8(bytes)) return std::nullopt;
+    if (!isValidUtf8(bytes)) return std::nullopt;
     return bytes.toByteArray();
   }
   // Any further byte-order mark is a character of the text.
@@ -263,9 +263,9 @@ std::optional<QByteArray> CharsetFromContent(QByteArrayView s) {
 
 }  // namespace
 
-TextFormat NewPageFormat() { return TextFormat{}; }
+TextFormat newPageFormat() { return TextFormat{}; }
 
-bool IsValidUtf8(QByteArrayView bytes) {
+bool isValidUtf8(QByteArrayView bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype n = bytes.size();
   qsizetype i = 0;
@@ -307,7 +307,7 @@ bool IsValidUtf8(QByteArrayView bytes) {
   return true;
 }
 
-std::optional<QByteArray> EncodingForLabel(QByteArrayView label) {
+std::optional<QByteArray> encodingForLabel(QByteArrayView label) {
   qsizetype start = 0, end = label.size();
   while (start < end && IsAsciiWhitespace(label[start])) ++start;
   while (end > start && IsAsciiWhitespace(label[end - 1])) --end;
@@ -323,7 +323,7 @@ std::optional<QByteArray> EncodingForLabel(QByteArrayView label) {
   return std::nullopt;
 }
 
-std::optional<QByteArray> PrescanMetaCharset(QByteArrayView all) {
+std::optional<QByteArray> prescanMetaCharset(QByteArrayView all) {
   const QByteArrayView b = all.first(qMin(all.size(), kPrescanLength));
   const qsizetype n = b.size();
   qsizetype p = 0;
@@ -349,14 +349,14 @@ std::optional<QByteArray> PrescanMetaCharset(QByteArrayView all) {
         } else if (a->name == "content") {
           if (!charset && !charsetFailed) {
             if (std::optional<QByteArray> label = CharsetFromContent(a->value)) {
-              if (std::optional<QByteArray> encoding = EncodingForLabel(*label)) {
+              if (std::optional<QByteArray> encoding = encodingForLabel(*label)) {
                 charset = encoding;
                 needPragma = true;
               }
             }
           }
         } else if (a->name == "charset") {
-          charset = EncodingForLabel(a->value);
+          charset = encodingForLabel(a->value);
           charsetFailed = !charset;
           needPragma = false;
         }
@@ -380,7 +380,7 @@ std::optional<QByteArray> PrescanMetaCharset(QByteArrayView all) {
   return std::nullopt;
 }
 
-LineEnding DominantLineEnding(QByteArrayView text, LineEnding whenNone) {
+LineEnding dominantLineEnding(QByteArrayView text, LineEnding whenNone) {
   qsizetype crlf = 0, lf = 0, cr = 0;
   const char* s = text.data();
   const qsizetype n = text.size();
@@ -402,14 +402,14 @@ LineEnding DominantLineEnding(QByteArrayView text, LineEnding whenNone) {
   return LineEnding::CR;
 }
 
-DecodedText DecodeText(const QByteArray& bytes) {
+DecodedText decodeText(const QByteArray& bytes) {
   DecodedText result;
   const QByteArrayView all(bytes);
   auto finish = [&](QByteArray utf8, QByteArray encoding, QByteArray bom) {
     result.utf8 = std::move(utf8);
     result.format.encoding = std::move(encoding);
     result.format.bom = std::move(bom);
-    result.format.lineEnding = DominantLineEnding(result.utf8, NewPageFormat().lineEnding);
+    result.format.lineEnding = dominantLineEnding(result.utf8, newPageFormat().lineEnding);
     return result;
   };
 
@@ -429,8 +429,8 @@ DecodedText DecodeText(const QByteArray& bytes) {
   }
 
   if (!markedButInvalid) {
-    if (IsValidUtf8(all)) return finish(bytes, "UTF-8", {});
-    if (std::optional<QByteArray> declared = PrescanMetaCharset(all)) {
+    if (isValidUtf8(all)) return finish(bytes, "UTF-8", {});
+    if (std::optional<QByteArray> declared = prescanMetaCharset(all)) {
       if (std::optional<QByteArray> utf8 = DecodeExactly(all, *declared))
         return finish(std::move(*utf8), *declared, {});
     }
@@ -442,7 +442,7 @@ DecodedText DecodeText(const QByteArray& bytes) {
   return finish(QString::fromLatin1(bytes).toUtf8(), "ISO-8859-1", {});
 }
 
-std::optional<platform::Error> EncodeText(const QByteArray& utf8, const TextFormat& format,
+std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextFormat& format,
                                           QByteArray* out) {
   if (format.IsUtf8()) {
     *out = format.bom + utf8;

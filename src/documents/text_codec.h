@@ -27,7 +27,7 @@ struct TextFormat {
 };
 
 // A new page: UTF-8 without a byte-order mark, LF line endings.
-TextFormat NewPageFormat();
+TextFormat newPageFormat();
 
 struct DecodedText {
   QByteArray utf8;  // the text as UTF-8, NUL bytes included
@@ -39,21 +39,21 @@ struct DecodedText {
 // windows-1252. The choice must give back the very same bytes when encoded again; when it
 // cannot (bytes invalid in the declared encoding), the page is read as windows-1252, which
 // holds any byte, so that nothing of the file is lost.
-DecodedText DecodeText(const QByteArray& bytes);
+DecodedText decodeText(const QByteArray& bytes);
 
 // The bytes to write for the text in the given format. Fails, writing nothing, when a character
 // cannot be stored in the format's encoding: the error names the character and where it is.
-std::optional<platform::Error> EncodeText(const QByteArray& utf8, const TextFormat& format,
+std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextFormat& format,
                                           QByteArray* out);
 
 // The pieces, for tests.
-bool IsValidUtf8(QByteArrayView bytes);
+bool isValidUtf8(QByteArrayView bytes);
 // The encoding that an encoding label of a page names in the web's encoding table, as a
 // converter name; nothing for a label not in the table, or one that names no readable encoding.
-std::optional<QByteArray> EncodingForLabel(QByteArrayView label);
+std::optional<QByteArray> encodingForLabel(QByteArrayView label);
 // The encoding declared by a <meta> element in the first 1024 bytes, as the HTML parser's
 // prescan finds it; nothing when none is declared.
-std::optional<QByteArray> PrescanMetaCharset(QByteArrayView bytes);
-LineEnding DominantLineEnding(QByteArrayView text, LineEnding whenNone);
+std::optional<QByteArray> prescanMetaCharset(QByteArrayView bytes);
+LineEnding dominantLineEnding(QByteArrayView text, LineEnding whenNone);
 
 }  // namespace tagwright::documents

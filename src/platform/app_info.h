@@ -9,11 +9,11 @@ inline constexpr const char* kAppTitle = "Tagwright";
 inline constexpr int kVersionMajor = 4;
 inline constexpr int kVersionMinor = 3;
 
-inline QString AppTitle() { return QString::fromLatin1(kAppTitle); }
+inline QString appTitle() { return QString::fromLatin1(kAppTitle); }
 
 // "Tagwright 4.3": the main window caption and the splash window's name label.
-inline QString AppTitleWithVersion() {
-  return AppTitle() + QLatin1Char(' ') + QString::number(kVersionMajor) + QLatin1Char('.') +
+inline QString appTitleWithVersion() {
+  return appTitle() + QLatin1Char(' ') + QString::number(kVersionMajor) + QLatin1Char('.') +
          QString::number(kVersionMinor);
 }
 

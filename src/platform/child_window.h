@@ -30,29 +30,29 @@ class ChildWindowRegistry {
   virtual ~ChildWindowRegistry() = default;
 
   // Places the window in the main window, shows it and makes it the active child.
-  virtual void Add(ChildWindow* window) = 0;
+  virtual void add(ChildWindow* window) = 0;
 
   // Open windows, in the order in which they were opened.
-  virtual QList<ChildWindow*> ChildWindows() const = 0;
-  virtual ChildWindow* ActiveChild() const = 0;
-  virtual void Activate(ChildWindow* window) = 0;
+  virtual QList<ChildWindow*> childWindows() const = 0;
+  virtual ChildWindow* activeChild() const = 0;
+  virtual void activate(ChildWindow* window) = 0;
 
   // First window of that kind, in opening order, whose identity equals the text exactly.
-  virtual ChildWindow* FindEditor(const QString& caption) const = 0;
-  virtual ChildWindow* FindBrowser(const QString& address) const = 0;
+  virtual ChildWindow* findEditor(const QString& caption) const = 0;
+  virtual ChildWindow* findBrowser(const QString& address) const = 0;
 
   // True when the window is gone; an editor's close prompt may refuse.
   virtual bool Close(ChildWindow* window) = 0;
   // Closes the windows one at a time and stops at the first refusal; true when all are gone.
-  virtual bool CloseAll() = 0;
-  virtual void Arrange(ArrangeMode mode) = 0;
+  virtual bool closeAll() = 0;
+  virtual void arrange(ArrangeMode mode) = 0;
 };
 
-inline WindowKind KindOf(const ChildWindow& window) { return window.Kind(); }
+inline WindowKind kindOf(const ChildWindow& window) { return window.Kind(); }
 
 // An untitled page: an editor caption that, cut to 8 characters and in upper case, reads
 // "WEB PAGE". Every other editor caption is the full path of its file.
-inline bool IsUntitledCaption(const QString& caption) {
+inline bool isUntitledCaption(const QString& caption) {
   return caption.left(8).toUpper() == QLatin1String("WEB PAGE");
 }
 

@@ -12,10 +12,10 @@ namespace tagwright::platform {
 
 MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
                           MessageIcon icon) {
-  return dialogs.Message({text, buttons, icon, AppTitle()});
+  return dialogs.Message({text, buttons, icon, appTitle()});
 }
 
-QStringList FilterToNameFilters(const QString& filter) {
+QStringList filterToNameFilters(const QString& filter) {
   QStringList result;
   const QStringList parts = filter.split(QLatin1Char('|'));
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -64,13 +64,13 @@ MessageAnswer QtDialogs::Message(const MessageRequest& request) {
   }
 }
 
-std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
+std::optional<QString> QtDialogs::chooseFile(const FileDialogRequest& request) {
   // Without a title of its own the dialog says what it does, as the system's dialogs do.
   QString title = request.caption;
   if (title.isEmpty())
     title = request.kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
   QFileDialog dialog(Parent(), title);
-  dialog.setNameFilters(FilterToNameFilters(request.options.filter));
+  dialog.setNameFilters(filterToNameFilters(request.options.filter));
   if (request.kind == FileDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.options.fileMustExist ? QFileDialog::ExistingFile
@@ -91,14 +91,14 @@ std::optional<QString> QtDialogs::ChooseFile(const FileDialogRequest& request) {
   return dialog.selectedFiles().constFirst();
 }
 
-bool QtDialogs::ChoosePrinter(QPrinter& printer) {
+bool QtDialogs::choosePrinter(QPrinter& printer) {
   QPrintDialog dialog(&printer, Parent());
   return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<Error> CommonDialog::ShowFile(FileDialogKind kind,
+std::optional<Error> CommonDialog::showFile(FileDialogKind kind,
                                             const FileDialogOptions& options) {
-  std::optional<QString> chosen = dialogs_.ChooseFile({kind, options, fileName_, QString()});
+  std::optional<QString> chosen = dialogs_.chooseFile({kind, options, fileName_, QString()});
   if (!chosen) {
     if (cancelIsError_) return Error::Cancelled();
     fileName_.clear();
@@ -108,16 +108,16 @@ std::optional<Error> CommonDialog::ShowFile(FileDialogKind kind,
   return std::nullopt;
 }
 
-std::optional<Error> CommonDialog::ShowOpen(const FileDialogOptions& options) {
-  return ShowFile(FileDialogKind::Open, options);
+std::optional<Error> CommonDialog::showOpen(const FileDialogOptions& options) {
+  return showFile(FileDialogKind::Open, options);
 }
 
-std::optional<Error> CommonDialog::ShowSave(const FileDialogOptions& options) {
-  return ShowFile(FileDialogKind::Save, options);
+std::optional<Error> CommonDialog::showSave(const FileDialogOptions& options) {
+  return showFile(FileDialogKind::Save, options);
 }
 
-std::optional<Error> CommonDialog::ShowPrinter(QPrinter& printer) {
-  if (!dialogs_.ChoosePrinter(printer) && cancelIsError_) return Error::Cancelled();
+std::optional<Error> CommonDialog::showPrinter(QPrinter& printer) {
+  if (!dialogs_.choosePrinter(printer) && cancelIsError_) return Error::Cancelled();
   return std::nullopt;
 }
 

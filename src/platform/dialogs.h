@@ -54,9 +54,9 @@ class Dialogs {
 
   virtual MessageAnswer Message(const MessageRequest& request) = 0;
   // The chosen full path, or nothing when the user cancelled.
-  virtual std::optional<QString> ChooseFile(const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
   // Sets up the printer; false when the user cancelled.
-  virtual bool ChoosePrinter(QPrinter& printer) = 0;
+  virtual bool choosePrinter(QPrinter& printer) = 0;
 };
 
 // A message box with the application title as caption.
@@ -64,18 +64,18 @@ MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons 
                           MessageIcon icon);
 
 // Turns a common-dialog filter ("Web page (*.htm)|*.htm") into a file-dialog name filter list.
-QStringList FilterToNameFilters(const QString& filter);
+QStringList filterToNameFilters(const QString& filter);
 
 // The real dialogs: QMessageBox, QFileDialog, QPrintDialog.
 class QtDialogs final : public Dialogs {
  public:
   // The window the dialogs belong to when none of the program's windows is active, as right
   // after a file dialog closed: without it they would be centred on the screen.
-  void SetOwner(QWidget* window) { owner_ = window; }
+  void setOwner(QWidget* window) { owner_ = window; }
 
   MessageAnswer Message(const MessageRequest& request) override;
-  std::optional<QString> ChooseFile(const FileDialogRequest& request) override;
-  bool ChoosePrinter(QPrinter& printer) override;
+  std::optional<QString> chooseFile(const FileDialogRequest& request) override;
+  bool choosePrinter(QPrinter& printer) override;
 
  private:
   // The dialog that asks, else the active window, else the owner.
@@ -91,20 +91,20 @@ class CommonDialog {
  public:
   explicit CommonDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
 
-  void SetCancelIsError(bool on) { cancelIsError_ = on; }
-  bool CancelIsError() const { return cancelIsError_; }
+  void setCancelIsError(bool on) { cancelIsError_ = on; }
+  bool cancelIsError() const { return cancelIsError_; }
   // The path chosen last; empty after a cancel that was no error.
   const QString& FileName() const { return fileName_; }
 
   // Each returns the failure, or nothing on success (FileName() then holds the chosen path).
-  std::optional<Error> ShowOpen(const FileDialogOptions& options);
-  std::optional<Error> ShowSave(const FileDialogOptions& options);
-  std::optional<Error> ShowPrinter(QPrinter& printer);
+  std::optional<Error> showOpen(const FileDialogOptions& options);
+  std::optional<Error> showSave(const FileDialogOptions& options);
+  std::optional<Error> showPrinter(QPrinter& printer);
 
   Dialogs& dialogs() { return dialogs_; }
 
  private:
-  std::optional<Error> ShowFile(FileDialogKind kind, const FileDialogOptions& options);
+  std::optional<Error> showFile(FileDialogKind kind, const FileDialogOptions& options);
 
   Dialogs& dialogs_;
   QString fileName_;

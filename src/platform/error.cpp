@@ -4,11 +4,11 @@
 
 namespace tagwright::platform {
 
-bool Error::IsCancel() const { return number == kCancelErrorNumber; }
+bool Error::isCancel() const { return number == kCancelErrorNumber; }
 
 Error Error::Cancelled() { return {kCancelErrorNumber, QStringLiteral("Cancel was selected.")}; }
 
-Error Error::FromErrno(int errnoValue) {
+Error Error::fromErrno(int errnoValue) {
   return {errnoValue, QString::fromLocal8Bit(std::strerror(errnoValue))};
 }
 

@@ -10,10 +10,10 @@ struct Error {
   int number = 0;
   QString description;
 
-  bool IsCancel() const;
+  bool isCancel() const;
 
   static Error Cancelled();
-  static Error FromErrno(int errnoValue);
+  static Error fromErrno(int errnoValue);
 };
 
 // The number a cancelled common dialog reports; the program never shows it.

@@ -6,7 +6,7 @@
 
 namespace tagwright::platform {
 
-FileStamp StampFromStat(const struct stat& st) {
+FileStamp stampFromStat(const struct stat& st) {
   FileStamp stamp;
   stamp.exists = true;
   stamp.size = st.st_size;
@@ -16,10 +16,10 @@ FileStamp StampFromStat(const struct stat& st) {
   return stamp;
 }
 
-FileStamp StampOfFile(const QString& path) {
+FileStamp stampOfFile(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  return StampFromStat(st);
+  return stampFromStat(st);
 }
 
 }  // namespace tagwright::platform

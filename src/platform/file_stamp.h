@@ -20,8 +20,8 @@ struct FileStamp {
 };
 
 // The stamp of the file a path leads to (links followed); exists is false when there is none.
-FileStamp StampOfFile(const QString& path);
+FileStamp stampOfFile(const QString& path);
 // The stamp of a file already looked at.
-FileStamp StampFromStat(const struct stat& st);
+FileStamp stampFromStat(const struct stat& st);
 
 }  // namespace tagwright::platform

@@ -8,7 +8,7 @@ namespace tagwright::platform {
 // An ordered list of pictures addressed by a one-based index, as toolbars and menus use them.
 class ImageList {
  public:
-  void Add(const QIcon& icon) { images_.append(icon); }
+  void add(const QIcon& icon) { images_.append(icon); }
   int Count() const { return static_cast<int>(images_.size()); }
   // The image at a one-based index; a null icon when out of range.
   QIcon Image(int index) const {

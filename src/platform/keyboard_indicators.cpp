@@ -31,11 +31,11 @@ KeyboardIndicators& KeyboardIndicators::Instance() {
 
 KeyboardIndicators::KeyboardIndicators() {
   QCoreApplication::instance()->installEventFilter(this);
-  InitX11();
+  initX11();
   Refresh();
 }
 
-void KeyboardIndicators::InitX11() {
+void KeyboardIndicators::initX11() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->display() == nullptr) return;
   Display* display = x11->display();
@@ -67,7 +67,7 @@ void KeyboardIndicators::Refresh() {
   emit changed();
 }
 
-void KeyboardIndicators::SetInsertMode(bool on) {
+void KeyboardIndicators::setInsertMode(bool on) {
   if (insertMode_ == on) return;
   insertMode_ = on;
   emit changed();
@@ -91,7 +91,7 @@ bool KeyboardIndicators::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && IsTopLevelWindow(watched)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
-      SetInsertMode(!insertMode_);
+      setInsertMode(!insertMode_);
   }
   return QObject::eventFilter(watched, event);
 }

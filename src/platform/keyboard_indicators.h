@@ -15,10 +15,10 @@ class KeyboardIndicators final : public QObject, public QAbstractNativeEventFilt
  public:
   static KeyboardIndicators& Instance();
 
-  bool CapsLock() const { return capsLock_; }
-  bool ScrollLock() const { return scrollLock_; }
-  bool InsertMode() const { return insertMode_; }
-  void SetInsertMode(bool on);
+  bool capsLock() const { return capsLock_; }
+  bool scrollLock() const { return scrollLock_; }
+  bool insertMode() const { return insertMode_; }
+  void setInsertMode(bool on);
 
   // Reads the lights afresh (on X11; elsewhere they stay off).
   void Refresh();
@@ -32,7 +32,7 @@ class KeyboardIndicators final : public QObject, public QAbstractNativeEventFilt
 
  private:
   KeyboardIndicators();
-  void InitX11();
+  void initX11();
 
   bool capsLock_ = false;
   bool scrollLock_ = false;

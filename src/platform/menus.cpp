@@ -9,7 +9,7 @@
 
 namespace tagwright::platform {
 
-bool SetMenuBitmap(QMainWindow* window, int menuPosition, int itemPosition,
+bool setMenuBitmap(QMainWindow* window, int menuPosition, int itemPosition,
                    const ImageList& images, int imageIndex) {
   if (window == nullptr || window->menuBar() == nullptr) return false;
   const QList<QAction*> menus = window->menuBar()->actions();

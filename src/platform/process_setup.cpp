@@ -10,7 +10,7 @@
 
 namespace tagwright::platform {
 
-void PrepareProcess() {
+void prepareProcess() {
   if (geteuid() == 0) {
     // The engine's sandbox cannot run as root; an ordinary user keeps it.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -24,9 +24,9 @@ void PrepareProcess() {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-void PrepareApplication(QApplication& app) {
-  app.setApplicationName(AppTitle());
-  app.setOrganizationName(AppTitle());
+void prepareApplication(QApplication& app) {
+  app.setApplicationName(appTitle());
+  app.setOrganizationName(appTitle());
   app.setApplicationVersion(QStringLiteral("%1.%2").arg(kVersionMajor).arg(kVersionMinor));
   app.setWindowIcon(QIcon(QStringLiteral(":/icons/tagwright.svg")));
   // So that the desktop matches the program's windows to its entry and icon.

@@ -6,9 +6,9 @@ namespace tagwright::platform {
 
 // What must be settled before the application object exists: the web engine's sandbox (off
 // only when running as root, where the engine refuses to start with it) and GL sharing.
-void PrepareProcess();
+void prepareProcess();
 
 // Names, font substitutes and the icon theme fallback; after the application object exists.
-void PrepareApplication(QApplication& app);
+void prepareApplication(QApplication& app);
 
 }  // namespace tagwright::platform

@@ -327,13 +327,13 @@ RegistryStore::RegistryStore(QStringList files, AccountDefaults defaults)
 
 RegistryStore::~RegistryStore() = default;
 
-std::unique_ptr<RegistryStore> RegistryStore::Standard() {
-  QStringList files = SystemFiles();
-  files << UserFile();
+std::unique_ptr<RegistryStore> RegistryStore::standard() {
+  QStringList files = systemFiles();
+  files << userFile();
   return std::make_unique<RegistryStore>(files, AccountDefaults::Yes);
 }
 
-QStringList RegistryStore::SystemFiles() {
+QStringList RegistryStore::systemFiles() {
   // The user's own folder comes first; then the system folders, most important first.
   QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
   if (!dirs.isEmpty()) dirs.removeFirst();
@@ -343,12 +343,12 @@ QStringList RegistryStore::SystemFiles() {
   return files;
 }
 
-QString RegistryStore::UserFile() {
+QString RegistryStore::userFile() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
          QLatin1Char('/') + QLatin1String(kFileName);
 }
 
-QString RegistryStore::AccountOwnerName() {
+QString RegistryStore::accountOwnerName() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
@@ -364,11 +364,11 @@ QString RegistryStore::AccountOwnerName() {
   return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
 }
 
-QString RegistryStore::KeyName(HKEY root, const QString& path) {
+QString RegistryStore::keyName(HKEY root, const QString& path) {
   return Join(RootKeyName(root).value_or(QString()), path);
 }
 
-void RegistryStore::AddKey(const QString& name) {
+void RegistryStore::addKey(const QString& name) {
   // A key's parents exist with it.
   const QStringList parts = name.split(QLatin1Char('\\'));
   QString prefix = parts.first();
@@ -377,26 +377,26 @@ void RegistryStore::AddKey(const QString& name) {
     keys_.try_emplace(prefix += QLatin1Char('\\') + parts[i]);
 }
 
-void RegistryStore::AddAccountDefaults() {
+void RegistryStore::addAccountDefaults() {
   const QString name =
-      KeyName(HKEY_LOCAL_MACHINE, QStringLiteral("software\\microsoft\\windows\\currentversion"));
-  AddKey(name);
+      keyName(HKEY_LOCAL_MACHINE, QStringLiteral("software\\microsoft\\windows\\currentversion"));
+  addKey(name);
   Key& key = keys_[name];
   key.values[QStringLiteral("registeredorganization")] = Value{REG_SZ, QByteArray(1, '\0')};
-  const QString owner = AccountOwnerName();
+  const QString owner = accountOwnerName();
   if (!owner.isEmpty())
     key.values[QStringLiteral("registeredowner")] = Value{REG_SZ, owner.toUtf8() + '\0'};
 }
 
-std::vector<FileStamp> RegistryStore::FileStamps() const {
+std::vector<FileStamp> RegistryStore::fileStamps() const {
   std::vector<FileStamp> stamps;
-  for (const QString& path : files_) stamps.push_back(StampOfFile(path));
+  for (const QString& path : files_) stamps.push_back(stampOfFile(path));
   return stamps;
 }
 
 void RegistryStore::Reload() {
   // Read again only when a file changed since, so that one About reads them once.
-  std::vector<FileStamp> stamps = FileStamps();
+  std::vector<FileStamp> stamps = fileStamps();
   if (loaded_ && stamps == stamps_) return;
   stamps_ = std::move(stamps);
   loaded_ = true;
@@ -405,18 +405,18 @@ void RegistryStore::Reload() {
   for (const FileStamp& stamp : stamps_) anyFile = anyFile || stamp.exists;
   // The account stands in only where there is no registry file at all: a file that leaves a
   // value out means it to be missing.
-  if (defaults_ == AccountDefaults::Yes && !anyFile) AddAccountDefaults();
+  if (defaults_ == AccountDefaults::Yes && !anyFile) addAccountDefaults();
   for (const QString& path : files_) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) LoadBytes(file.readAll());
+    if (file.open(QIODevice::ReadOnly)) loadBytes(file.readAll());
   }
 }
 
-void RegistryStore::LoadBytes(const QByteArray& bytes) {
+void RegistryStore::loadBytes(const QByteArray& bytes) {
   for (Edit& edit : ParseExport(bytes)) {
     switch (edit.kind) {
       case Edit::Kind::AddKey:
-        AddKey(edit.key);
+        addKey(edit.key);
         break;
       case Edit::Kind::DeleteKey: {
         // The key and those below it, which sort together right after "<key>\\".

@@ -99,18 +99,18 @@ class RegistryStore final : public Registry {
   ~RegistryStore() override;
 
   // The store the program uses: the system files, then the user's own.
-  static std::unique_ptr<RegistryStore> Standard();
+  static std::unique_ptr<RegistryStore> standard();
   // Machine-wide files: Tagwright/registry.reg in each of $XDG_CONFIG_DIRS (default /etc/xdg),
   // the least important first.
-  static QStringList SystemFiles();
+  static QStringList systemFiles();
   // The user's file: $XDG_CONFIG_HOME/Tagwright/registry.reg (default ~/.config/...).
-  static QString UserFile();
+  static QString userFile();
   // Where there is no registry file at all, the owner is the operating system account's full
   // name (else its login name) and the organisation is empty.
-  static QString AccountOwnerName();
+  static QString accountOwnerName();
 
   // Adds the contents of one export file over what is there (for a store without files).
-  void LoadBytes(const QByteArray& bytes);
+  void loadBytes(const QByteArray& bytes);
 
   LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM samDesired,
                      HKEY* result) override;
@@ -119,7 +119,7 @@ class RegistryStore final : public Registry {
   LONG RegCloseKey(HKEY key) override;
 
   // Keys opened and not closed yet.
-  int OpenKeyCount() const { return static_cast<int>(openKeys_.size()); }
+  int openKeyCount() const { return static_cast<int>(openKeys_.size()); }
 
   struct Value {
     DWORD type = REG_NONE;
@@ -130,12 +130,12 @@ class RegistryStore final : public Registry {
   };
 
  private:
-  std::vector<FileStamp> FileStamps() const;
+  std::vector<FileStamp> fileStamps() const;
   void Reload();
-  void AddKey(const QString& name);
-  void AddAccountDefaults();
+  void addKey(const QString& name);
+  void addAccountDefaults();
   // The store's name of a key: root and case-folded path with single separators.
-  static QString KeyName(HKEY root, const QString& path);
+  static QString keyName(HKEY root, const QString& path);
 
   QStringList files_;
   AccountDefaults defaults_ = AccountDefaults::No;

@@ -12,7 +12,7 @@ QString Path(const QString& section, const QString& key) {
 
 }  // namespace
 
-QString IniSettingsStore::GetSetting(const QString& application, const QString& section,
+QString IniSettingsStore::getSetting(const QString& application, const QString& section,
                                      const QString& key, const QString& defaultValue) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, application, application);
   const QVariant value = settings.value(Path(section, key));
@@ -22,14 +22,14 @@ QString IniSettingsStore::GetSetting(const QString& application, const QString& 
   return value.toString();
 }
 
-void IniSettingsStore::SaveSetting(const QString& application, const QString& section,
+void IniSettingsStore::saveSetting(const QString& application, const QString& section,
                                    const QString& key, const QString& value) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, application, application);
   settings.setValue(Path(section, key), value);
   settings.sync();
 }
 
-QString IniSettingsStore::FilePath(const QString& application) {
+QString IniSettingsStore::filePath(const QString& application) {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, application, application);
   return settings.fileName();
 }

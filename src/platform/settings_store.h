@@ -10,9 +10,9 @@ class SettingsStore {
   virtual ~SettingsStore() = default;
 
   // The stored text, or defaultValue when the key is absent.
-  virtual QString GetSetting(const QString& application, const QString& section,
+  virtual QString getSetting(const QString& application, const QString& section,
                              const QString& key, const QString& defaultValue) = 0;
-  virtual void SaveSetting(const QString& application, const QString& section,
+  virtual void saveSetting(const QString& application, const QString& section,
                            const QString& key, const QString& value) = 0;
 };
 
@@ -20,12 +20,12 @@ class SettingsStore {
 // $XDG_CONFIG_HOME/<application>/<application>.ini (normally ~/.config/Tagwright/Tagwright.ini).
 class IniSettingsStore final : public SettingsStore {
  public:
-  QString GetSetting(const QString& application, const QString& section, const QString& key,
+  QString getSetting(const QString& application, const QString& section, const QString& key,
                      const QString& defaultValue) override;
-  void SaveSetting(const QString& application, const QString& section, const QString& key,
+  void saveSetting(const QString& application, const QString& section, const QString& key,
                    const QString& value) override;
 
-  static QString FilePath(const QString& application);
+  static QString filePath(const QString& application);
 };
 
 }  // namespace tagwright::platform

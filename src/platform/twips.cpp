@@ -21,24 +21,24 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-double TwipsPerPixelX() { return kTwipsPerInch / LogicalDpi(true); }
-double TwipsPerPixelY() { return kTwipsPerInch / LogicalDpi(false); }
+double twipsPerPixelX() { return kTwipsPerInch / LogicalDpi(true); }
+double twipsPerPixelY() { return kTwipsPerInch / LogicalDpi(false); }
 
-int TwipsToPixelsX(double twips) { return Round(twips / TwipsPerPixelX()); }
-int TwipsToPixelsY(double twips) { return Round(twips / TwipsPerPixelY()); }
-double PixelsToTwipsX(int pixels) { return pixels * TwipsPerPixelX(); }
-double PixelsToTwipsY(int pixels) { return pixels * TwipsPerPixelY(); }
+int twipsToPixelsX(double twips) { return Round(twips / twipsPerPixelX()); }
+int twipsToPixelsY(double twips) { return Round(twips / twipsPerPixelY()); }
+double pixelsToTwipsX(int pixels) { return pixels * twipsPerPixelX(); }
+double pixelsToTwipsY(int pixels) { return pixels * twipsPerPixelY(); }
 
-QSize TwipsToPixels(double width, double height) {
-  return {TwipsToPixelsX(width), TwipsToPixelsY(height)};
+QSize twipsToPixels(double width, double height) {
+  return {twipsToPixelsX(width), twipsToPixelsY(height)};
 }
 
-QPoint TwipsToPixelsPoint(double left, double top) {
-  return {TwipsToPixelsX(left), TwipsToPixelsY(top)};
+QPoint twipsToPixelsPoint(double left, double top) {
+  return {twipsToPixelsX(left), twipsToPixelsY(top)};
 }
 
-QRect TwipsToPixelsRect(double left, double top, double width, double height) {
-  return {TwipsToPixelsPoint(left, top), TwipsToPixels(width, height)};
+QRect twipsToPixelsRect(double left, double top, double width, double height) {
+  return {twipsToPixelsPoint(left, top), twipsToPixels(width, height)};
 }
 
 }  // namespace tagwright::platform

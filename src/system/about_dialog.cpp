@@ -13,7 +13,7 @@
 
 namespace tagwright::system {
 
-using platform::TwipsToPixelsRect;
+using platform::twipsToPixelsRect;
 
 namespace {
 
@@ -40,9 +40,9 @@ AboutDialog::AboutDialog()
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSizeF(8);
   setFont(font);
-  resize(platform::TwipsToPixels(kWidthTwips, kHeightTwips));
+  resize(platform::twipsToPixels(kWidthTwips, kHeightTwips));
 
-  image_ = NewLabel(this, "Image1", QString(), TwipsToPixelsRect(120, 120, 480, 480));
+  image_ = NewLabel(this, "Image1", QString(), twipsToPixelsRect(120, 120, 480, 480));
   image_->setPixmap(
       QIcon(QStringLiteral(":/icons/tagwright.svg")).pixmap(QSize(kIconPixels, kIconPixels)));
 
@@ -50,40 +50,40 @@ AboutDialog::AboutDialog()
                      QStringLiteral("Tagwright features color syntax highlighting, a built in web "
                                     "browser, can open and save files, as well as access the "
                                     "internet directly."),
-                     TwipsToPixelsRect(720, 120, 4935, 735));
+                     twipsToPixelsRect(720, 120, 4935, 735));
   description_->setWordWrap(true);
 
   versionLabel_ =
-      NewLabel(this, "Label2", QStringLiteral("Version:"), TwipsToPixelsRect(120, 1080, 735, 255));
+      NewLabel(this, "Label2", QStringLiteral("Version:"), twipsToPixelsRect(120, 1080, 735, 255));
   version_ =
       NewLabel(this, "lblVersion",
                QStringLiteral("%1.%2").arg(platform::kVersionMajor).arg(platform::kVersionMinor),
-               TwipsToPixelsRect(960, 1080, 1215, 255));
+               twipsToPixelsRect(960, 1080, 1215, 255));
 
   licenceFrame_ = new QGroupBox(QStringLiteral("Licensed to:"), this);
   licenceFrame_->setObjectName(QStringLiteral("Frame1"));
-  licenceFrame_->setGeometry(TwipsToPixelsRect(120, 1560, 5655, 1575));
+  licenceFrame_->setGeometry(twipsToPixelsRect(120, 1560, 5655, 1575));
   nameLabel_ =
-      NewLabel(licenceFrame_, "Label3", QStringLiteral("Name:"), TwipsToPixelsRect(240, 360, 1095, 255));
+      NewLabel(licenceFrame_, "Label3", QStringLiteral("Name:"), twipsToPixelsRect(240, 360, 1095, 255));
   // The values sit in a plain layer over the frame: a label right in a frame with nothing to
   // say would be read out with the frame's title ("Licensed to:") instead of as empty.
   auto* values = new QWidget(licenceFrame_);
   values->setGeometry(0, 0, licenceFrame_->width(), licenceFrame_->height());
-  ownerName_ = NewLabel(values, "lblName", QString(), TwipsToPixelsRect(1440, 360, 4095, 255));
+  ownerName_ = NewLabel(values, "lblName", QString(), twipsToPixelsRect(1440, 360, 4095, 255));
   ownerName_->setAccessibleDescription(QStringLiteral("Name"));
   organisationLabel_ = NewLabel(licenceFrame_, "Label4", QStringLiteral("Organization:"),
-                     TwipsToPixelsRect(240, 720, 1095, 255));
-  organisation_ = NewLabel(values, "lblOrg", QString(), TwipsToPixelsRect(1440, 720, 4095, 255));
+                     twipsToPixelsRect(240, 720, 1095, 255));
+  organisation_ = NewLabel(values, "lblOrg", QString(), twipsToPixelsRect(1440, 720, 4095, 255));
   organisation_->setAccessibleDescription(QStringLiteral("Organization"));
 
   okButton_ = new QPushButton(QStringLiteral("&OK"), this);
   okButton_->setObjectName(QStringLiteral("Command1"));
-  okButton_->setGeometry(TwipsToPixelsRect(4560, 3480, 1215, 495));
+  okButton_->setGeometry(twipsToPixelsRect(4560, 3480, 1215, 495));
   okButton_->setDefault(true);
   connect(okButton_, &QPushButton::clicked, this, &AboutDialog::onOk);
 }
 
-void AboutDialog::ShowModeless() {
+void AboutDialog::showModeless() {
   if (!placed_) {
     placed_ = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen())

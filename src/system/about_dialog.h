@@ -38,7 +38,7 @@ class AboutDialog final : public QDialog {
 
   // Shows the dialog without blocking anything: centred on the screen the first time, where
   // it was left every later time.
-  void ShowModeless();
+  void showModeless();
 
   // OK: hides the dialog, keeping its texts and its place.
   void onOk();

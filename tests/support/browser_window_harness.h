@@ -116,7 +116,7 @@ class BrowserWindowHarness : public QObject {
   void TearDown() {
     QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
     QVERIFY(dialogs_.Asked().isEmpty());  // a browser window never asks the program's questions
-    QVERIFY(Children().CloseAll());
+    QVERIFY(Children().closeAll());
     // Closed windows go at the next turn of the event loop, before the main window does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_.reset();
@@ -140,7 +140,7 @@ class BrowserWindowHarness : public QObject {
     return window;
   }
 
-  static QMdiSubWindow* SubWindowOf(BrowserWindow* window) {
+  static QMdiSubWindow* subWindowOf(BrowserWindow* window) {
     return qobject_cast<QMdiSubWindow*>(window->parentWidget());
   }
 
@@ -158,7 +158,7 @@ class BrowserWindowHarness : public QObject {
 
   static void Click(BrowserWindow* window, const char* key) {
     for (int i = 1; i <= 6; ++i) {
-      QAction* button = window->ToolbarButton(i);
+      QAction* button = window->toolbarButton(i);
       if (button->data().toString() == QLatin1String(key)) {
         QTest::mouseClick(window->toolBar()->widgetForAction(button), Qt::LeftButton);
         return;

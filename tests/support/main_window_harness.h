@@ -10,7 +10,7 @@
 namespace tagwright::testing {
 
 // A real main window, shown and on screen, asking its questions of the given dialogs.
-inline std::unique_ptr<app::MainWindow> ShowMainWindow(platform::SettingsStore& settings,
+inline std::unique_ptr<app::MainWindow> showMainWindow(platform::SettingsStore& settings,
                                                     platform::Dialogs& dialogs) {
   auto window = std::make_unique<app::MainWindow>(settings, dialogs);
   window->show();

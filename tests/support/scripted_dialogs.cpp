@@ -67,7 +67,7 @@ MessageAnswer ScriptedDialogs::Message(const platform::MessageRequest& request) 
   return answer.message;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogRequest& request) {
+std::optional<QString> ScriptedDialogs::chooseFile(const platform::FileDialogRequest& request) {
   AskedQuestion q;
   q.kind = request.kind == platform::FileDialogKind::Open ? AskedQuestion::Kind::OpenFile
                                                           : AskedQuestion::Kind::SaveFile;
@@ -81,7 +81,7 @@ std::optional<QString> ScriptedDialogs::ChooseFile(const platform::FileDialogReq
   return answer.path;
 }
 
-bool ScriptedDialogs::ChoosePrinter(QPrinter& printer) {
+bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
   AskedQuestion q;
   q.kind = AskedQuestion::Kind::Printer;
   Record(q);

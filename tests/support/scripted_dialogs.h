@@ -38,8 +38,8 @@ class ScriptedDialogs final : public platform::Dialogs {
   void CancelPrinter();
 
   platform::MessageAnswer Message(const platform::MessageRequest& request) override;
-  std::optional<QString> ChooseFile(const platform::FileDialogRequest& request) override;
-  bool ChoosePrinter(QPrinter& printer) override;
+  std::optional<QString> chooseFile(const platform::FileDialogRequest& request) override;
+  bool choosePrinter(QPrinter& printer) override;
 
   // Called as each question is asked, before it is answered: to see what the user sees then.
   void WhenAsked(std::function<void(const AskedQuestion&)> watcher) { watcher_ = std::move(watcher); }

@@ -4,16 +4,16 @@
 
 namespace tagwright::testing {
 
-QString RecordingSettingsStore::GetSetting(const QString& application, const QString& section,
+QString RecordingSettingsStore::getSetting(const QString& application, const QString& section,
                                            const QString& key, const QString& defaultValue) {
   log.append(QStringLiteral("get %1/%2").arg(section, key));
-  return inner_.GetSetting(application, section, key, defaultValue);
+  return inner_.getSetting(application, section, key, defaultValue);
 }
 
-void RecordingSettingsStore::SaveSetting(const QString& application, const QString& section,
+void RecordingSettingsStore::saveSetting(const QString& application, const QString& section,
                                          const QString& key, const QString& value) {
   log.append(QStringLiteral("save %1/%2=%3").arg(section, key, value));
-  inner_.SaveSetting(application, section, key, value);
+  inner_.saveSetting(application, section, key, value);
 }
 
 void ClearIniSettings(const QString& application) {

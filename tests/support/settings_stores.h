@@ -12,9 +12,9 @@ class RecordingSettingsStore final : public platform::SettingsStore {
  public:
   explicit RecordingSettingsStore(platform::SettingsStore& inner) : inner_(inner) {}
 
-  QString GetSetting(const QString& application, const QString& section, const QString& key,
+  QString getSetting(const QString& application, const QString& section, const QString& key,
                      const QString& defaultValue) override;
-  void SaveSetting(const QString& application, const QString& section, const QString& key,
+  void saveSetting(const QString& application, const QString& section, const QString& key,
                    const QString& value) override;
 
   QStringList log;

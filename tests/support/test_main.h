@@ -12,9 +12,9 @@
   int main(int argc, char* argv[]) {                                     \
     QTemporaryDir configHome;                                            \
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());         \
-    tagwright::platform::PrepareProcess();                               \
+    tagwright::platform::prepareProcess();                               \
     QApplication app(argc, argv);                                        \
-    tagwright::platform::PrepareApplication(app);                        \
+    tagwright::platform::prepareApplication(app);                        \
     TestClass tc;                                                        \
     QTEST_SET_MAIN_SOURCE_PATH                                           \
     return QTest::qExec(&tc, argc, argv);                                \
