@@ -39,7 +39,7 @@ BENCHMARK(BM_LoadManyKeysAndDeletions)->Arg(2000)->Arg(20000)->Unit(benchmark::k
 // Stands in for the dialogs: the reader asks nothing of a well-formed path.
 class NoDialogs final : public tagwright::platform::Dialogs {
  public:
-  tagwright::platform::MessageAnswer Message(const tagwright::platform::MessageRequest&) override {
+  tagwright::platform::MessageAnswer message(const tagwright::platform::MessageRequest&) override {
     return tagwright::platform::MessageAnswer::OK;
   }
   std::optional<QString> chooseFile(const tagwright::platform::FileDialogRequest&) override {

@@ -9,6 +9,6 @@ int main(int argc, char* argv[]) {
   tagwright::platform::prepareApplication(app);
 
   tagwright::app::Startup startup;
-  startup.Begin();
+  startup.start();
   return app.exec();
 }

@@ -74,9 +74,9 @@ class AboutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }
 
-  AboutDialog* About() {
+  AboutDialog* aboutDialog() {
     main_->menuItem("mnuHelp_cmdAbout")->trigger();
-    AboutDialog* about = main_->About();
+    AboutDialog* about = main_->aboutDialog();
     if (about && !QTest::qWaitForWindowExposed(about)) qWarning("About dialog not exposed");
     return about;
   }
@@ -170,7 +170,7 @@ class AboutTest : public QObject {
 
   void aboutShowsTheRegisteredValues() {
     NewMainWindow();
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->ownerName()->text(), QString("Ann Example"));
@@ -179,7 +179,7 @@ class AboutTest : public QObject {
     QVERIFY(!about->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(about->parentWidget(), nullptr);
-    QVERIFY(main_->MdiArea()->subWindowList().isEmpty());
+    QVERIFY(main_->mdiArea()->subWindowList().isEmpty());
     QVERIFY(main_->isEnabled());
     // Centred on the screen the first time.
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -192,13 +192,13 @@ class AboutTest : public QObject {
 
   void aboutTwiceIsOneDialogRefreshed() {
     NewMainWindow();
-    AboutDialog* first = About();
+    AboutDialog* first = aboutDialog();
     QVERIFY(first);
     first->move(first->pos() + QPoint(37, 23));
     const QPoint moved = first->pos();
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
                                           "\"RegisteredOrganization\"=\"New Org\"\r\n")));
-    AboutDialog* second = About();
+    AboutDialog* second = aboutDialog();
     QCOMPARE(second, first);
     QCOMPARE(AboutDialogsAlive(), 1);
     QCOMPARE(second->ownerName()->text(), QString("Bo Changed"));
@@ -208,17 +208,17 @@ class AboutTest : public QObject {
 
   void okHidesAndAboutBringsTheSameDialogBack() {
     NewMainWindow();
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about);
     about->move(about->pos() + QPoint(-31, 17));
     const QPoint moved = about->pos();
     QTest::mouseClick(about->okButton(), Qt::LeftButton);
     QVERIFY(!about->isVisible());
-    QCOMPARE(main_->About(), about);
+    QCOMPARE(main_->aboutDialog(), about);
     QCOMPARE(about->ownerName()->text(), QString("Ann Example"));  // kept while hidden
 
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
-    QCOMPARE(About(), about);
+    QCOMPARE(aboutDialog(), about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->ownerName()->text(), QString("Cy Later"));
     QCOMPARE(about->organisation()->text(), QString("Error"));
@@ -227,14 +227,14 @@ class AboutTest : public QObject {
 
   void enterPressesOk() {
     NewMainWindow();
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Escape);  // there is no Cancel button
     QVERIFY(about->isVisible());
     QTest::keyClick(about, Qt::Key_Return);
     QVERIFY(!about->isVisible());
-    About();
+    aboutDialog();
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!about->isVisible());
@@ -270,7 +270,7 @@ class AboutTest : public QObject {
     else
       QVERIFY(testing::WriteFileBytes(regFile_, file));
     NewMainWindow();
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->ownerName()->text(), name);
     QCOMPARE(about->organisation()->text(), organisation);
@@ -280,7 +280,7 @@ class AboutTest : public QObject {
     QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
                                           "\"RegisteredOrganization\"=\"AT&T <i>x\"\r\n")));
     NewMainWindow();
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QCOMPARE(about->ownerName()->textFormat(), Qt::PlainText);
     QCOMPARE(about->organisation()->textFormat(), Qt::PlainText);
@@ -295,7 +295,7 @@ class AboutTest : public QObject {
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
     NewMainWindow(false);
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())
       qunsetenv("XDG_CONFIG_DIRS");
@@ -317,13 +317,13 @@ class AboutTest : public QObject {
                       OwnerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
                                 "\"RegisteredOrganization\"=\"Machine Org\"\r\n")));
     NewMainWindow(false);
-    AboutDialog* about = About();
+    AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QCOMPARE(about->ownerName()->text(), QString("Machine"));
     QCOMPARE(about->organisation()->text(), QString("Machine Org"));
     QVERIFY(testing::WriteFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
-    About();
+    aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())
       qunsetenv("XDG_CONFIG_DIRS");

@@ -62,7 +62,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = OpenWithoutAPage();
     const QStringList keys{"Back", "Forward", "Stop", "Refresh", "Home", "Search"};
     QCOMPARE(window->toolBar()->actions().size(), keys.size());
-    QCOMPARE(window->icons().Count(), keys.size());
+    QCOMPARE(window->icons().count(), keys.size());
     QCOMPARE(window->toolBar()->iconSize(), QSize(24, 24));
     for (int i = 1; i <= keys.size(); ++i) {
       QAction* button = window->toolbarButton(i);
@@ -70,9 +70,9 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
       QCOMPARE(button->data().toString(), keys[i - 1]);
       QCOMPARE(button->toolTip(), keys[i - 1]);
       QVERIFY(!button->isSeparator());
-      QVERIFY(!window->icons().Image(i).isNull());
-      QCOMPARE(button->icon().cacheKey(), window->icons().Image(i).cacheKey());
-      QCOMPARE(window->icons().Image(i).pixmap(24, 24).size(), QSize(24, 24));
+      QVERIFY(!window->icons().image(i).isNull());
+      QCOMPARE(button->icon().cacheKey(), window->icons().image(i).cacheKey());
+      QCOMPARE(window->icons().image(i).pixmap(24, 24).size(), QSize(24, 24));
     }
   }
 
@@ -100,8 +100,8 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->windowIcon().pixmap(16, 16).toImage(), own);
     QCOMPARE(subWindowOf(window)->windowIcon().pixmap(16, 16).toImage(), own);
     QVERIFY(own != QIcon(":/icons/tagwright.svg").pixmap(16, 16).toImage());
-    QVERIFY(Children().Close(window));
-    QVERIFY(Children().childWindows().isEmpty());
+    QVERIFY(windows().closeWindow(window));
+    QVERIFY(windows().childWindows().isEmpty());
   }
 
   // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.
@@ -114,7 +114,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QTest::keyClick(box, Qt::Key_Tab);
     box->setFocus();
     QTest::keyClicks(box, "m");
-    QCOMPARE(window->Identity(), Fixture("first.htm"));
+    QCOMPARE(window->identity(), Fixture("first.htm"));
     QVERIFY(!window->busyPoll().isActive());
     QCOMPARE(window->webView().LocationName(), QStringLiteral("First Page"));
     QSignalSpy returned(box->lineEdit(), &QLineEdit::returnPressed);

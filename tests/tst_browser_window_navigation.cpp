@@ -38,9 +38,9 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = Open(address);
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     QCOMPARE(window->windowTitle(), QString());
-    QCOMPARE(Children().activeChild(), window);
+    QCOMPARE(windows().activeChild(), window);
     QCOMPARE(window->Kind(), platform::WindowKind::Browser);
-    QCOMPARE(window->Identity(), address);
+    QCOMPARE(window->identity(), address);
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(window->addressBox()->itemText(0), address);
     QVERIFY(!window->busyPoll().isActive());
@@ -54,7 +54,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(Captions(captions), QStringList{name});
     QCOMPARE(subWindowOf(window)->windowTitle(), name);
     QVERIFY(!window->busyPoll().isActive());
-    QCOMPARE(window->Identity(), address);
+    QCOMPARE(window->identity(), address);
   }
 
   void enterNavigatesAndChoosingTheEntryGoesBack() {
@@ -63,7 +63,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     const QString typed = server_.Url("/slow/Typed");
     TypeAddress(window, typed);
-    QCOMPARE(window->Identity(), typed);
+    QCOMPARE(window->identity(), typed);
     QVERIFY(!window->busyPoll().isActive());  // typing alone navigates nowhere
     PressEnter(window);
     QVERIFY(window->busyPoll().isActive());
@@ -74,9 +74,9 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(Captions(captions).last(), QStringLiteral("Typed"));
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(window->addressBox()->itemText(0), opening);
-    QCOMPARE(window->Identity(), typed);
-    QVERIFY(Children().findBrowser(opening) == nullptr);
-    QCOMPARE(Children().findBrowser(typed), window);
+    QCOMPARE(window->identity(), typed);
+    QVERIFY(windows().findBrowser(opening) == nullptr);
+    QCOMPARE(windows().findBrowser(typed), window);
 
     // Choosing the one entry of the drop-down list puts it back in the box and goes there.
     QComboBox* box = window->addressBox();
@@ -84,12 +84,12 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QTRY_VERIFY(box->view()->isVisible());
     box->view()->setCurrentIndex(box->model()->index(0, 0));
     QTest::keyClick(box->view(), Qt::Key_Return);
-    QCOMPARE(window->Identity(), opening);
+    QCOMPARE(window->identity(), opening);
     QVERIFY(window->busyPoll().isActive());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Opening"));
     QCOMPARE(window->addressBox()->count(), 1);
-    QCOMPARE(Children().findBrowser(opening), window);
+    QCOMPARE(windows().findBrowser(opening), window);
   }
 
   // The box never swaps what was typed for its list entry, not even for one that differs only
@@ -105,10 +105,10 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->windowTitle(), QStringLiteral("OPENING"));
     window->webView().setFocus();  // the box loses the focus: still nothing changes
     QTest::qWait(200);
-    QCOMPARE(window->Identity(), typed);
+    QCOMPARE(window->identity(), typed);
     QCOMPARE(window->addressBox()->itemText(0), opening);
     QCOMPARE(server_.requests, QStringList{"/page/OPENING"});
-    QCOMPARE(Children().findBrowser(typed), window);
+    QCOMPARE(windows().findBrowser(typed), window);
   }
 
   void followingALinkChangesOnlyTheCaption() {
@@ -118,9 +118,9 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Second Page"),
                               kLoadTimeoutMs);
     QVERIFY(!window->busyPoll().isActive());  // the page navigated, not the user
-    QCOMPARE(window->Identity(), path);
+    QCOMPARE(window->identity(), path);
     QCOMPARE(window->addressBox()->count(), 1);
-    QCOMPARE(Children().findBrowser(path), window);
+    QCOMPARE(windows().findBrowser(path), window);
 
     // Back through the toolbar: the caption follows, the address stays.
     Click(window, "Back");
@@ -129,7 +129,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     Click(window, "Forward");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
-    QCOMPARE(window->Identity(), path);
+    QCOMPARE(window->identity(), path);
   }
 
   void aMoveWithoutHistoryOnlyRefreshesTheCaption_data() {
@@ -178,7 +178,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     Click(window, key.toLatin1().constData());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), title);
-    QCOMPARE(window->Identity(), opening);
+    QCOMPARE(window->identity(), opening);
   }
 
   void refreshReloadsTheCurrentPage() {

@@ -64,7 +64,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
     BrowserWindow* other = OpenLoaded(Fixture("first.htm"), "First Page");
     QSignalSpy died(window->webView().page(), &QWebEnginePage::renderProcessTerminated);
-    Children().activate(window);
+    windows().activate(window);
     if (kill) {
       const qint64 pid = window->webView().page()->renderProcessPid();
       QVERIFY(pid > 0);
@@ -76,7 +76,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(died.count(), 1, kLoadTimeoutMs);
     QTRY_VERIFY(Idle(window));
     QVERIFY(window->windowTitle() != kWorking);
-    QCOMPARE(Children().childWindows().size(), 2);
+    QCOMPARE(windows().childWindows().size(), 2);
     // The window says so before the user asks for the page again.
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
                               kLoadTimeoutMs);
@@ -117,19 +117,19 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(window->windowTitle()), kLoadTimeoutMs);
     const QString openerTitle = window->windowTitle();
     ClickElement(window, element);
-    QTRY_COMPARE_WITH_TIMEOUT(Children().childWindows().size(), 2, kLoadTimeoutMs);
-    auto* popup = dynamic_cast<BrowserWindow*>(Children().childWindows().at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
+    auto* popup = dynamic_cast<BrowserWindow*>(windows().childWindows().at(1));
     QVERIFY(popup != nullptr);
-    QCOMPARE(Children().activeChild(), popup);
-    QCOMPARE(popup->Identity(), address);
+    QCOMPARE(windows().activeChild(), popup);
+    QCOMPARE(popup->identity(), address);
     QCOMPARE(popup->addressBox()->count(), 1);
     QCOMPARE(popup->addressBox()->itemText(0), address);
     QTRY_COMPARE_WITH_TIMEOUT(popup->webView().LocationName(), title, kLoadTimeoutMs);
     // A page written by its opener loads nothing, so nothing sets the caption.
     QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), loads ? title : QString(), kLoadTimeoutMs);
-    QCOMPARE(Children().findBrowser(address), popup);
+    QCOMPARE(windows().findBrowser(address), popup);
     QCOMPARE(window->windowTitle(), openerTitle);
-    QCOMPARE(window->Identity(), opening);
+    QCOMPARE(window->identity(), opening);
   }
 
   void javaScriptDialogsWork_data() {

@@ -89,10 +89,10 @@ class ChildWindowsTest : public QObject {
     QCOMPARE(kindOf(*children_->activeChild()), WindowKind::Editor);
     // Opening order does not change with activation.
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a, b}));
-    QVERIFY(children_->Close(a));
+    QVERIFY(children_->closeWindow(a));
     QCOMPARE(children_->activeChild(), b);
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({b}));
-    QVERIFY(children_->Close(b));
+    QVERIFY(children_->closeWindow(b));
     QVERIFY(children_->activeChild() == nullptr);
     // Minimised windows come back when activated.
     TestChildWindow* c = Open(WindowKind::Editor, "Web Page 2");
@@ -104,14 +104,14 @@ class ChildWindowsTest : public QObject {
   void closeCanBeRefused() {
     TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
     a->refuseClose = true;
-    QVERIFY(!children_->Close(a));
+    QVERIFY(!children_->closeWindow(a));
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a}));
     QVERIFY(children_->subWindowOf(a)->isVisible());
     a->refuseClose = false;
-    QVERIFY(children_->Close(a));
+    QVERIFY(children_->closeWindow(a));
     QVERIFY(children_->childWindows().isEmpty());
     // A window already gone cannot be closed again.
-    QVERIFY(!children_->Close(a));
+    QVERIFY(!children_->closeWindow(a));
   }
 
   void closeAllStopsAtTheFirstRefusal() {

@@ -22,7 +22,7 @@ constexpr bool CommandState::*kFlags[] = {
 constexpr const char* kHeading = "close save saveAs print preview undo redo cut copy paste "
                                  "selectAll find findNext replace gotoLine";
 
-QString Flags(const CommandState& state) {
+QString flags(const CommandState& state) {
   QString out;
   for (bool CommandState::*flag : kFlags) out += state.*flag ? QLatin1Char('1') : QLatin1Char('0');
   return out;
@@ -58,9 +58,9 @@ class CommandRulesTest : public QObject {
   void rules() {
     QFETCH(ActiveWindowState, active);
     QFETCH(QString, expected);
-    QVERIFY2(Flags(commandRules(active)) == expected,
+    QVERIFY2(flags(commandRules(active)) == expected,
              qPrintable(QStringLiteral("%1\ngot      %2\nexpected %3")
-                            .arg(QLatin1String(kHeading), Flags(commandRules(active)), expected)));
+                            .arg(QLatin1String(kHeading), flags(commandRules(active)), expected)));
   }
 };
 

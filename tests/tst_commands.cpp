@@ -52,7 +52,7 @@ class CommandsTest : public QObject {
 
   EditorWindow* newPage() {
     main_->newPage();
-    return documents::asEditor(main_->Children().activeChild());
+    return documents::asEditor(main_->windows().activeChild());
   }
 
   QString Page(const QString& name, const QByteArray& bytes) {
@@ -62,7 +62,7 @@ class CommandsTest : public QObject {
 
   // "1,0,..." for the enabled state of the named menu items as the menu opens.
   QString MenuState(const char* menu, const QStringList& items) {
-    emit main_->Menu(menu)->aboutToShow();
+    emit main_->menu(menu)->aboutToShow();
     QStringList flags;
     for (const QString& item : items) flags << (main_->menuItem(item)->isEnabled() ? "1" : "0");
     return flags.join(',');
@@ -101,13 +101,13 @@ class CommandsTest : public QObject {
   }
 
   void statesWithABrowserAndItsClose() {
-    Commands().OpenBrowser(Page("b.htm", "<title>B</title>"));
+    Commands().openBrowser(Page("b.htm", "<title>B</title>"));
     Settle();
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
     QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
     QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     main_->menuItem("mnuFile_cmdClose")->trigger();
-    QVERIFY(main_->Children().childWindows().isEmpty());
+    QVERIFY(main_->windows().childWindows().isEmpty());
     QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
   }
 
@@ -147,15 +147,15 @@ class CommandsTest : public QObject {
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     Settle();
     // Another window activated, then closed.
-    Commands().OpenBrowser(Page("c.htm", "<title>C</title>"));
+    Commands().openBrowser(Page("c.htm", "<title>C</title>"));
     QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     Settle();
-    main_->Children().activate(page);
+    main_->windows().activate(page);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     Settle();
-    main_->Children().Close(main_->Children().findBrowser(dir_.filePath("c.htm")));
+    main_->windows().closeWindow(main_->windows().findBrowser(dir_.filePath("c.htm")));
     dialogs_.AnswerMessage(platform::MessageAnswer::No);
-    main_->Children().Close(page);
+    main_->windows().closeWindow(page);
     QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     Settle();
     // A file loaded: a fresh page with nothing to undo.
@@ -199,7 +199,7 @@ class CommandsTest : public QObject {
     cmx.FindDialog()->hide();
 
     // With a browser active nothing happens and nothing is asked.
-    Commands().OpenBrowser(Page("e.htm", "<p>e</p>"));
+    Commands().openBrowser(Page("e.htm", "<p>e</p>"));
     for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
     QCOMPARE(cmx.text(), QString("abcabc"));
   }
@@ -208,8 +208,8 @@ class CommandsTest : public QObject {
     const qint64 before = documents::NewPageCount();
     main_->toolbarButton(1)->trigger();
     main_->toolbarButton(1)->trigger();
-    QCOMPARE(main_->Children().childWindows().size(), 2);
-    QCOMPARE(main_->Children().activeChild()->Identity(), QString("Web Page %1").arg(before + 2));
+    QCOMPARE(main_->windows().childWindows().size(), 2);
+    QCOMPARE(main_->windows().activeChild()->identity(), QString("Web Page %1").arg(before + 2));
     // The toolbar's Open is File > Open.
     dialogs_.CancelOpenFile();
     main_->toolbarButton(2)->trigger();

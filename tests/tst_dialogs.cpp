@@ -146,7 +146,7 @@ class DialogsTest : public QObject {
     struct Fake final : Dialogs {
       std::optional<QString> answer;
       FileDialogRequest seen;
-      MessageAnswer Message(const MessageRequest&) override { return MessageAnswer::OK; }
+      MessageAnswer message(const MessageRequest&) override { return MessageAnswer::OK; }
       std::optional<QString> chooseFile(const FileDialogRequest& r) override {
         seen = r;
         return answer;
@@ -158,15 +158,15 @@ class DialogsTest : public QObject {
     FileDialogOptions options{"Web page (*.htm)|*.htm", true, true, false};
     fake.answer = "/srv/a.htm";
     QVERIFY(!dialog.showOpen(options));
-    QCOMPARE(dialog.FileName(), QString("/srv/a.htm"));
-    QCOMPARE(fake.seen.options.Flags(), 6144);
+    QCOMPARE(dialog.fileName(), QString("/srv/a.htm"));
+    QCOMPARE(fake.seen.options.flags(), 6144);
     fake.answer.reset();
     std::optional<Error> cancelled = dialog.showSave(options);
     QVERIFY(cancelled && cancelled->number == 32755);
     QCOMPARE(fake.seen.fileName, QString("/srv/a.htm"));
     QCOMPARE(fake.seen.kind, FileDialogKind::Save);
     // A cancel leaves the remembered name as it was.
-    QCOMPARE(dialog.FileName(), QString("/srv/a.htm"));
+    QCOMPARE(dialog.fileName(), QString("/srv/a.htm"));
   }
 };
 

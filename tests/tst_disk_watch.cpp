@@ -68,8 +68,8 @@ class DiskWatchTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
-  app::MdiChildWindows& Children() { return main_->Children(); }
-  EditorWindow* activeEditor() { return documents::asEditor(Children().activeChild()); }
+  app::MdiChildWindows& windows() { return main_->windows(); }
+  EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
@@ -86,7 +86,7 @@ class DiskWatchTest : public QObject {
     return page;
   }
 
-  void Save() { main_->menuItem("mnuFile_cmdSave")->trigger(); }
+  void save() { main_->menuItem("mnuFile_cmdSave")->trigger(); }
 
   // Long enough for any change to have been noticed and handed on.
   static void LetTheWatchSettle() { QTest::qWait(documents::DiskWatch::kSettleMs * 6); }
@@ -103,7 +103,7 @@ class DiskWatchTest : public QObject {
 
   void cleanup() {
     // The pages are left as the test left them: no close prompt is of interest here.
-    for (platform::ChildWindow* child : Children().childWindows())
+    for (platform::ChildWindow* child : windows().childWindows())
       if (EditorWindow* page = documents::asEditor(child)) page->setClosePrompt({});
     main_.reset();
     TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
@@ -184,7 +184,7 @@ class DiskWatchTest : public QObject {
     // page without asking either: the user has answered for this change.
     LetTheWatchSettle();
     QCOMPARE(dialogs_.Asked().size(), 3);
-    Save();
+    save();
     QCOMPARE(testing::FileBytes(path), edited);
     QCOMPARE(dialogs_.Asked().size(), 3);
   }
@@ -199,7 +199,7 @@ class DiskWatchTest : public QObject {
     // Changed outside and saved here before the watch has told the page.
     QVERIFY(testing::WriteFileBytes(path, "<p>outside</p>\n"));
     dialogs_.AnswerMessage(MessageAnswer::No);
-    Save();
+    save();
     QCOMPARE(dialogs_.Asked().size(), 3);
     const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
     QCOMPARE(asked.text, OverwriteQuestion(path));
@@ -216,7 +216,7 @@ class DiskWatchTest : public QObject {
     // A further change is asked about anew; Yes writes the page over it.
     QVERIFY(testing::WriteFileBytes(path, "<p>outside again</p>\n"));
     dialogs_.AnswerMessage(MessageAnswer::Yes);
-    Save();
+    save();
     QCOMPARE(dialogs_.Asked().size(), 4);
     QCOMPARE(dialogs_.Asked().constLast().text, OverwriteQuestion(path));
     QCOMPARE(testing::FileBytes(path), edited);
@@ -240,7 +240,7 @@ class DiskWatchTest : public QObject {
     QVERIFY(QFile::rename(path, Path("elsewhere.htm")));
     QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
     QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
-    Save();
+    save();
     QCOMPARE(testing::FileBytes(path), QByteArray("<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
     // And it is watched again.
@@ -254,7 +254,7 @@ class DiskWatchTest : public QObject {
     QVERIFY(page);
     const QString first = page->windowTitle();
     QTest::keyClicks(&page->editor(), "b");
-    Save();
+    save();
     LetTheWatchSettle();
     // A reload would have emptied the undo history.
     QVERIFY(page->editor().CanUndo());
@@ -266,7 +266,7 @@ class DiskWatchTest : public QObject {
     main_->menuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);
     QTest::keyClicks(&page->editor(), "c");
-    Save();
+    save();
     LetTheWatchSettle();
     QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::WriteFileBytes(first, "<p>the old file</p>\n"));

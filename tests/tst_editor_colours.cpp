@@ -61,7 +61,7 @@ class EditorColoursTest : public QObject {
  private slots:
   void init() {
     dialogs_.Reset();
-    platform::KeyboardIndicators::Instance().setInsertMode(true);
+    platform::KeyboardIndicators::instance().setInsertMode(true);
   }
 
   void cleanup() { QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join('\n'))); }

@@ -29,7 +29,7 @@ class EditorComponentTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { platform::KeyboardIndicators::Instance().setInsertMode(true); }
+  void init() { platform::KeyboardIndicators::instance().setInsertMode(true); }
 
   // --- Edit commands' state ------------------------------------------------------------------
 
@@ -155,7 +155,7 @@ class EditorComponentTest : public QObject {
   }
 
   void insertKeyFollowsTheProgramsMode() {
-    auto& keyboard = platform::KeyboardIndicators::Instance();
+    auto& keyboard = platform::KeyboardIndicators::instance();
     keyboard.setInsertMode(false);
     auto editor = ShownEditor();
     QVERIFY(editor->overwriteMode());

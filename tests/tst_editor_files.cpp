@@ -29,7 +29,7 @@ class EditorFilesTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { platform::KeyboardIndicators::Instance().setInsertMode(true); }
+  void init() { platform::KeyboardIndicators::instance().setInsertMode(true); }
 
   // Only the labels of the web's encoding table count: the converter library knows encodings
   // (EBCDIC, UTF-7, SCSU) in which markup is not ASCII, and a page declaring one is read as a

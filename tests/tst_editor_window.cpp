@@ -30,7 +30,7 @@ QString Caption(qint64 number) { return QStringLiteral("Web Page ") + QString::n
 
 QStringList Captions(const platform::ChildWindowRegistry& registry) {
   QStringList captions;
-  for (platform::ChildWindow* window : registry.childWindows()) captions << window->Identity();
+  for (platform::ChildWindow* window : registry.childWindows()) captions << window->identity();
   return captions;
 }
 
@@ -54,7 +54,7 @@ class EditorWindowTest : public QObject {
   }
 
   EditorWindow* activeEditor() {
-    return dynamic_cast<EditorWindow*>(Main().Children().activeChild());
+    return dynamic_cast<EditorWindow*>(Main().windows().activeChild());
   }
 
  private slots:
@@ -66,9 +66,9 @@ class EditorWindowTest : public QObject {
   void cleanup() {
     if (main_) {
       // What the pages hold is of no interest here: no save prompts.
-      for (platform::ChildWindow* window : main_->Children().childWindows())
+      for (platform::ChildWindow* window : main_->windows().childWindows())
         if (auto* page = dynamic_cast<EditorWindow*>(window)) page->setClosePrompt({});
-      main_->Children().closeAll();
+      main_->windows().closeAll();
       // Closed windows go once the event loop deletes them: before their main window.
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       main_.reset();
@@ -77,7 +77,7 @@ class EditorWindowTest : public QObject {
   }
 
   void newPagesAreNumberedAndNumbersNeverReused() {
-    app::MdiChildWindows& children = Main().Children();
+    app::MdiChildWindows& children = Main().windows();
     const qint64 start = documents::NewPageCount();
     EditorWindow* first = documents::newPage(children);
     EditorWindow* second = documents::newPage(children);
@@ -89,7 +89,7 @@ class EditorWindowTest : public QObject {
                                                     EditorWindow::kDesignHeightTwips));
     QVERIFY(first->isVisible());
     QCOMPARE(first->windowTitle(), Caption(start + 1));
-    QVERIFY(children.Close(second));
+    QVERIFY(children.closeWindow(second));
     documents::newPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
     QCOMPARE(documents::NewPageCount(), start + 4);
@@ -104,11 +104,11 @@ class EditorWindowTest : public QObject {
   }
 
   void pageNumbersGoOnPast32767() {
-    app::MdiChildWindows& children = Main().Children();
+    app::MdiChildWindows& children = Main().windows();
     documents::setNewPageCount(32766);
-    QCOMPARE(documents::newPage(children)->Identity(), Caption(32767));
-    QCOMPARE(documents::newPage(children)->Identity(), Caption(32768));
-    QCOMPARE(documents::newPage(children)->Identity(), Caption(32769));
+    QCOMPARE(documents::newPage(children)->identity(), Caption(32767));
+    QCOMPARE(documents::newPage(children)->identity(), Caption(32768));
+    QCOMPARE(documents::newPage(children)->identity(), Caption(32769));
     QCOMPARE(documents::NewPageCount(), 32769);
   }
 
@@ -134,8 +134,8 @@ class EditorWindowTest : public QObject {
     QVERIFY(widget != nullptr);
     const qint64 start = documents::NewPageCount();
     QTest::mouseClick(widget, Qt::LeftButton);
-    QCOMPARE(main.Children().childWindows().size(), 1);
-    QCOMPARE(activeEditor()->Identity(), Caption(start + 1));
+    QCOMPARE(main.windows().childWindows().size(), 1);
+    QCOMPARE(activeEditor()->identity(), Caption(start + 1));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&activeEditor()->editor()));
   }
 
@@ -147,11 +147,11 @@ class EditorWindowTest : public QObject {
     file.write("<p>hello</p>\n");
     file.close();
 
-    documents::OpenEditorResult opened = documents::openEditor(Main().Children(), path);
+    documents::OpenEditorResult opened = documents::openEditor(Main().windows(), path);
     QCOMPARE(opened.error, std::nullopt);
     EditorWindow* page = opened.window;
-    QCOMPARE(page->Identity(), path);
-    QCOMPARE(Main().Children().activeChild(), page);
+    QCOMPARE(page->identity(), path);
+    QCOMPARE(Main().windows().activeChild(), page);
     QCOMPARE(page->editor().TextBytes(), QByteArray("<p>hello</p>\n"));
     // Loading raised a change; the settle timer clears it one tick later.
     QVERIFY(page->needSaved());
@@ -185,7 +185,7 @@ class EditorWindowTest : public QObject {
   void openFailureIsReturned() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.htm"));
-    documents::OpenEditorResult opened = documents::openEditor(Main().Children(), path);
+    documents::OpenEditorResult opened = documents::openEditor(Main().windows(), path);
     QVERIFY(opened.error.has_value());
     QCOMPARE(opened.error->number, ENOENT);
     QVERIFY(opened.window != nullptr);
@@ -193,28 +193,28 @@ class EditorWindowTest : public QObject {
   }
 
   void newPageStartsUnmodified() {
-    EditorWindow* page = documents::newPage(Main().Children());
+    EditorWindow* page = documents::newPage(Main().windows());
     QVERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
     QVERIFY(!page->editor().CanUndo());
     QCOMPARE(page->editor().TextBytes(), QByteArray());
     // Without a close prompt installed it closes at once.
-    QVERIFY(Main().Children().Close(page));
-    QVERIFY(Main().Children().childWindows().isEmpty());
+    QVERIFY(Main().windows().closeWindow(page));
+    QVERIFY(Main().windows().childWindows().isEmpty());
   }
 
   void closePromptCanRefuse() {
-    EditorWindow* page = documents::newPage(Main().Children());
+    EditorWindow* page = documents::newPage(Main().windows());
     int asked = 0;
     bool allow = false;
     page->setClosePrompt([&](EditorWindow& window) {
       ++asked;
       return &window == page && allow;
     });
-    QVERIFY(!Main().Children().Close(page));
-    QCOMPARE(Main().Children().childWindows().size(), 1);
+    QVERIFY(!Main().windows().closeWindow(page));
+    QCOMPARE(Main().windows().childWindows().size(), 1);
     allow = true;
-    QVERIFY(Main().Children().Close(page));
+    QVERIFY(Main().windows().closeWindow(page));
     QCOMPARE(asked, 2);
   }
 

@@ -56,8 +56,8 @@ class FileCommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
-  documents::FileCommands& Files() { return main_->commandHandlers().Files(); }
-  app::MdiChildWindows& Children() { return main_->Children(); }
+  documents::FileCommands& fileCommands() { return main_->commandHandlers().fileCommands(); }
+  app::MdiChildWindows& windows() { return main_->windows(); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
@@ -66,7 +66,7 @@ class FileCommandsTest : public QObject {
     return Path(name);
   }
 
-  EditorWindow* activeEditor() { return documents::asEditor(Children().activeChild()); }
+  EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
 
   EditorWindow* newPage() {
     main_->newPage();
@@ -84,9 +84,9 @@ class FileCommandsTest : public QObject {
     main_->menuItem("mnuFile_cmdOpen")->trigger();
   }
 
-  int Count(platform::WindowKind kind) {
+  int count(platform::WindowKind kind) {
     int n = 0;
-    for (platform::ChildWindow* w : Children().childWindows()) n += w->Kind() == kind;
+    for (platform::ChildWindow* w : windows().childWindows()) n += w->Kind() == kind;
     return n;
   }
 
@@ -134,25 +134,25 @@ class FileCommandsTest : public QObject {
     OpenFile(page);
     QCOMPARE(dialogs_.Asked().size(), 3);
     QCOMPARE(LastAsked().fileName, page);
-    QCOMPARE(Count(platform::WindowKind::Browser), 1);
-    QVERIFY(Children().findBrowser(page));
-    QCOMPARE(Children().activeChild(), Children().findBrowser(page));
+    QCOMPARE(count(platform::WindowKind::Browser), 1);
+    QVERIFY(windows().findBrowser(page));
+    QCOMPARE(windows().activeChild(), windows().findBrowser(page));
 
     // In both views: the message and nothing more.
     OpenFile(page, MessageAnswer::OK);
     QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
     QCOMPARE(LastAsked().buttons, MessageButtons::OK);
     QCOMPARE(LastAsked().icon, MessageIcon::Information);
-    QCOMPARE(Children().childWindows().size(), 2);
+    QCOMPARE(windows().childWindows().size(), 2);
   }
 
   void openShownOnlyInABrowserGivesTheCodeViewWithoutAsking() {
     const QString page = WritePage("b.htm", "<b>b</b>");
     OpenFile(page, MessageAnswer::No);
-    QCOMPARE(Count(platform::WindowKind::Browser), 1);
-    QCOMPARE(Count(platform::WindowKind::Editor), 0);
+    QCOMPARE(count(platform::WindowKind::Browser), 1);
+    QCOMPARE(count(platform::WindowKind::Editor), 0);
     OpenFile(page);
-    QCOMPARE(Count(platform::WindowKind::Editor), 1);
+    QCOMPARE(count(platform::WindowKind::Editor), 1);
     QCOMPARE(activeEditor()->windowTitle(), page);
     QCOMPARE(dialogs_.Asked().size(), 3);  // dialog, question, dialog
   }
@@ -162,17 +162,17 @@ class FileCommandsTest : public QObject {
     const QString lower = WritePage("case.htm", "lower");
     OpenFile(upper, MessageAnswer::Yes);
     OpenFile(lower, MessageAnswer::Yes);
-    QCOMPARE(Count(platform::WindowKind::Editor), 2);
-    QCOMPARE(Count(platform::WindowKind::Browser), 0);
+    QCOMPARE(count(platform::WindowKind::Editor), 2);
+    QCOMPARE(count(platform::WindowKind::Browser), 0);
     QCOMPARE(activeEditor()->editor().text(), QString("lower"));
   }
 
   void cancelledOpenShowsNothing() {
-    QVERIFY(!Files().dialogCancelled());
+    QVERIFY(!fileCommands().dialogCancelled());
     dialogs_.CancelOpenFile();
     main_->menuItem("mnuFile_cmdOpen")->trigger();
-    QVERIFY(Files().dialogCancelled());
-    QVERIFY(Children().childWindows().isEmpty());
+    QVERIFY(fileCommands().dialogCancelled());
+    QVERIFY(windows().childWindows().isEmpty());
     QCOMPARE(dialogs_.Asked().size(), 1);
   }
 
@@ -184,7 +184,7 @@ class FileCommandsTest : public QObject {
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QCOMPARE(LastAsked().icon, MessageIcon::Information);
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
-    QTRY_VERIFY(Children().childWindows().isEmpty());
+    QTRY_VERIFY(windows().childWindows().isEmpty());
   }
 
   void saveAsksForANameOnceThenWritesWithoutAsking() {
@@ -200,7 +200,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(page->windowTitle(), target);
     QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>"));
     QTRY_VERIFY(!page->needSaved());
-    QVERIFY(!Files().dialogCancelled());
+    QVERIFY(!fileCommands().dialogCancelled());
 
     Type(page, "!");
     QVERIFY(page->needSaved());
@@ -277,7 +277,7 @@ class FileCommandsTest : public QObject {
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdClose")->trigger();
-    QCOMPARE(Children().childWindows().size(), 1);
+    QCOMPARE(windows().childWindows().size(), 1);
     QCOMPARE(page->editor().text(), QString("new old"));
     QVERIFY(page->needSaved());
   }
@@ -286,7 +286,7 @@ class FileCommandsTest : public QObject {
     // A page closed without typing goes without a prompt.
     newPage();
     main_->menuItem("mnuFile_cmdClose")->trigger();
-    QVERIFY(Children().childWindows().isEmpty());
+    QVERIFY(windows().childWindows().isEmpty());
     QVERIFY(dialogs_.Asked().isEmpty());
 
     const QString path = WritePage("p.htm", "old");
@@ -297,7 +297,7 @@ class FileCommandsTest : public QObject {
 
     // Cancel keeps it, unchanged.
     dialogs_.AnswerMessage(MessageAnswer::Cancel);
-    QVERIFY(!Children().Close(page));
+    QVERIFY(!windows().closeWindow(page));
     QCOMPARE(LastAsked().text, kClosePrompt);
     QCOMPARE(LastAsked().buttons, MessageButtons::YesNoCancel);
     QCOMPARE(LastAsked().icon, MessageIcon::Question);
@@ -308,9 +308,9 @@ class FileCommandsTest : public QObject {
     // Yes after a cancelled Open: written, and closed.
     dialogs_.CancelOpenFile();
     main_->menuItem("mnuFile_cmdOpen")->trigger();
-    QVERIFY(Files().dialogCancelled());
+    QVERIFY(fileCommands().dialogCancelled());
     dialogs_.AnswerMessage(MessageAnswer::Yes);
-    QVERIFY(Children().Close(page));
+    QVERIFY(windows().closeWindow(page));
     QCOMPARE(testing::FileBytes(path), QByteArray("xold"));
   }
 
@@ -321,7 +321,7 @@ class FileCommandsTest : public QObject {
     QTRY_VERIFY(!page->needSaved());
     Type(page, "x");
     dialogs_.AnswerMessage(MessageAnswer::No);
-    QVERIFY(Children().Close(page));
+    QVERIFY(windows().closeWindow(page));
     QCOMPARE(testing::FileBytes(path), QByteArray("old"));
   }
 
@@ -330,14 +330,14 @@ class FileCommandsTest : public QObject {
     Type(page, "draft");
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.CancelSaveFile();
-    QVERIFY(!Children().Close(page));
-    QVERIFY(Files().dialogCancelled());
+    QVERIFY(!windows().closeWindow(page));
+    QVERIFY(fileCommands().dialogCancelled());
     QVERIFY(page->needSaved());
-    QCOMPARE(Children().childWindows().size(), 1);
+    QCOMPARE(windows().childWindows().size(), 1);
     // Yes then a name: saved and gone.
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     dialogs_.AnswerSaveFile(Path("draft.htm"));
-    QVERIFY(Children().Close(page));
+    QVERIFY(windows().closeWindow(page));
     QCOMPARE(testing::FileBytes(Path("draft.htm")), QByteArray("draft"));
   }
 
@@ -355,7 +355,7 @@ class FileCommandsTest : public QObject {
     dialogs_.AnswerMessage(MessageAnswer::No);
     dialogs_.AnswerMessage(MessageAnswer::Cancel);
     QVERIFY(!main_->close());
-    QCOMPARE(Children().childWindows().size(), 2);
+    QCOMPARE(windows().childWindows().size(), 2);
     QVERIFY(main_->isVisible());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
@@ -368,31 +368,31 @@ class FileCommandsTest : public QObject {
       pages << newPage();
       Type(pages.last(), "text");
     }
-    Children().subWindowOf(pages[1])->showMinimized();
-    Children().activate(pages[2]);
+    windows().subWindowOf(pages[1])->showMinimized();
+    windows().activate(pages[2]);
     // At each prompt: the page that is active, in front of the others and not minimised.
     QStringList inFront;
     dialogs_.WhenAsked([&](const testing::AskedQuestion&) {
       EditorWindow* active = activeEditor();
-      QMdiSubWindow* front = main_->MdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
-      const bool seen = active && front == Children().subWindowOf(active) && !front->isMinimized();
+      QMdiSubWindow* front = main_->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
+      const bool seen = active && front == windows().subWindowOf(active) && !front->isMinimized();
       inFront << (seen ? active->windowTitle() : QStringLiteral("a page out of sight"));
     });
 
     // The close box of the page behind: Cancel keeps it.
     dialogs_.AnswerMessage(MessageAnswer::Cancel);
-    QVERIFY(!Children().subWindowOf(pages[0])->close());
+    QVERIFY(!windows().subWindowOf(pages[0])->close());
     QCOMPARE(inFront, QStringList{pages[0]->windowTitle()});
 
     // Exit: each page comes to the front as it is asked about, the minimised one restored.
-    Children().activate(pages[2]);
+    windows().activate(pages[2]);
     inFront.clear();
     for (int i = 0; i < 3; ++i) dialogs_.AnswerMessage(MessageAnswer::No);
     QStringList titles;
     for (EditorWindow* page : pages) titles << page->windowTitle();
     main_->menuItem("mnuFile_cmdExit")->trigger();
     QCOMPARE(inFront, titles);
-    QVERIFY(Children().childWindows().isEmpty());
+    QVERIFY(windows().childWindows().isEmpty());
   }
 
   void printPrintsTheActivePageOnly() {

@@ -70,16 +70,16 @@ class MainWindowTest : public QObject {
     return window;
   }
 
-  void Save(const char* section, const char* key, const QString& value) {
+  void save(const char* section, const char* key, const QString& value) {
     disk_.saveSetting(kApp, section, key, value);
   }
 
   void SavePlacement(const QString& top, const QString& left, const QString& height,
                      const QString& width) {
-    Save("Main", "Top", top);
-    Save("Main", "Left", left);
-    Save("Main", "Height", height);
-    Save("Main", "Width", width);
+    save("Main", "Top", top);
+    save("Main", "Left", left);
+    save("Main", "Height", height);
+    save("Main", "Width", width);
   }
 
   // Closes the main window as the close box does; true when it went.
@@ -100,7 +100,7 @@ class MainWindowTest : public QObject {
                                        "get Main/Height", "get Main/Width"}));
     QCOMPARE(window->windowTitle(), QString("Tagwright 4.3"));
     QVERIFY(window->toolbar()->isVisible());
-    QVERIFY(window->StatusBar()->isVisible());
+    QVERIFY(window->mainStatusBar()->isVisible());
     QVERIFY(window->menuItem("mnuView_cmdTB")->isChecked());
     QVERIFY(window->menuItem("mnuView_cmdSB")->isChecked());
     QVERIFY(!window->isMaximized());
@@ -114,8 +114,8 @@ class MainWindowTest : public QObject {
   }
 
   void maximisedStateReadsNoPosition() {
-    Save("Main", "WindowState", "2");
-    Save("Main", "Top", "3000");
+    save("Main", "WindowState", "2");
+    save("Main", "Top", "3000");
     auto window = NewMainWindow();
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState"}));
@@ -124,7 +124,7 @@ class MainWindowTest : public QObject {
   }
 
   void minimisedStateRestoresPlacementWithoutMinimising() {
-    Save("Main", "WindowState", "1");
+    save("Main", "WindowState", "1");
     SavePlacement("1500", "3000", "4500", "6000");
     auto window = NewMainWindow();
     QVERIFY(!window->isMinimized());
@@ -161,13 +161,13 @@ class MainWindowTest : public QObject {
   }
 
   void unreadableValuesFallBackToDefaults() {
-    Save("View", "Toolbar", "maybe");
-    Save("View", "Statusbar", "");
-    Save("Main", "WindowState", "max");
+    save("View", "Toolbar", "maybe");
+    save("View", "Statusbar", "");
+    save("Main", "WindowState", "max");
     SavePlacement("top", "1,5", "1e999", "\x01\x02");
     auto window = NewMainWindow();
     QVERIFY(window->toolbar()->isVisible());
-    QVERIFY(window->StatusBar()->isVisible());
+    QVERIFY(window->mainStatusBar()->isVisible());
     QVERIFY(!window->isMaximized());
     QCOMPARE(window->frameGeometry(), QRect(twipsToPixelsX(105), twipsToPixelsY(105),
                                             twipsToPixelsX(7680), twipsToPixelsY(6045)));
@@ -179,7 +179,7 @@ class MainWindowTest : public QObject {
       window->menuItem("mnuView_cmdTB")->trigger();
       window->menuItem("mnuView_cmdSB")->trigger();
       QVERIFY(!window->toolbar()->isVisible());
-      QVERIFY(!window->StatusBar()->isVisible());
+      QVERIFY(!window->mainStatusBar()->isVisible());
       QVERIFY(CloseMain(*window));
     }
     QVERIFY(SettingsBytes().contains("Toolbar=False"));
@@ -187,7 +187,7 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     QVERIFY(!window->toolbar()->isVisible());
     QVERIFY(!window->menuItem("mnuView_cmdTB")->isChecked());
-    QVERIFY(!window->StatusBar()->isVisible());
+    QVERIFY(!window->mainStatusBar()->isVisible());
     QVERIFY(!window->menuItem("mnuView_cmdSB")->isChecked());
   }
 
@@ -238,21 +238,21 @@ class MainWindowTest : public QObject {
   }
 
   void refusedChildStopsTheShutdownAndWritesNothing() {
-    Save("View", "Toolbar", "True");
+    save("View", "Toolbar", "True");
     const QByteArray before = SettingsBytes();
     auto window = NewMainWindow();
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Editor, "Web Page 2");
     auto* third = new TestChildWindow(platform::WindowKind::Browser, "/tmp/page.htm");
     second->refuseClose = true;
-    for (auto* child : {first, second, third}) window->Children().add(child);
+    for (auto* child : {first, second, third}) window->windows().add(child);
     store_->log.clear();
     QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
 
     QVERIFY(!CloseMain(*window));
     QVERIFY(window->isVisible());
     QCOMPARE(shutDown.count(), 0);
-    QCOMPARE(window->Children().childWindows(),
+    QCOMPARE(window->windows().childWindows(),
              QList<platform::ChildWindow*>({second, third}));
     QCOMPARE(third->closeRequests, 0);
     QVERIFY(Filtered(store_->log, "save").isEmpty());
@@ -262,7 +262,7 @@ class MainWindowTest : public QObject {
     second->refuseClose = false;
     QVERIFY(CloseMain(*window));
     QCOMPARE(shutDown.count(), 1);
-    QVERIFY(window->Children().childWindows().isEmpty());
+    QVERIFY(window->windows().childWindows().isEmpty());
     QCOMPARE(Filtered(store_->log, "save").size(), 7);
   }
 
@@ -324,13 +324,13 @@ class MainWindowTest : public QObject {
         {"mnuFile_cmdPrint", 4}, {"mnuEdit_cmdUndo", 7}, {"mnuEdit_cmdRedo", 8},
         {"mnuEdit_cmdCut", 9},   {"mnuEdit_cmdCopy", 10}, {"mnuEdit_cmdPaste", 11},
         {"mnuEdit_cmdFind", 6},  {"mnuView_cmdIB", 5}};
-    QCOMPARE(window->imageList().Count(), 11);
-    for (int i = 1; i <= 11; ++i) QVERIFY2(!window->imageList().Image(i).isNull(), "theme icon missing");
+    QCOMPARE(window->imageList().count(), 11);
+    for (int i = 1; i <= 11; ++i) QVERIFY2(!window->imageList().image(i).isNull(), "theme icon missing");
     for (QAction* menu : window->menuBar()->actions()) {
       for (QAction* item : menu->menu()->actions()) {
         const QString name = item->objectName();
         if (expected.contains(name))
-          QCOMPARE(item->icon().cacheKey(), window->imageList().Image(expected[name]).cacheKey());
+          QCOMPARE(item->icon().cacheKey(), window->imageList().image(expected[name]).cacheKey());
         else
           QVERIFY2(item->icon().isNull(), qPrintable(name));
       }
@@ -352,7 +352,7 @@ class MainWindowTest : public QObject {
       }
       QCOMPARE(button->data().toString(), keys[i - 1]);
       QCOMPARE(button->toolTip(), keys[i - 1]);
-      QCOMPARE(button->icon().cacheKey(), window->imageList().Image(images[i - 1]).cacheKey());
+      QCOMPARE(button->icon().cacheKey(), window->imageList().image(images[i - 1]).cacheKey());
     }
     QVERIFY(window->toolbarButton(15) == nullptr);
   }
@@ -372,9 +372,9 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     window->resize(twipsToPixelsX(widthTwips), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(widthTwips));
-    QCOMPARE(window->StatusBar()->panelWidthPixels(1), twipsToPixelsX(panelTwips));
+    QCOMPARE(window->mainStatusBar()->panelWidthPixels(1), twipsToPixelsX(panelTwips));
     for (int i = 2; i <= 4; ++i)
-      QCOMPARE(window->StatusBar()->panelWidthPixels(i), twipsToPixelsX(950));
+      QCOMPARE(window->mainStatusBar()->panelWidthPixels(i), twipsToPixelsX(950));
   }
 
   // What a screen reader reads of the main window's controls: names in the program's words.
@@ -404,12 +404,12 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     window->resize(twipsToPixelsX(7680), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(7680));
-    QStatusBar* bar = window->StatusBar();
-    QLabel* date = window->StatusBar()->Panel(6);
+    QStatusBar* bar = window->mainStatusBar();
+    QLabel* date = window->mainStatusBar()->panel(6);
     QWidget* strip = date->parentWidget();
     QTRY_VERIFY(strip->width() > 0);
     for (int i : {5, 6}) {
-      QLabel* panel = window->StatusBar()->Panel(i);
+      QLabel* panel = window->mainStatusBar()->panel(i);
       QVERIFY2(panel->geometry().right() < strip->width(), qPrintable(panel->text()));
       QVERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
     }
@@ -418,8 +418,8 @@ class MainWindowTest : public QObject {
 
   void insertKeyTogglesTheInsIndicator() {
     auto window = NewMainWindow();
-    QLabel* ins = window->StatusBar()->Panel(4);
-    auto& keyboard = platform::KeyboardIndicators::Instance();
+    QLabel* ins = window->mainStatusBar()->panel(4);
+    auto& keyboard = platform::KeyboardIndicators::instance();
     keyboard.setInsertMode(true);
     QCOMPARE(ins->text(), QString("INS"));
     QWindow* target = window->windowHandle();
@@ -438,9 +438,9 @@ class MainWindowTest : public QObject {
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
     auto window = NewMainWindow();
-    QLabel* caps = window->StatusBar()->Panel(3);
-    QLabel* scroll = window->StatusBar()->Panel(2);
-    const bool capsBefore = platform::KeyboardIndicators::Instance().capsLock();
+    QLabel* caps = window->mainStatusBar()->panel(3);
+    QLabel* scroll = window->mainStatusBar()->panel(2);
+    const bool capsBefore = platform::KeyboardIndicators::instance().capsLock();
     QCOMPARE(caps->text(), capsBefore ? QString("CAPS") : QString());
     QCOMPARE(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0);
     QTRY_COMPARE(caps->text(), capsBefore ? QString() : QString("CAPS"));
@@ -458,12 +458,12 @@ class MainWindowTest : public QObject {
 
   void clockPanelsShowTimeAndDate() {
     auto window = NewMainWindow();
-    QTRY_COMPARE(window->StatusBar()->Panel(5)->text(), app::MainStatusBar::timeText());
-    QTRY_COMPARE(window->StatusBar()->Panel(6)->text(), app::MainStatusBar::dateText());
-    QVERIFY(!window->StatusBar()->Panel(6)->text().isEmpty());
+    QTRY_COMPARE(window->mainStatusBar()->panel(5)->text(), app::MainStatusBar::timeText());
+    QTRY_COMPARE(window->mainStatusBar()->panel(6)->text(), app::MainStatusBar::dateText());
+    QVERIFY(!window->mainStatusBar()->panel(6)->text().isEmpty());
     // The whole text fits its panel.
     for (int i : {5, 6}) {
-      QLabel* panel = window->StatusBar()->Panel(i);
+      QLabel* panel = window->mainStatusBar()->panel(i);
       QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
     }
   }
@@ -472,10 +472,10 @@ class MainWindowTest : public QObject {
     auto window = NewMainWindow();
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Browser, "/tmp/R&D.htm");
-    window->Children().add(first);
-    window->Children().add(second);
+    window->windows().add(first);
+    window->windows().add(second);
     window->updateWindowList();
-    QList<QAction*> items = window->Menu("mnuWindow")->actions();
+    QList<QAction*> items = window->menu("mnuWindow")->actions();
     QCOMPARE(items.size(), 7);
     QVERIFY(items[4]->isSeparator());
     QCOMPARE(items[5]->text(), QString("&1 Web Page 1"));
@@ -484,18 +484,18 @@ class MainWindowTest : public QObject {
     QVERIFY(items[6]->isChecked());
 
     items[5]->trigger();
-    QCOMPARE(window->Children().activeChild(), first);
+    QCOMPARE(window->windows().activeChild(), first);
 
     // Rebuilt, not appended, each time the menu opens.
-    window->Children().Close(second);
+    window->windows().closeWindow(second);
     window->updateWindowList();
-    items = window->Menu("mnuWindow")->actions();
+    items = window->menu("mnuWindow")->actions();
     QCOMPARE(items.size(), 6);
     QCOMPARE(items[5]->text(), QString("&1 Web Page 1"));
     QVERIFY(items[5]->isChecked());
-    window->Children().Close(first);
+    window->windows().closeWindow(first);
     window->updateWindowList();
-    QCOMPARE(window->Menu("mnuWindow")->actions().size(), 4);
+    QCOMPARE(window->menu("mnuWindow")->actions().size(), 4);
   }
 
   void windowMenuArrangesTheChildren() {
@@ -503,10 +503,10 @@ class MainWindowTest : public QObject {
     QList<TestChildWindow*> children;
     for (int i = 1; i <= 3; ++i) {
       children << new TestChildWindow(platform::WindowKind::Editor, QString("Web Page %1").arg(i));
-      window->Children().add(children.last());
+      window->windows().add(children.last());
     }
-    auto sub = [&](int i) { return window->Children().subWindowOf(children[i]); };
-    const QRect area = window->MdiArea()->viewport()->rect();
+    auto sub = [&](int i) { return window->windows().subWindowOf(children[i]); };
+    const QRect area = window->mdiArea()->viewport()->rect();
 
     window->menuItem("mnuWindow_cmdTH")->trigger();
     for (int i = 0; i < 3; ++i) {

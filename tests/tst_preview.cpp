@@ -45,13 +45,13 @@ class PreviewTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   QString start_;
 
-  app::MdiChildWindows& Children() { return main_->Children(); }
+  app::MdiChildWindows& windows() { return main_->windows(); }
 
-  void Preview() { main_->menuItem("mnuView_cmdIB")->trigger(); }
+  void showPreview() { main_->menuItem("mnuView_cmdIB")->trigger(); }
 
   QList<BrowserWindow*> Browsers() {
     QList<BrowserWindow*> list;
-    for (platform::ChildWindow* w : Children().childWindows())
+    for (platform::ChildWindow* w : windows().childWindows())
       if (auto* b = dynamic_cast<BrowserWindow*>(w)) list << b;
     return list;
   }
@@ -62,8 +62,8 @@ class PreviewTest : public QObject {
   }
 
   EditorWindow* OpenInEditor(const QString& path) {
-    main_->commandHandlers().Files().openInCodeView(path);
-    auto* page = documents::asEditor(Children().activeChild());
+    main_->commandHandlers().fileCommands().openInCodeView(path);
+    auto* page = documents::asEditor(windows().activeChild());
     // The load settles within a tick.
     for (int i = 0; page && page->needSaved() && i < 100; ++i) QTest::qWait(10);
     return page;
@@ -85,17 +85,17 @@ class PreviewTest : public QObject {
   }
 
   void withoutAnEditorEachPreviewOpensABrowserOnTheStartAddress() {
-    Preview();
-    Preview();
+    showPreview();
+    showPreview();
     QCOMPARE(Browsers().size(), 2);
-    for (BrowserWindow* b : Browsers()) QCOMPARE(b->Identity(), start_);
+    for (BrowserWindow* b : Browsers()) QCOMPARE(b->identity(), start_);
     BrowserWindow* active = Browsers().constLast();
     QTRY_COMPARE_WITH_TIMEOUT(active->windowTitle(), QString("Start here"), kLoadTimeoutMs);
     QSignalSpy reloads(&active->webView(), &QWebEngineView::loadStarted);
     // With a browser active: one more, and the active one is left alone.
-    Preview();
+    showPreview();
     QCOMPARE(Browsers().size(), 3);
-    QCOMPARE(Children().activeChild(), Browsers().constLast());
+    QCOMPARE(windows().activeChild(), Browsers().constLast());
     QTest::qWait(200);
     QCOMPARE(reloads.count(), 0);
     QVERIFY(dialogs_.Asked().isEmpty());
@@ -105,7 +105,7 @@ class PreviewTest : public QObject {
     settings_.saveSetting(kApp, "Browser", "StartAddress", QString());
     testing::ClearIniSettings(kApp);
     QCOMPARE(browser::startAddress(settings_), QString("qrc:/pages/start.html"));
-    Preview();
+    showPreview();
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Tagwright Start"),
                               kLoadTimeoutMs);
   }
@@ -116,20 +116,20 @@ class PreviewTest : public QObject {
     QVERIFY(page);
     page->editor().setCursorPosition(0, 10);
     QTest::keyClicks(&page->editor(), " more");
-    Preview();
+    showPreview();
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more</title>"));
     QCOMPARE(Browsers().size(), 1);
     BrowserWindow* shown = Browsers().constFirst();
-    QCOMPARE(shown->Identity(), path);
+    QCOMPARE(shown->identity(), path);
     QCOMPARE(shown->addressBox()->count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
 
-    Children().activate(page);
+    windows().activate(page);
     QTest::keyClicks(&page->editor(), "!");
-    Preview();
+    showPreview();
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Children().activeChild(), shown);
+    QCOMPARE(windows().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
     QVERIFY(dialogs_.Asked().isEmpty());
   }
@@ -138,20 +138,20 @@ class PreviewTest : public QObject {
     const QString path = Write("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
     Write("about.htm", "<title>About</title>");
     EditorWindow* page = OpenInEditor(path);
-    Preview();
+    showPreview();
     BrowserWindow* shown = Browsers().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
     shown->webView().page()->runJavaScript("document.getElementById('go').click()");
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
 
-    Children().activate(page);
+    windows().activate(page);
     page->editor().setCursorPosition(0, 12);
     QTest::keyClicks(&page->editor(), " 2");
-    Preview();
+    showPreview();
     QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Children().activeChild(), shown);
+    QCOMPARE(windows().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
-    QCOMPARE(shown->Identity(), path);
+    QCOMPARE(shown->identity(), path);
     // An anchor within the page is still that page: a reload, which keeps its place.
     shown->webView().page()->runJavaScript("location.hash = 'end'");
     QTRY_VERIFY_WITH_TIMEOUT(shown->webView().url().hasFragment(), kLoadTimeoutMs);
@@ -161,25 +161,25 @@ class PreviewTest : public QObject {
   void aBrowserWhoseAddressWasEditedIsNotReused() {
     const QString path = Write("edit.htm", "<title>E</title>");
     EditorWindow* page = OpenInEditor(path);
-    Preview();
+    showPreview();
     QCOMPARE(Browsers().size(), 1);
     Browsers().constFirst()->addressBox()->setEditText(path + "?typed");
-    Children().activate(page);
-    Preview();
+    windows().activate(page);
+    showPreview();
     QCOMPARE(Browsers().size(), 2);
-    QCOMPARE(Browsers().constLast()->Identity(), path);
+    QCOMPARE(Browsers().constLast()->identity(), path);
   }
 
   void anUntitledPageMustBeSavedFirst() {
     main_->newPage();
-    EditorWindow* page = documents::asEditor(Children().activeChild());
+    EditorWindow* page = documents::asEditor(windows().activeChild());
     const QString caption = page->windowTitle();
     QTest::keyClicks(&page->editor(), "<title>New</title>");
 
     // Cancelled: the message and nothing else.
     dialogs_.CancelSaveFile();
     dialogs_.AnswerMessage(MessageAnswer::OK);
-    Preview();
+    showPreview();
     QCOMPARE(dialogs_.Asked().size(), 2);
     QCOMPARE(dialogs_.Asked()[1].text, QString("File must be saved first"));
     QCOMPARE(dialogs_.Asked()[1].buttons, platform::MessageButtons::OK);
@@ -193,7 +193,7 @@ class PreviewTest : public QObject {
     dialogs_.AnswerSaveFile(dir_->filePath("no/such/folder.htm"));
     dialogs_.AnswerMessage(MessageAnswer::OK);
     dialogs_.AnswerMessage(MessageAnswer::OK);
-    Preview();
+    showPreview();
     QCOMPARE(dialogs_.Asked().size(), 3);
     QVERIFY(dialogs_.Asked()[1].text.startsWith(QString::number(ENOENT) + ": "));
     QCOMPARE(dialogs_.Asked()[2].text, QString("File must be saved first"));
@@ -204,11 +204,11 @@ class PreviewTest : public QObject {
     dialogs_.Reset();
     const QString path = dir_->filePath("new.htm");
     dialogs_.AnswerSaveFile(path);
-    Preview();
+    showPreview();
     QCOMPARE(page->windowTitle(), path);
     QCOMPARE(testing::FileBytes(path), QByteArray("<title>New</title>"));
     QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Browsers().constFirst()->Identity(), path);
+    QCOMPARE(Browsers().constFirst()->identity(), path);
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),
                               kLoadTimeoutMs);
   }

@@ -44,26 +44,26 @@ class SplashTest : public QObject {
 
   void timerClosesTheSplashAndTheMainWindowComes() {
     app::Startup startup;
-    startup.Begin();
-    QVERIFY(QTest::qWaitForWindowExposed(startup.Splash()));
-    QVERIFY(startup.Window() == nullptr);
-    startup.Splash()->onCloseTimer();
-    QVERIFY(!startup.Splash()->closeTimer().isActive());
-    QVERIFY(!startup.Splash()->isVisible());
-    QVERIFY(startup.Window() != nullptr);
-    QVERIFY(QTest::qWaitForWindowExposed(startup.Window()));
-    QCOMPARE(startup.Window()->windowTitle(), QString("Tagwright 4.3"));
+    startup.start();
+    QVERIFY(QTest::qWaitForWindowExposed(startup.splashWindow()));
+    QVERIFY(startup.mainWindow() == nullptr);
+    startup.splashWindow()->onCloseTimer();
+    QVERIFY(!startup.splashWindow()->closeTimer().isActive());
+    QVERIFY(!startup.splashWindow()->isVisible());
+    QVERIFY(startup.mainWindow() != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(startup.mainWindow()));
+    QCOMPARE(startup.mainWindow()->windowTitle(), QString("Tagwright 4.3"));
   }
 
   void closingTheSplashAnyWayShowsTheMainWindowOnce() {
     app::Startup startup;
-    startup.Begin();
-    startup.Splash()->close();
-    QVERIFY(startup.Window() != nullptr);
-    app::MainWindow* first = startup.Window();
+    startup.start();
+    startup.splashWindow()->close();
+    QVERIFY(startup.mainWindow() != nullptr);
+    app::MainWindow* first = startup.mainWindow();
     QVERIFY(first->isVisible());
-    startup.Splash()->close();
-    QCOMPARE(startup.Window(), first);
+    startup.splashWindow()->close();
+    QCOMPARE(startup.mainWindow(), first);
   }
 };
 

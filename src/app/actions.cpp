@@ -104,9 +104,9 @@ constexpr ActionRow kActions[] = {
 
 }  // namespace
 
-std::span<const MenuHeading> Menus() { return kMenus; }
+std::span<const MenuHeading> menuHeadings() { return kMenus; }
 
-std::span<const ActionRow> Actions() { return kActions; }
+std::span<const ActionRow> actionRows() { return kActions; }
 
 int toolbarLength() {
   int length = 0;

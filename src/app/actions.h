@@ -42,12 +42,12 @@ struct ActionRow {
   // What the command does; nullptr for a separator.
   void (*run)(MainWindow& main) = nullptr;
 
-  bool IsSeparator() const { return run == nullptr; }
+  bool isSeparator() const { return run == nullptr; }
 };
 
-std::span<const MenuHeading> Menus();
+std::span<const MenuHeading> menuHeadings();
 // Every row, in menu order.
-std::span<const ActionRow> Actions();
+std::span<const ActionRow> actionRows();
 // The number of places on the toolbar, separators included.
 int toolbarLength();
 

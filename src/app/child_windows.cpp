@@ -17,15 +17,15 @@ MdiChildWindows::MdiChildWindows(QMdiArea* area, QObject* parent) : QObject(pare
 }
 
 void MdiChildWindows::add(platform::ChildWindow* window) {
-  QMdiSubWindow* sub = area_->addSubWindow(window->Widget());
+  QMdiSubWindow* sub = area_->addSubWindow(window->widget());
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // The frame shows the window's own icon, which it does not take by itself.
-  sub->setWindowIcon(window->Widget()->windowIcon());
+  sub->setWindowIcon(window->widget()->windowIcon());
   subWindows_.append(sub);
   connect(sub, &QObject::destroyed, this, &MdiChildWindows::changed);
   sub->show();
   area_->setActiveSubWindow(sub);
-  window->Widget()->setFocus();
+  window->widget()->setFocus();
   emit changed();
 }
 
@@ -73,7 +73,7 @@ platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
   for (QMdiSubWindow* sub : Open()) {
     platform::ChildWindow* window = ChildOf(sub);
     // Exact comparison: case, separators and spaces all count.
-    if (window->Kind() == kind && window->Identity() == identity) return window;
+    if (window->Kind() == kind && window->identity() == identity) return window;
   }
   return nullptr;
 }
@@ -86,7 +86,7 @@ platform::ChildWindow* MdiChildWindows::findBrowser(const QString& address) cons
   return Find(platform::WindowKind::Browser, address);
 }
 
-bool MdiChildWindows::Close(platform::ChildWindow* window) {
+bool MdiChildWindows::closeWindow(platform::ChildWindow* window) {
   QMdiSubWindow* sub = subWindowOf(window);
   if (sub == nullptr) return false;
   return sub->close();
@@ -94,7 +94,7 @@ bool MdiChildWindows::Close(platform::ChildWindow* window) {
 
 bool MdiChildWindows::closeAll() {
   for (platform::ChildWindow* window : childWindows()) {
-    if (!Close(window)) return false;
+    if (!closeWindow(window)) return false;
   }
   return true;
 }

@@ -24,7 +24,7 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
   void activate(platform::ChildWindow* window) override;
   platform::ChildWindow* findEditor(const QString& caption) const override;
   platform::ChildWindow* findBrowser(const QString& address) const override;
-  bool Close(platform::ChildWindow* window) override;
+  bool closeWindow(platform::ChildWindow* window) override;
   bool closeAll() override;
   void arrange(platform::ArrangeMode mode) override;
 

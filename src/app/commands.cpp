@@ -32,10 +32,10 @@ Commands::Commands(MainWindow& main)
     : QObject(&main),
       main_(main),
       files_(documents::FileCommandServices{
-          main.Children(), main.commonDialog(), main.Dialogs(),
-          [this](const QString& path) { OpenBrowser(path); },
-          [this](EditorWindow& window) { AdoptEditor(window); }}) {
-  connect(&main_.Children(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
+          main.windows(), main.commonDialog(), main.Dialogs(),
+          [this](const QString& path) { openBrowser(path); },
+          [this](EditorWindow& window) { adoptEditor(window); }}) {
+  connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &Commands::armToolbarPoll);
   connect(&main_.toolbarPoll(), &QTimer::timeout, this, &Commands::pollToolbar);
@@ -44,12 +44,12 @@ Commands::Commands(MainWindow& main)
 }
 
 EditorWindow* Commands::activeEditor() const {
-  return documents::asEditor(main_.Children().activeChild());
+  return documents::asEditor(main_.windows().activeChild());
 }
 
 ActiveWindowState Commands::readActiveWindowState() const {
   ActiveWindowState state;
-  platform::ChildWindow* active = main_.Children().activeChild();
+  platform::ChildWindow* active = main_.windows().activeChild();
   if (active == nullptr) return state;
   if (active->Kind() == platform::WindowKind::Browser) {
     state.kind = ActiveWindowState::Kind::Browser;
@@ -67,7 +67,7 @@ ActiveWindowState Commands::readActiveWindowState() const {
   return state;
 }
 
-void Commands::AdoptEditor(EditorWindow& window) {
+void Commands::adoptEditor(EditorWindow& window) {
   window.setClosePrompt([this](EditorWindow& closing) { return files_.ClosePrompt(closing); });
   files_.watch(window);
   EditorComponent& cmx = window.editor();
@@ -82,7 +82,7 @@ void Commands::armToolbarPoll() {
 }
 
 void Commands::applyToolbarState(const CommandState& state, bool& changed) {
-  for (const ActionRow& row : Actions())
+  for (const ActionRow& row : actionRows())
     if (row.toolbarEnabledBy)
       SetEnabledIfChanged(main_.toolbarButton(row.toolbarPosition), state.*row.toolbarEnabledBy,
                           changed);
@@ -96,26 +96,26 @@ void Commands::pollToolbar() {
 
 void Commands::updateMenu(MenuId menu) {
   const CommandState state = commandRules(readActiveWindowState());
-  for (const ActionRow& row : Actions())
+  for (const ActionRow& row : actionRows())
     if (row.menu == menu && row.menuEnabledBy)
       main_.menuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
 }
 
 void Commands::newPage() {
-  EditorWindow* window = documents::newPage(main_.Children());
-  AdoptEditor(*window);
+  EditorWindow* window = documents::newPage(main_.windows());
+  adoptEditor(*window);
 }
 
-void Commands::OpenBrowser(const QString& address) {
-  browser::OpenBrowser(browser::BrowserServices{main_.Children(), main_.Settings()}, address);
+void Commands::openBrowser(const QString& address) {
+  browser::openBrowser(browser::BrowserServices{main_.windows(), main_.settingsStore()}, address);
 }
 
 void Commands::previewInBrowser() {
-  browser::Preview(browser::PreviewServices{
-      main_.Children(), main_.Dialogs(), main_.Settings(),
-      [this](platform::ChildWindow& editor) { return files_.Save(&editor); },
-      [this](platform::ChildWindow& editor) { return files_.SaveAs(&editor); },
-      [this](const QString& address) { OpenBrowser(address); }});
+  browser::showPreview(browser::PreviewServices{
+      main_.windows(), main_.Dialogs(), main_.settingsStore(),
+      [this](platform::ChildWindow& editor) { return files_.save(&editor); },
+      [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
+      [this](const QString& address) { openBrowser(address); }});
   armToolbarPoll();
 }
 

@@ -30,12 +30,12 @@ class Commands final : public QObject {
  public:
   explicit Commands(MainWindow& main);
 
-  documents::FileCommands& Files() { return files_; }
+  documents::FileCommands& fileCommands() { return files_; }
 
   void newPage();
   void open() { files_.Open(); }
-  void closePage() { files_.Close(); }
-  void print() { files_.Print(); }
+  void closePage() { files_.closeWindow(); }
+  void print() { files_.print(); }
   void previewInBrowser();
 
   // An Edit command on the active editor window's component; nothing without one.
@@ -49,10 +49,10 @@ class Commands final : public QObject {
   void armToolbarPoll();
 
   // A browser window on an address, the active child afterwards.
-  void OpenBrowser(const QString& address);
+  void openBrowser(const QString& address);
   // Gives a new editor window its close prompt and a watch on its file, and lets its changes
   // arm the poll.
-  void AdoptEditor(documents::EditorWindow& window);
+  void adoptEditor(documents::EditorWindow& window);
 
   ActiveWindowState readActiveWindowState() const;
 

@@ -50,7 +50,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
   strip_->setMinimumHeight(fontMetrics().height() + 6);
   addWidget(strip_, 1);
 
-  auto& keyboard = platform::KeyboardIndicators::Instance();
+  auto& keyboard = platform::KeyboardIndicators::instance();
   connect(&keyboard, &platform::KeyboardIndicators::changed, this, &MainStatusBar::updateIndicators);
   updateIndicators();
 
@@ -61,7 +61,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
   layOutPanels();
 }
 
-QLabel* MainStatusBar::Panel(int index) const {
+QLabel* MainStatusBar::panel(int index) const {
   return index >= 1 && index <= kPanelCount ? panels_[index - 1] : nullptr;
 }
 
@@ -94,7 +94,7 @@ void MainStatusBar::layOutPanels() {
 }
 
 void MainStatusBar::updateIndicators() {
-  const auto& keyboard = platform::KeyboardIndicators::Instance();
+  const auto& keyboard = platform::KeyboardIndicators::instance();
   panels_[1]->setText(keyboard.scrollLock() ? QStringLiteral("SCRL") : QString());
   panels_[2]->setText(keyboard.capsLock() ? QStringLiteral("CAPS") : QString());
   panels_[3]->setText(keyboard.insertMode() ? QStringLiteral("INS") : QString());

@@ -20,7 +20,7 @@ class MainStatusBar final : public QStatusBar {
   explicit MainStatusBar(QWidget* parent = nullptr);
 
   // One-based panel index, as the design numbers them.
-  QLabel* Panel(int index) const;
+  QLabel* panel(int index) const;
   int panelWidthPixels(int index) const;
   // A negative width is taken as 0.
   void setPanelWidthTwips(int index, double twips);

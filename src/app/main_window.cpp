@@ -124,20 +124,20 @@ MainWindow::~MainWindow() {
 
 void MainWindow::buildMenus() {
   QMenuBar* bar = menuBar();
-  for (const MenuHeading& heading : Menus()) {
+  for (const MenuHeading& heading : menuHeadings()) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(heading.caption));
     menu->setObjectName(QString::fromLatin1(heading.objectName));
     if (heading.id == MenuId::Window) windowMenu_ = menu;
-    for (const ActionRow& row : Actions()) {
+    for (const ActionRow& row : actionRows()) {
       if (row.menu != heading.id) continue;
-      QAction* item = row.IsSeparator() ? menu->addSeparator()
+      QAction* item = row.isSeparator() ? menu->addSeparator()
                                         : menu->addAction(QString::fromLatin1(row.caption));
       item->setObjectName(QString::fromLatin1(row.objectName));
       if (row.checkable) {
         item->setCheckable(true);
         item->setChecked(true);
       }
-      if (!row.IsSeparator())
+      if (!row.isSeparator())
         connect(item, &QAction::triggered, this, [this, run = row.run] { run(*this); });
     }
   }
@@ -146,7 +146,7 @@ void MainWindow::buildMenus() {
 
 void MainWindow::buildImageList() {
   for (const char* name : kImageThemeNames)
-    imageList_.add(platform::ThemeIcon(QString::fromLatin1(name)));
+    imageList_.add(platform::themeIcon(QString::fromLatin1(name)));
 }
 
 void MainWindow::buildToolbar() {
@@ -159,7 +159,7 @@ void MainWindow::buildToolbar() {
   toolbar_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, toolbar_);
   for (int position = 1; position <= toolbarLength(); ++position) {
-    const auto rows = Actions();
+    const auto rows = actionRows();
     const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
       return r.toolbarPosition == position;
     });
@@ -168,7 +168,7 @@ void MainWindow::buildToolbar() {
       continue;
     }
     const QString key = QString::fromLatin1(row->toolbarKey);
-    QAction* button = toolbar_->addAction(imageList_.Image(row->image), key);
+    QAction* button = toolbar_->addAction(imageList_.image(row->image), key);
     button->setObjectName(QStringLiteral("Toolbar1_") + key);
     button->setToolTip(key);
     button->setData(key);
@@ -180,7 +180,7 @@ void MainWindow::buildToolbar() {
   }
 }
 
-QMenu* MainWindow::Menu(const QString& name) const { return findChild<QMenu*>(name); }
+QMenu* MainWindow::menu(const QString& name) const { return findChild<QMenu*>(name); }
 
 QAction* MainWindow::menuItem(const QString& name) const {
   for (QAction* action : menuBar()->findChildren<QAction*>(name)) return action;
@@ -216,9 +216,9 @@ void MainWindow::load() {
   }
 
   // The pictures go by position, menu by menu, as the host's menus take them.
-  for (const MenuHeading& heading : Menus()) {
+  for (const MenuHeading& heading : menuHeadings()) {
     int position = 0;
-    for (const ActionRow& row : Actions()) {
+    for (const ActionRow& row : actionRows()) {
       if (row.menu != heading.id) continue;
       if (row.image != 0)
         platform::setMenuBitmap(this, static_cast<int>(heading.id), position, imageList_,
@@ -294,20 +294,20 @@ void MainWindow::exitProgram() { close(); }
 void MainWindow::connectCommands() {
   // The File and Edit menus compute their items' states as they open.
   for (MenuId id : {MenuId::File, MenuId::Edit}) {
-    const MenuHeading& heading = Menus()[static_cast<int>(id)];
-    connect(Menu(QString::fromLatin1(heading.objectName)), &QMenu::aboutToShow, commands_,
+    const MenuHeading& heading = menuHeadings()[static_cast<int>(id)];
+    connect(menu(QString::fromLatin1(heading.objectName)), &QMenu::aboutToShow, commands_,
             [this, id] { commands_->updateMenu(id); });
   }
 }
 
 bool MainWindow::save(platform::ChildWindow* target) {
-  const bool saved = commands_->Files().Save(target ? target : children_->activeChild());
+  const bool saved = commands_->fileCommands().save(target ? target : children_->activeChild());
   commands_->armToolbarPoll();
   return saved;
 }
 
 bool MainWindow::saveAs(platform::ChildWindow* target) {
-  const bool saved = commands_->Files().SaveAs(target ? target : children_->activeChild());
+  const bool saved = commands_->fileCommands().saveAs(target ? target : children_->activeChild());
   commands_->armToolbarPoll();
   return saved;
 }
@@ -327,7 +327,7 @@ void MainWindow::updateWindowList() {
   int number = 0;
   for (platform::ChildWindow* window : windows) {
     ++number;
-    const QString caption = EscapeAmpersands(window->Widget()->windowTitle());
+    const QString caption = EscapeAmpersands(window->widget()->windowTitle());
     const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
                                      : QStringLiteral("%1 %2").arg(number).arg(caption);
     QAction* action = windowMenu_->addAction(text);
@@ -362,12 +362,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  WriteSettings();
+  writeSettings();
   event->accept();
   emit shutDown();
 }
 
-void MainWindow::WriteSettings() {
+void MainWindow::writeSettings() {
   namespace s = settings;
   s::writeBool(settings_, s::kView, s::kToolbar, menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked());
   s::writeBool(settings_, s::kView, s::kStatusbar,

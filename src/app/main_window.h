@@ -45,20 +45,20 @@ class MainWindow final : public QMainWindow {
           QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  MdiChildWindows& Children() { return *children_; }
-  QMdiArea* MdiArea() const { return mdiArea_; }
+  MdiChildWindows& windows() { return *children_; }
+  QMdiArea* mdiArea() const { return mdiArea_; }
   platform::Dialogs& Dialogs() { return dialogs_; }
   platform::CommonDialog& commonDialog() { return commonDialog_; }
-  platform::SettingsStore& Settings() { return settings_; }
+  platform::SettingsStore& settingsStore() { return settings_; }
 
   // A menu or menu item by its name ("mnuFile", "mnuFile_cmdSave").
-  QMenu* Menu(const QString& name) const;
+  QMenu* menu(const QString& name) const;
   QAction* menuItem(const QString& name) const;
   QToolBar* toolbar() const { return toolbar_; }
   // Toolbar entries by one-based index, separators included.
   QAction* toolbarButton(int index) const;
   const platform::ImageList& imageList() const { return imageList_; }
-  MainStatusBar* StatusBar() const { return statusBar_; }
+  MainStatusBar* mainStatusBar() const { return statusBar_; }
   QTimer& toolbarPoll() { return toolbarPoll_; }
   // The "Main"/"WindowState" setting as read at load.
   int windowStateAtLoad() const { return windowStateAtLoad_; }
@@ -87,7 +87,7 @@ class MainWindow final : public QMainWindow {
   // Help > About: the one About dialog, filled afresh from the registry and shown modeless.
   void showAbout();
   // The About dialog once it exists.
-  system::AboutDialog* About() const { return about_.get(); }
+  system::AboutDialog* aboutDialog() const { return about_.get(); }
   // The registry the About command reads; by default the store of the standard files.
   void useRegistry(platform::Registry& registry) { registry_ = &registry; }
 
@@ -110,7 +110,7 @@ class MainWindow final : public QMainWindow {
   void restorePlacement(float top, float left, float height, float width);
   void applyPendingOuterSize();
   void placeControls();
-  void WriteSettings();
+  void writeSettings();
 
   platform::SettingsStore& settings_;
   platform::Dialogs& dialogs_;

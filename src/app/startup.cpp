@@ -16,7 +16,7 @@ Startup::Startup()
 
 Startup::~Startup() = default;
 
-void Startup::Begin() {
+void Startup::start() {
   splash_ = std::make_unique<SplashWindow>();
   connect(splash_.get(), &SplashWindow::closed, this, &Startup::showMainWindow);
   splash_->show();

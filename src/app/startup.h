@@ -23,9 +23,9 @@ class Startup final : public QObject {
   Startup();
   ~Startup() override;
 
-  void Begin();
-  SplashWindow* Splash() const { return splash_.get(); }
-  MainWindow* Window() const { return main_.get(); }
+  void start();
+  SplashWindow* splashWindow() const { return splash_.get(); }
+  MainWindow* mainWindow() const { return main_.get(); }
 
  private:
   void showMainWindow();

@@ -98,7 +98,7 @@ QSize BrowserWindow::sizeHint() const {
   return platform::twipsToPixels(kDesignWidth, kDesignHeight);
 }
 
-QString BrowserWindow::Identity() const { return addressBox_->currentText(); }
+QString BrowserWindow::identity() const { return addressBox_->currentText(); }
 
 QAction* BrowserWindow::toolbarButton(int index) const {
   return index >= 1 && index <= buttons_.size() ? buttons_[index - 1] : nullptr;
@@ -106,7 +106,7 @@ QAction* BrowserWindow::toolbarButton(int index) const {
 
 void BrowserWindow::buildImageList() {
   for (const ButtonDesign& design : kButtons) {
-    icons_.add(platform::ThemeIcon(QString::fromLatin1(design.themeIcon),
+    icons_.add(platform::themeIcon(QString::fromLatin1(design.themeIcon),
                                       QString::fromLatin1(design.bundledIcon)));
   }
 }
@@ -121,7 +121,7 @@ void BrowserWindow::buildToolBar() {
   toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   for (int i = 0; i < static_cast<int>(kButtons.size()); ++i) {
     const QString key = QString::fromLatin1(kButtons[i].key);
-    QAction* button = toolBar_->addAction(icons_.Image(i + 1), key);
+    QAction* button = toolBar_->addAction(icons_.image(i + 1), key);
     button->setObjectName(key);
     button->setData(key);
     button->setToolTip(key);
@@ -264,7 +264,7 @@ void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
   request.openIn(window->webView().page());
 }
 
-BrowserWindow* OpenBrowser(const BrowserServices& services, const QString& address) {
+BrowserWindow* openBrowser(const BrowserServices& services, const QString& address) {
   BrowserWindow* window = NewBrowserWindow(services, address);
   window->webView().Navigate(address);
   return window;

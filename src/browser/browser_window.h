@@ -62,8 +62,8 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
 
   platform::WindowKind Kind() const override { return platform::WindowKind::Browser; }
   // The address box text.
-  QString Identity() const override;
-  QWidget* Widget() override { return this; }
+  QString identity() const override;
+  QWidget* widget() override { return this; }
   QSize sizeHint() const override;
 
   QToolBar* toolBar() const { return toolBar_; }
@@ -113,6 +113,6 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
 
 // Opens a new browser window on an address, which becomes the active child. The window's
 // address list holds that address and nothing else for its whole life.
-BrowserWindow* OpenBrowser(const BrowserServices& services, const QString& address);
+BrowserWindow* openBrowser(const BrowserServices& services, const QString& address);
 
 }  // namespace tagwright::browser

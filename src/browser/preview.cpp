@@ -8,13 +8,13 @@
 
 namespace tagwright::browser {
 
-void Preview(const PreviewServices& services) {
+void showPreview(const PreviewServices& services) {
   platform::ChildWindow* active = services.children.activeChild();
   if (active == nullptr || active->Kind() == platform::WindowKind::Browser) {
     services.openBrowser(startAddress(services.settings));
     return;
   }
-  if (platform::isUntitledCaption(active->Identity())) {
+  if (platform::isUntitledCaption(active->identity())) {
     // Whatever made Save As fail, the page has no file a browser could show.
     if (!services.saveAs(*active)) {
       platform::ShowMessage(services.dialogs, QStringLiteral("File must be saved first"),
@@ -24,7 +24,7 @@ void Preview(const PreviewServices& services) {
   } else {
     services.save(*active);
   }
-  const QString path = active->Identity();
+  const QString path = active->identity();
   if (platform::ChildWindow* shown = services.children.findBrowser(path)) {
     services.children.activate(shown);
     if (auto* window = dynamic_cast<BrowserWindow*>(shown)) {

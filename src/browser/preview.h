@@ -28,6 +28,6 @@ struct PreviewServices {
 // View > In Browser: saves the active page and shows it in a browser window: the first one
 // whose address is that path, reloaded (or taken back to the page when a link led it away);
 // with no page active, a browser on the start address.
-void Preview(const PreviewServices& services);
+void showPreview(const PreviewServices& services);
 
 }  // namespace tagwright::browser

@@ -48,9 +48,9 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
   timer_.setSingleShot(true);
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (Step(qint64(kStepMs) * 1000000)) schedule();
+    if (step(qint64(kStepMs) * 1000000)) schedule();
   });
-  Send(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_NONE);
+  sendMessage(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_NONE);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) beforeInsert(position, length);
@@ -58,36 +58,36 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&edito
           });
 }
 
-long BackgroundStyling::Send(unsigned int message, unsigned long wParam, long lParam) const {
+long BackgroundStyling::sendMessage(unsigned int message, unsigned long wParam, long lParam) const {
   return long(editor_.SendScintilla(message, wParam, lParam));
 }
 
 long BackgroundStyling::lineEnd(long line, long lines, long length) const {
-  return line + 1 < lines ? Send(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
+  return line + 1 < lines ? sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1) : length;
 }
 
-bool BackgroundStyling::Finished() const {
-  return Send(QsciScintillaBase::SCI_GETENDSTYLED) >= Send(QsciScintillaBase::SCI_GETLENGTH);
+bool BackgroundStyling::finished() const {
+  return sendMessage(QsciScintillaBase::SCI_GETENDSTYLED) >= sendMessage(QsciScintillaBase::SCI_GETLENGTH);
 }
 
-void BackgroundStyling::Finish() {
+void BackgroundStyling::finish() {
   using B = QsciScintillaBase;
   setEditorColouring(false);
   // Where there are old colours ahead to keep, step by step; the rest all at once.
-  while (!Finished()) {
+  while (!finished()) {
     noteStyledEnd();
-    const long styled = Send(B::SCI_GETENDSTYLED);
+    const long styled = sendMessage(B::SCI_GETENDSTYLED);
     if (lexed_ > styled) {
-      Step(qint64(1) << 62);
+      step(qint64(1) << 62);
       continue;
     }
-    const long line = Send(B::SCI_LINEFROMPOSITION, styled);
-    Send(B::SCI_COLOURISE, Send(B::SCI_POSITIONFROMLINE, line), -1);
+    const long line = sendMessage(B::SCI_LINEFROMPOSITION, styled);
+    sendMessage(B::SCI_COLOURISE, sendMessage(B::SCI_POSITIONFROMLINE, line), -1);
   }
 }
 
 void BackgroundStyling::noteStyledEnd() {
-  lexed_ = std::max(lexed_, Send(QsciScintillaBase::SCI_GETENDSTYLED));
+  lexed_ = std::max(lexed_, sendMessage(QsciScintillaBase::SCI_GETENDSTYLED));
 }
 
 void BackgroundStyling::setEditorColouring(bool inIdleTime) {
@@ -97,7 +97,7 @@ void BackgroundStyling::setEditorColouring(bool inIdleTime) {
   // the latter the editor shows the horizontal scroll bar only once it is done.
   const int mode =
       inIdleTime ? QsciScintillaBase::SC_IDLESTYLING_ALL : QsciScintillaBase::SC_IDLESTYLING_NONE;
-  Send(QsciScintillaBase::SCI_SETIDLESTYLING, mode);
+  sendMessage(QsciScintillaBase::SCI_SETIDLESTYLING, mode);
   // The editor starts colouring in idle time as it paints.
   if (inIdleTime) editor_.viewport()->update();
 }
@@ -130,9 +130,9 @@ void BackgroundStyling::schedule() {
   if (!timer_.isActive() || timer_.interval() != interval) timer_.start(interval);
 }
 
-bool BackgroundStyling::Step(qint64 budgetNs) {
+bool BackgroundStyling::step(qint64 budgetNs) {
   using B = QsciScintillaBase;
-  auto send = [this](unsigned int message, long w = 0, long l = 0) { return Send(message, w, l); };
+  auto send = [this](unsigned int message, long w = 0, long l = 0) { return sendMessage(message, w, l); };
   const long length = send(B::SCI_GETLENGTH);
   const long lines = send(B::SCI_GETLINECOUNT);
   QElapsedTimer clock;

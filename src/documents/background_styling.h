@@ -29,12 +29,12 @@ class BackgroundStyling final : public QObject {
   explicit BackgroundStyling(QsciScintillaBase& editor);
 
   // True once the whole text is coloured.
-  bool Finished() const;
+  bool finished() const;
   // Colours up to the end now; for printing, tests and benchmarks.
-  void Finish();
+  void finish();
 
  private:
-  long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+  long sendMessage(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
   // Where the next line starts, or the text ends after the last one.
   long lineEnd(long line, long lines, long length) const;
   void beforeInsert(long position, long length);
@@ -43,7 +43,7 @@ class BackgroundStyling final : public QObject {
   // Whether the editor colours the text below the view in idle time itself.
   void setEditorColouring(bool inIdleTime);
   // Colours for about the given time; true when there is more to do.
-  bool Step(qint64 budgetNs);
+  bool step(qint64 budgetNs);
   void schedule();
 
   QsciScintillaBase& editor_;

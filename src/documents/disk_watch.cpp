@@ -25,13 +25,13 @@ DiskWatch::DiskWatch(Handler handler, QObject* parent)
 void DiskWatch::watch(EditorWindow& window) {
   EditorWindow* key = &window;
   connect(&window, &QWidget::windowTitleChanged, this,
-          [this, key](const QString& caption) { Follow(key, caption); });
+          [this, key](const QString& caption) { follow(key, caption); });
   // Only the pointer is used from here on: the window is half destroyed by then.
   connect(&window, &QObject::destroyed, this, [this, key] { forget(key); });
-  Follow(key, window.windowTitle());
+  follow(key, window.windowTitle());
 }
 
-void DiskWatch::Follow(EditorWindow* window, const QString& caption) {
+void DiskWatch::follow(EditorWindow* window, const QString& caption) {
   forget(window);
   // An untitled page has no file yet.
   if (platform::isUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;

@@ -33,7 +33,7 @@ class DiskWatch final : public QObject {
   void watch(EditorWindow& window);
 
  private:
-  void Follow(EditorWindow* window, const QString& caption);
+  void follow(EditorWindow* window, const QString& caption);
   void forget(EditorWindow* window);
   // Watches the path again when its file was replaced or came back.
   void rearm(const QString& path);

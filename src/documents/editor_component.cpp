@@ -167,7 +167,7 @@ EditorComponent::EditorComponent(QWidget* parent)
     if (command->alternateKey() == Qt::Key_Insert) command->setAlternateKey(0);
   }
   FollowInsertMode();
-  connect(&platform::KeyboardIndicators::Instance(), &platform::KeyboardIndicators::changed, this,
+  connect(&platform::KeyboardIndicators::instance(), &platform::KeyboardIndicators::changed, this,
           &EditorComponent::FollowInsertMode);
 
   WatchClipboard();
@@ -284,9 +284,9 @@ void EditorComponent::SetTextBytes(const QByteArray& utf8) {
   SendScintilla(SCI_SETXOFFSET, 0UL);
 }
 
-bool EditorComponent::ColouredToEnd() const { return styling_->Finished(); }
+bool EditorComponent::ColouredToEnd() const { return styling_->finished(); }
 
-void EditorComponent::ColourToEnd() { styling_->Finish(); }
+void EditorComponent::ColourToEnd() { styling_->finish(); }
 
 void EditorComponent::SetFormat(const TextFormat& format) {
   format_ = format;
@@ -349,7 +349,7 @@ bool EditorComponent::Move(double left, double top, double width, double height)
 }
 
 void EditorComponent::FollowInsertMode() {
-  setOverwriteMode(!platform::KeyboardIndicators::Instance().insertMode());
+  setOverwriteMode(!platform::KeyboardIndicators::instance().insertMode());
 }
 
 void EditorComponent::UpdateLineNumberWidth() {

@@ -119,7 +119,7 @@ void FindReplaceDialog::Open(bool replace) {
   findWhatEdit->selectAll();
 }
 
-SearchRequest FindReplaceDialog::Request() const {
+SearchRequest FindReplaceDialog::searchRequest() const {
   SearchRequest request;
   request.text = findWhatEdit->text();
   request.matchCase = matchCaseBox->isChecked();
@@ -144,19 +144,19 @@ void FindReplaceDialog::notFound() {
 
 void FindReplaceDialog::findNext() {
   statusLabel->clear();
-  if (!editor_.Find(Request())) notFound();
+  if (!editor_.Find(searchRequest())) notFound();
 }
 
 void FindReplaceDialog::replace() {
   statusLabel->clear();
-  const SearchRequest request = Request();
+  const SearchRequest request = searchRequest();
   if (editor_.ReplaceSelection(request, replaceWithEdit->text())) return;
   // Nothing was selected that matches: the first click finds, the next replaces.
   if (!editor_.Find(request)) notFound();
 }
 
 void FindReplaceDialog::replaceAll() {
-  const int count = editor_.ReplaceAll(Request(), replaceWithEdit->text());
+  const int count = editor_.ReplaceAll(searchRequest(), replaceWithEdit->text());
   if (count == 0) {
     notFound();
     return;

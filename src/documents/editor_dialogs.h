@@ -25,7 +25,7 @@ class FindReplaceDialog final : public QDialog {
   // Shows the dialog for finding or for replacing, with the selected text to look for.
   void Open(bool replace);
   bool isReplace() const { return replace_; }
-  SearchRequest Request() const;
+  SearchRequest searchRequest() const;
 
   QLineEdit* findWhatEdit;
   QLineEdit* replaceWithEdit;

@@ -43,8 +43,8 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
   ~EditorWindow() override;
 
   platform::WindowKind Kind() const override { return platform::WindowKind::Editor; }
-  QString Identity() const override { return windowTitle(); }
-  QWidget* Widget() override { return this; }
+  QString identity() const override { return windowTitle(); }
+  QWidget* widget() override { return this; }
   // The design size: what a new window opens with.
   QSize sizeHint() const override;
 

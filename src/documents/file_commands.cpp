@@ -60,8 +60,8 @@ std::optional<QString> FileCommands::choosePage(platform::FileDialogKind kind) {
       reportError(*failure);
     return std::nullopt;
   }
-  if (dialog.FileName().isEmpty()) return std::nullopt;
-  return dialog.FileName();
+  if (dialog.fileName().isEmpty()) return std::nullopt;
+  return dialog.fileName();
 }
 
 void FileCommands::Open() {
@@ -100,14 +100,14 @@ void FileCommands::openInCodeView(const QString& path) {
   if (opened.error) {
     reportError(*opened.error);
     // An empty window captioned with the path would invite saving nothing over the file.
-    services_.children.Close(opened.window);
+    services_.children.closeWindow(opened.window);
   }
 }
 
-bool FileCommands::Save(platform::ChildWindow* target) {
+bool FileCommands::save(platform::ChildWindow* target) {
   EditorWindow* editor = asEditor(target);
   if (editor == nullptr) return false;
-  if (platform::isUntitledCaption(editor->windowTitle())) return SaveAs(editor);
+  if (platform::isUntitledCaption(editor->windowTitle())) return saveAs(editor);
   const QString path = editor->windowTitle();
   if (!mayOverwrite(*editor, path)) return false;
   const std::optional<platform::Error> failure = editor->editor().SaveFile(path, false);
@@ -121,7 +121,7 @@ bool FileCommands::Save(platform::ChildWindow* target) {
   return true;
 }
 
-bool FileCommands::SaveAs(platform::ChildWindow* target) {
+bool FileCommands::saveAs(platform::ChildWindow* target) {
   EditorWindow* editor = asEditor(target);
   if (editor == nullptr) return false;
   const std::optional<QString> path = choosePage(platform::FileDialogKind::Save);
@@ -183,10 +183,10 @@ void FileCommands::checkDisk(EditorWindow& window) {
       return;
     }
   }
-  Reload(window);
+  reload(window);
 }
 
-void FileCommands::Reload(EditorWindow& window) {
+void FileCommands::reload(EditorWindow& window) {
   if (std::optional<platform::Error> failure = window.editor().ReloadFile(window.windowTitle())) {
     // The page keeps its text and stays modified, so that nothing of it is lost.
     reportError(*failure);
@@ -196,7 +196,7 @@ void FileCommands::Reload(EditorWindow& window) {
   window.startSettleTimer();
 }
 
-void FileCommands::Print() {
+void FileCommands::print() {
   EditorWindow* editor = asEditor(services_.children.activeChild());
   if (editor == nullptr) return;
   QsciPrinter& printer = editor->editor().Printer();
@@ -208,9 +208,9 @@ void FileCommands::Print() {
     reportError(*failure);
 }
 
-void FileCommands::Close() {
+void FileCommands::closeWindow() {
   if (platform::ChildWindow* active = services_.children.activeChild())
-    services_.children.Close(active);
+    services_.children.closeWindow(active);
 }
 
 bool FileCommands::ClosePrompt(EditorWindow& window) {
@@ -226,7 +226,7 @@ bool FileCommands::ClosePrompt(EditorWindow& window) {
     case MessageAnswer::No: return true;
     case MessageAnswer::Yes:
       // Only a save that really wrote the page lets it close.
-      return Save(&window);
+      return save(&window);
     default: return false;
   }
 }

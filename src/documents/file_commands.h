@@ -40,10 +40,10 @@ class FileCommands {
 
   void Open();
   // Both return true only when the text was really written.
-  bool Save(platform::ChildWindow* target);
-  bool SaveAs(platform::ChildWindow* target);
-  void Print();
-  void Close();
+  bool save(platform::ChildWindow* target);
+  bool saveAs(platform::ChildWindow* target);
+  void print();
+  void closeWindow();
 
   // Asked whenever an editor window is about to close; false keeps it open.
   bool ClosePrompt(EditorWindow& window);
@@ -68,7 +68,7 @@ class FileCommands {
   // since and the user would rather not overwrite that.
   bool mayOverwrite(EditorWindow& window, const QString& path);
   // Reads the page's file again, keeping the caret's line and column and the view's first line.
-  void Reload(EditorWindow& window);
+  void reload(EditorWindow& window);
 
   FileCommandServices services_;
   bool dialogCancelled_ = false;

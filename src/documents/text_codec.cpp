@@ -444,7 +444,7 @@ DecodedText decodeText(const QByteArray& bytes) {
 
 std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextFormat& format,
                                           QByteArray* out) {
-  if (format.IsUtf8()) {
+  if (format.isUtf8()) {
     *out = format.bom + utf8;
     return std::nullopt;
   }

@@ -22,7 +22,7 @@ struct TextFormat {
   // The ending the file uses most; new lines typed get it.
   LineEnding lineEnding = LineEnding::LF;
 
-  bool IsUtf8() const { return encoding == "UTF-8"; }
+  bool isUtf8() const { return encoding == "UTF-8"; }
   friend bool operator==(const TextFormat&, const TextFormat&) = default;
 };
 

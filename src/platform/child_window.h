@@ -18,8 +18,8 @@ class ChildWindow {
 
   virtual WindowKind Kind() const = 0;
   // An editor's caption, a browser's address text: what the find operations compare.
-  virtual QString Identity() const = 0;
-  virtual QWidget* Widget() = 0;
+  virtual QString identity() const = 0;
+  virtual QWidget* widget() = 0;
 };
 
 enum class ArrangeMode { Cascade = 0, TileHorizontal = 1, TileVertical = 2, ArrangeIcons = 3 };
@@ -42,7 +42,7 @@ class ChildWindowRegistry {
   virtual ChildWindow* findBrowser(const QString& address) const = 0;
 
   // True when the window is gone; an editor's close prompt may refuse.
-  virtual bool Close(ChildWindow* window) = 0;
+  virtual bool closeWindow(ChildWindow* window) = 0;
   // Closes the windows one at a time and stops at the first refusal; true when all are gone.
   virtual bool closeAll() = 0;
   virtual void arrange(ArrangeMode mode) = 0;

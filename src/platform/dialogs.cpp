@@ -12,7 +12,7 @@ namespace tagwright::platform {
 
 MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
                           MessageIcon icon) {
-  return dialogs.Message({text, buttons, icon, appTitle()});
+  return dialogs.message({text, buttons, icon, appTitle()});
 }
 
 QStringList filterToNameFilters(const QString& filter) {
@@ -30,14 +30,14 @@ QStringList filterToNameFilters(const QString& filter) {
   return result;
 }
 
-QWidget* QtDialogs::Parent() const {
+QWidget* QtDialogs::dialogParent() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow()) return active;
   return owner_.data();
 }
 
-MessageAnswer QtDialogs::Message(const MessageRequest& request) {
-  QMessageBox box(Parent());
+MessageAnswer QtDialogs::message(const MessageRequest& request) {
+  QMessageBox box(dialogParent());
   box.setWindowTitle(request.caption);
   box.setText(request.text);
   switch (request.icon) {
@@ -69,7 +69,7 @@ std::optional<QString> QtDialogs::chooseFile(const FileDialogRequest& request) {
   QString title = request.caption;
   if (title.isEmpty())
     title = request.kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
-  QFileDialog dialog(Parent(), title);
+  QFileDialog dialog(dialogParent(), title);
   dialog.setNameFilters(filterToNameFilters(request.options.filter));
   if (request.kind == FileDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -92,7 +92,7 @@ std::optional<QString> QtDialogs::chooseFile(const FileDialogRequest& request) {
 }
 
 bool QtDialogs::choosePrinter(QPrinter& printer) {
-  QPrintDialog dialog(&printer, Parent());
+  QPrintDialog dialog(&printer, dialogParent());
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -100,7 +100,7 @@ std::optional<Error> CommonDialog::showFile(FileDialogKind kind,
                                             const FileDialogOptions& options) {
   std::optional<QString> chosen = dialogs_.chooseFile({kind, options, fileName_, QString()});
   if (!chosen) {
-    if (cancelIsError_) return Error::Cancelled();
+    if (cancelIsError_) return Error::cancelled();
     fileName_.clear();
     return std::nullopt;
   }
@@ -117,7 +117,7 @@ std::optional<Error> CommonDialog::showSave(const FileDialogOptions& options) {
 }
 
 std::optional<Error> CommonDialog::showPrinter(QPrinter& printer) {
-  if (!dialogs_.choosePrinter(printer) && cancelIsError_) return Error::Cancelled();
+  if (!dialogs_.choosePrinter(printer) && cancelIsError_) return Error::cancelled();
   return std::nullopt;
 }
 

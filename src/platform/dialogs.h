@@ -34,7 +34,7 @@ struct FileDialogOptions {
 
   // The same as the host's flag word: overwrite prompt 2, path must exist 2048, file must
   // exist 4096.
-  int Flags() const {
+  int flags() const {
     return (confirmOverwrite ? 2 : 0) | (pathMustExist ? 2048 : 0) | (fileMustExist ? 4096 : 0);
   }
 };
@@ -52,7 +52,7 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  virtual MessageAnswer Message(const MessageRequest& request) = 0;
+  virtual MessageAnswer message(const MessageRequest& request) = 0;
   // The chosen full path, or nothing when the user cancelled.
   virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
   // Sets up the printer; false when the user cancelled.
@@ -73,13 +73,13 @@ class QtDialogs final : public Dialogs {
   // after a file dialog closed: without it they would be centred on the screen.
   void setOwner(QWidget* window) { owner_ = window; }
 
-  MessageAnswer Message(const MessageRequest& request) override;
+  MessageAnswer message(const MessageRequest& request) override;
   std::optional<QString> chooseFile(const FileDialogRequest& request) override;
   bool choosePrinter(QPrinter& printer) override;
 
  private:
   // The dialog that asks, else the active window, else the owner.
-  QWidget* Parent() const;
+  QWidget* dialogParent() const;
 
   QPointer<QWidget> owner_;
 };
@@ -94,7 +94,7 @@ class CommonDialog {
   void setCancelIsError(bool on) { cancelIsError_ = on; }
   bool cancelIsError() const { return cancelIsError_; }
   // The path chosen last; empty after a cancel that was no error.
-  const QString& FileName() const { return fileName_; }
+  const QString& fileName() const { return fileName_; }
 
   // Each returns the failure, or nothing on success (FileName() then holds the chosen path).
   std::optional<Error> showOpen(const FileDialogOptions& options);

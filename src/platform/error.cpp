@@ -6,7 +6,7 @@ namespace tagwright::platform {
 
 bool Error::isCancel() const { return number == kCancelErrorNumber; }
 
-Error Error::Cancelled() { return {kCancelErrorNumber, QStringLiteral("Cancel was selected.")}; }
+Error Error::cancelled() { return {kCancelErrorNumber, QStringLiteral("Cancel was selected.")}; }
 
 Error Error::fromErrno(int errnoValue) {
   return {errnoValue, QString::fromLocal8Bit(std::strerror(errnoValue))};

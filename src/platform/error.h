@@ -12,7 +12,7 @@ struct Error {
 
   bool isCancel() const;
 
-  static Error Cancelled();
+  static Error cancelled();
   static Error fromErrno(int errnoValue);
 };
 

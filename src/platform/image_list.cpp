@@ -2,7 +2,7 @@
 
 namespace tagwright::platform {
 
-QIcon ThemeIcon(const QString& name, const QString& bundledFallback) {
+QIcon themeIcon(const QString& name, const QString& bundledFallback) {
   if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
   return bundledFallback.isEmpty() ? QIcon() : QIcon(bundledFallback);
 }

@@ -9,10 +9,10 @@ namespace tagwright::platform {
 class ImageList {
  public:
   void add(const QIcon& icon) { images_.append(icon); }
-  int Count() const { return static_cast<int>(images_.size()); }
+  int count() const { return static_cast<int>(images_.size()); }
   // The image at a one-based index; a null icon when out of range.
-  QIcon Image(int index) const {
-    return index >= 1 && index <= Count() ? images_[index - 1] : QIcon();
+  QIcon image(int index) const {
+    return index >= 1 && index <= count() ? images_[index - 1] : QIcon();
   }
 
  private:
@@ -20,6 +20,6 @@ class ImageList {
 };
 
 // A theme icon, or the bundled picture when the theme has none of that name.
-QIcon ThemeIcon(const QString& name, const QString& bundledFallback = QString());
+QIcon themeIcon(const QString& name, const QString& bundledFallback = QString());
 
 }  // namespace tagwright::platform

@@ -24,7 +24,7 @@ int NamedIndicatorIndex(Display* display, const char* name) {
 
 }  // namespace
 
-KeyboardIndicators& KeyboardIndicators::Instance() {
+KeyboardIndicators& KeyboardIndicators::instance() {
   static KeyboardIndicators* instance = new KeyboardIndicators();
   return *instance;
 }

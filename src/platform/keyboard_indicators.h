@@ -13,7 +13,7 @@ class KeyboardIndicators final : public QObject, public QAbstractNativeEventFilt
   Q_OBJECT
 
  public:
-  static KeyboardIndicators& Instance();
+  static KeyboardIndicators& instance();
 
   bool capsLock() const { return capsLock_; }
   bool scrollLock() const { return scrollLock_; }

@@ -17,7 +17,7 @@ bool setMenuBitmap(QMainWindow* window, int menuPosition, int itemPosition,
     return false;
   const QList<QAction*> items = menus[menuPosition]->menu()->actions();
   if (itemPosition < 0 || itemPosition >= items.size()) return false;
-  const QIcon icon = images.Image(imageIndex);
+  const QIcon icon = images.image(imageIndex);
   if (icon.isNull()) return false;
   // One icon serves for both the checked and the unchecked look.
   items[itemPosition]->setIcon(icon);

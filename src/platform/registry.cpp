@@ -322,7 +322,7 @@ RegistryStore::RegistryStore() = default;
 
 RegistryStore::RegistryStore(QStringList files, AccountDefaults defaults)
     : files_(std::move(files)), defaults_(defaults) {
-  Reload();
+  reload();
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -394,7 +394,7 @@ std::vector<FileStamp> RegistryStore::fileStamps() const {
   return stamps;
 }
 
-void RegistryStore::Reload() {
+void RegistryStore::reload() {
   // Read again only when a file changed since, so that one About reads them once.
   std::vector<FileStamp> stamps = fileStamps();
   if (loaded_ && stamps == stamps_) return;
@@ -441,7 +441,7 @@ LONG RegistryStore::RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   QString base;
   if (const std::optional<QString> root = RootKeyName(key)) {
-    if (!files_.isEmpty() || defaults_ == AccountDefaults::Yes) Reload();
+    if (!files_.isEmpty() || defaults_ == AccountDefaults::Yes) reload();
     base = *root;
   } else if (const auto open = openKeys_.find(key); open != openKeys_.end()) {
     base = open->second;

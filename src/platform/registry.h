@@ -131,7 +131,7 @@ class RegistryStore final : public Registry {
 
  private:
   std::vector<FileStamp> fileStamps() const;
-  void Reload();
+  void reload();
   void addKey(const QString& name);
   void addAccountDefaults();
   // The store's name of a key: root and case-folded path with single separators.

@@ -110,22 +110,22 @@ class BrowserWindowHarness : public QObject {
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     services_ = std::make_unique<browser::BrowserServices>(
-        browser::BrowserServices{main_->Children(), disk_});
+        browser::BrowserServices{main_->windows(), disk_});
   }
 
   void TearDown() {
     QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
     QVERIFY(dialogs_.Asked().isEmpty());  // a browser window never asks the program's questions
-    QVERIFY(Children().closeAll());
+    QVERIFY(windows().closeAll());
     // Closed windows go at the next turn of the event loop, before the main window does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_.reset();
     services_.reset();
   }
 
-  app::MdiChildWindows& Children() { return main_->Children(); }
+  app::MdiChildWindows& windows() { return main_->windows(); }
 
-  BrowserWindow* Open(const QString& address) { return browser::OpenBrowser(*services_, address); }
+  BrowserWindow* Open(const QString& address) { return browser::openBrowser(*services_, address); }
 
   // A window that loads nothing, for a test that needs only the window: it is opened as any
   // other, on an address that names nothing, so no page (and no renderer) is started.

@@ -49,7 +49,7 @@ bool ScriptedDialogs::Take(AskedQuestion::Kind kind, Answer& answer, const QStri
   return true;
 }
 
-MessageAnswer ScriptedDialogs::Message(const platform::MessageRequest& request) {
+MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) {
   AskedQuestion q;
   q.kind = AskedQuestion::Kind::Message;
   q.text = request.text;
@@ -73,7 +73,7 @@ std::optional<QString> ScriptedDialogs::chooseFile(const platform::FileDialogReq
                                                           : AskedQuestion::Kind::SaveFile;
   q.caption = request.caption;
   q.filter = request.options.filter;
-  q.flags = request.options.Flags();
+  q.flags = request.options.flags();
   q.fileName = request.fileName;
   Record(q);
   Answer answer;

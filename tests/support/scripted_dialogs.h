@@ -37,7 +37,7 @@ class ScriptedDialogs final : public platform::Dialogs {
   void AnswerPrinter(const QString& pdfPath);
   void CancelPrinter();
 
-  platform::MessageAnswer Message(const platform::MessageRequest& request) override;
+  platform::MessageAnswer message(const platform::MessageRequest& request) override;
   std::optional<QString> chooseFile(const platform::FileDialogRequest& request) override;
   bool choosePrinter(QPrinter& printer) override;
 

@@ -16,8 +16,8 @@ class TestChildWindow final : public QWidget, public platform::ChildWindow {
   }
 
   platform::WindowKind Kind() const override { return kind_; }
-  QString Identity() const override { return windowTitle(); }
-  QWidget* Widget() override { return this; }
+  QString identity() const override { return windowTitle(); }
+  QWidget* widget() override { return this; }
 
   bool refuseClose = false;
   int closeRequests = 0;
