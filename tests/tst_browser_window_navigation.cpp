@@ -39,7 +39,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     QCOMPARE(window->windowTitle(), QString());
     QCOMPARE(windows().activeChild(), window);
-    QCOMPARE(window->Kind(), platform::WindowKind::Browser);
+    QCOMPARE(window->kind(), platform::WindowKind::Browser);
     QCOMPARE(window->identity(), address);
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(window->addressBox()->itemText(0), address);

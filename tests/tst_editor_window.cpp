@@ -83,7 +83,7 @@ class EditorWindowTest : public QObject {
     EditorWindow* second = documents::newPage(children);
     documents::newPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
-    QCOMPARE(first->Kind(), platform::WindowKind::Editor);
+    QCOMPARE(first->kind(), platform::WindowKind::Editor);
     // A new window opens with the design size of its inside.
     QCOMPARE(first->size(), platform::twipsToPixels(EditorWindow::kDesignWidthTwips,
                                                     EditorWindow::kDesignHeightTwips));

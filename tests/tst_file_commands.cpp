@@ -86,7 +86,7 @@ class FileCommandsTest : public QObject {
 
   int count(platform::WindowKind kind) {
     int n = 0;
-    for (platform::ChildWindow* w : windows().childWindows()) n += w->Kind() == kind;
+    for (platform::ChildWindow* w : windows().childWindows()) n += w->kind() == kind;
     return n;
   }
 

@@ -73,7 +73,7 @@ platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
   for (QMdiSubWindow* sub : Open()) {
     platform::ChildWindow* window = ChildOf(sub);
     // Exact comparison: case, separators and spaces all count.
-    if (window->Kind() == kind && window->identity() == identity) return window;
+    if (window->kind() == kind && window->identity() == identity) return window;
   }
   return nullptr;
 }

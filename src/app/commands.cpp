@@ -32,7 +32,7 @@ Commands::Commands(MainWindow& main)
     : QObject(&main),
       main_(main),
       files_(documents::FileCommandServices{
-          main.windows(), main.commonDialog(), main.Dialogs(),
+          main.windows(), main.commonDialog(), main.dialogs(),
           [this](const QString& path) { openBrowser(path); },
           [this](EditorWindow& window) { adoptEditor(window); }}) {
   connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
@@ -51,7 +51,7 @@ ActiveWindowState Commands::readActiveWindowState() const {
   ActiveWindowState state;
   platform::ChildWindow* active = main_.windows().activeChild();
   if (active == nullptr) return state;
-  if (active->Kind() == platform::WindowKind::Browser) {
+  if (active->kind() == platform::WindowKind::Browser) {
     state.kind = ActiveWindowState::Kind::Browser;
     return state;
   }
@@ -68,7 +68,7 @@ ActiveWindowState Commands::readActiveWindowState() const {
 }
 
 void Commands::adoptEditor(EditorWindow& window) {
-  window.setClosePrompt([this](EditorWindow& closing) { return files_.ClosePrompt(closing); });
+  window.setClosePrompt([this](EditorWindow& closing) { return files_.closePrompt(closing); });
   files_.watch(window);
   EditorComponent& cmx = window.editor();
   connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
@@ -112,7 +112,7 @@ void Commands::openBrowser(const QString& address) {
 
 void Commands::previewInBrowser() {
   browser::showPreview(browser::PreviewServices{
-      main_.windows(), main_.Dialogs(), main_.settingsStore(),
+      main_.windows(), main_.dialogs(), main_.settingsStore(),
       [this](platform::ChildWindow& editor) { return files_.save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
       [this](const QString& address) { openBrowser(address); }});

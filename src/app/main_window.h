@@ -47,7 +47,7 @@ class MainWindow final : public QMainWindow {
 
   MdiChildWindows& windows() { return *children_; }
   QMdiArea* mdiArea() const { return mdiArea_; }
-  platform::Dialogs& Dialogs() { return dialogs_; }
+  platform::Dialogs& dialogs() { return dialogs_; }
   platform::CommonDialog& commonDialog() { return commonDialog_; }
   platform::SettingsStore& settingsStore() { return settings_; }
 

@@ -60,7 +60,7 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
   explicit BrowserWindow(const BrowserServices& services, QWidget* parent = nullptr);
   ~BrowserWindow() override;
 
-  platform::WindowKind Kind() const override { return platform::WindowKind::Browser; }
+  platform::WindowKind kind() const override { return platform::WindowKind::Browser; }
   // The address box text.
   QString identity() const override;
   QWidget* widget() override { return this; }

@@ -10,7 +10,7 @@ namespace tagwright::browser {
 
 void showPreview(const PreviewServices& services) {
   platform::ChildWindow* active = services.children.activeChild();
-  if (active == nullptr || active->Kind() == platform::WindowKind::Browser) {
+  if (active == nullptr || active->kind() == platform::WindowKind::Browser) {
     services.openBrowser(startAddress(services.settings));
     return;
   }

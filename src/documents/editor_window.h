@@ -42,7 +42,7 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
   explicit EditorWindow(QWidget* parent = nullptr);
   ~EditorWindow() override;
 
-  platform::WindowKind Kind() const override { return platform::WindowKind::Editor; }
+  platform::WindowKind kind() const override { return platform::WindowKind::Editor; }
   QString identity() const override { return windowTitle(); }
   QWidget* widget() override { return this; }
   // The design size: what a new window opens with.

@@ -30,7 +30,7 @@ bool ChangeKept(const DiskRecord& record, const FileStamp& now) {
 }  // namespace
 
 EditorWindow* asEditor(platform::ChildWindow* window) {
-  if (window == nullptr || window->Kind() != platform::WindowKind::Editor) return nullptr;
+  if (window == nullptr || window->kind() != platform::WindowKind::Editor) return nullptr;
   return dynamic_cast<EditorWindow*>(window);
 }
 
@@ -213,7 +213,7 @@ void FileCommands::closeWindow() {
     services_.children.closeWindow(active);
 }
 
-bool FileCommands::ClosePrompt(EditorWindow& window) {
+bool FileCommands::closePrompt(EditorWindow& window) {
   if (!window.needSaved()) return true;
   // The question names no page: it must be about the one the user sees.
   services_.children.activate(&window);

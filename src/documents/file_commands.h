@@ -46,7 +46,7 @@ class FileCommands {
   void closeWindow();
 
   // Asked whenever an editor window is about to close; false keeps it open.
-  bool ClosePrompt(EditorWindow& window);
+  bool closePrompt(EditorWindow& window);
   // "<number>: <description>"; a cancelled dialog is never shown.
   void reportError(const platform::Error& error);
 

@@ -16,7 +16,7 @@ class ChildWindow {
  public:
   virtual ~ChildWindow() = default;
 
-  virtual WindowKind Kind() const = 0;
+  virtual WindowKind kind() const = 0;
   // An editor's caption, a browser's address text: what the find operations compare.
   virtual QString identity() const = 0;
   virtual QWidget* widget() = 0;
@@ -48,7 +48,7 @@ class ChildWindowRegistry {
   virtual void arrange(ArrangeMode mode) = 0;
 };
 
-inline WindowKind kindOf(const ChildWindow& window) { return window.Kind(); }
+inline WindowKind kindOf(const ChildWindow& window) { return window.kind(); }
 
 // An untitled page: an editor caption that, cut to 8 characters and in upper case, reads
 // "WEB PAGE". Every other editor caption is the full path of its file.

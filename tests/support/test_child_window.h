@@ -15,7 +15,7 @@ class TestChildWindow final : public QWidget, public platform::ChildWindow {
     resize(200, 150);
   }
 
-  platform::WindowKind Kind() const override { return kind_; }
+  platform::WindowKind kind() const override { return kind_; }
   QString identity() const override { return windowTitle(); }
   QWidget* widget() override { return this; }
 
