@@ -205,7 +205,7 @@ class CommandsTest : public QObject {
   }
 
   void toolbarNewMakesNumberedPages() {
-    const qint64 before = documents::NewPageCount();
+    const qint64 before = documents::newPageCount();
     main_->toolbarButton(1)->trigger();
     main_->toolbarButton(1)->trigger();
     QCOMPARE(main_->windows().childWindows().size(), 2);

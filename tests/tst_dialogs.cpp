@@ -85,7 +85,7 @@ class DialogsTest : public QObject {
       box->button(QMessageBox::StandardButton(click))->click();
     });
     QtDialogs dialogs;
-    const MessageAnswer got = ShowMessage(dialogs, "Line one\r\nLine two", MessageButtons(buttons),
+    const MessageAnswer got = showMessage(dialogs, "Line one\r\nLine two", MessageButtons(buttons),
                                           MessageIcon(icon));
     QCOMPARE(int(got), answer);
     QCOMPARE(title, QString("Tagwright"));
@@ -114,7 +114,7 @@ class DialogsTest : public QObject {
     });
     QtDialogs dialogs;
     dialogs.setOwner(&owner);
-    ShowMessage(dialogs, "Over the program", MessageButtons::OK, MessageIcon::Information);
+    showMessage(dialogs, "Over the program", MessageButtons::OK, MessageIcon::Information);
     QCOMPARE(parent, &owner);
   }
 

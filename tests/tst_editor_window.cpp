@@ -78,7 +78,7 @@ class EditorWindowTest : public QObject {
 
   void newPagesAreNumberedAndNumbersNeverReused() {
     app::MdiChildWindows& children = Main().windows();
-    const qint64 start = documents::NewPageCount();
+    const qint64 start = documents::newPageCount();
     EditorWindow* first = documents::newPage(children);
     EditorWindow* second = documents::newPage(children);
     documents::newPage(children);
@@ -92,7 +92,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(children.closeWindow(second));
     documents::newPage(children);
     QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
-    QCOMPARE(documents::NewPageCount(), start + 4);
+    QCOMPARE(documents::newPageCount(), start + 4);
     // A titled window does not count.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.htm"));
@@ -100,7 +100,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     documents::openEditor(children, path);
-    QCOMPARE(documents::NewPageCount(), start + 4);
+    QCOMPARE(documents::newPageCount(), start + 4);
   }
 
   void pageNumbersGoOnPast32767() {
@@ -109,7 +109,7 @@ class EditorWindowTest : public QObject {
     QCOMPARE(documents::newPage(children)->identity(), Caption(32767));
     QCOMPARE(documents::newPage(children)->identity(), Caption(32768));
     QCOMPARE(documents::newPage(children)->identity(), Caption(32769));
-    QCOMPARE(documents::NewPageCount(), 32769);
+    QCOMPARE(documents::newPageCount(), 32769);
   }
 
   void newPageHasTheFocusAndItsIcon() {
@@ -132,7 +132,7 @@ class EditorWindowTest : public QObject {
     QCOMPARE(button->data().toString(), QStringLiteral("New"));
     QWidget* widget = main.toolbar()->widgetForAction(button);
     QVERIFY(widget != nullptr);
-    const qint64 start = documents::NewPageCount();
+    const qint64 start = documents::newPageCount();
     QTest::mouseClick(widget, Qt::LeftButton);
     QCOMPARE(main.windows().childWindows().size(), 1);
     QCOMPARE(activeEditor()->identity(), Caption(start + 1));

@@ -209,7 +209,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>!"));
     QTRY_VERIFY(!page->needSaved());
     // Saving under a name does not give back the untitled number.
-    const qint64 count = documents::NewPageCount();
+    const qint64 count = documents::newPageCount();
     QCOMPARE(newPage()->windowTitle(), QString("Web Page %1").arg(count + 1));
   }
 

@@ -29,7 +29,7 @@ void MdiChildWindows::add(platform::ChildWindow* window) {
   emit changed();
 }
 
-QList<QMdiSubWindow*> MdiChildWindows::Open() const {
+QList<QMdiSubWindow*> MdiChildWindows::subWindows() const {
   QList<QMdiSubWindow*> open;
   subWindows_.removeIf([](const QPointer<QMdiSubWindow>& p) { return p.isNull(); });
   for (const QPointer<QMdiSubWindow>& sub : subWindows_) {
@@ -41,7 +41,7 @@ QList<QMdiSubWindow*> MdiChildWindows::Open() const {
 
 QList<platform::ChildWindow*> MdiChildWindows::childWindows() const {
   QList<platform::ChildWindow*> windows;
-  for (QMdiSubWindow* sub : Open()) windows.append(ChildOf(sub));
+  for (QMdiSubWindow* sub : subWindows()) windows.append(ChildOf(sub));
   return windows;
 }
 
@@ -54,7 +54,7 @@ platform::ChildWindow* MdiChildWindows::activeChild() const {
 }
 
 QMdiSubWindow* MdiChildWindows::subWindowOf(const platform::ChildWindow* window) const {
-  for (QMdiSubWindow* sub : Open())
+  for (QMdiSubWindow* sub : subWindows())
     if (ChildOf(sub) == window) return sub;
   return nullptr;
 }
@@ -70,7 +70,7 @@ void MdiChildWindows::activate(platform::ChildWindow* window) {
 
 platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
                                           const QString& identity) const {
-  for (QMdiSubWindow* sub : Open()) {
+  for (QMdiSubWindow* sub : subWindows()) {
     platform::ChildWindow* window = ChildOf(sub);
     // Exact comparison: case, separators and spaces all count.
     if (window->kind() == kind && window->identity() == identity) return window;
@@ -111,7 +111,7 @@ void MdiChildWindows::arrange(platform::ArrangeMode mode) {
 void MdiChildWindows::tile(bool stacked) {
   QList<QMdiSubWindow*> windows;
   bool anyMinimised = false;
-  for (QMdiSubWindow* sub : Open()) {
+  for (QMdiSubWindow* sub : subWindows()) {
     if (sub->isMinimized()) {
       anyMinimised = true;
       continue;
@@ -124,7 +124,7 @@ void MdiChildWindows::tile(bool stacked) {
   // Leave the bottom row to the minimised windows, as multiple-document hosts do.
   if (anyMinimised) {
     int iconHeight = 0;
-    for (QMdiSubWindow* sub : Open())
+    for (QMdiSubWindow* sub : subWindows())
       if (sub->isMinimized()) iconHeight = qMax(iconHeight, sub->height());
     space.setBottom(space.bottom() - iconHeight);
   }
@@ -150,7 +150,7 @@ void MdiChildWindows::arrangeMinimised() {
   int x = space.left();
   int y = space.bottom() + 1;
   int rowHeight = 0;
-  for (QMdiSubWindow* sub : Open()) {
+  for (QMdiSubWindow* sub : subWindows()) {
     if (!sub->isMinimized()) continue;
     const QSize size = sub->size();
     if (x > space.left() && x + size.width() > space.right() + 1) {

@@ -35,7 +35,7 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
   void changed();
 
  private:
-  QList<QMdiSubWindow*> Open() const;
+  QList<QMdiSubWindow*> subWindows() const;
   platform::ChildWindow* Find(platform::WindowKind kind, const QString& identity) const;
   void tile(bool stacked);
   void arrangeMinimised();

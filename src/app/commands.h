@@ -33,7 +33,7 @@ class Commands final : public QObject {
   documents::FileCommands& fileCommands() { return files_; }
 
   void newPage();
-  void open() { files_.Open(); }
+  void open() { files_.open(); }
   void closePage() { files_.closeWindow(); }
   void print() { files_.print(); }
   void previewInBrowser();

@@ -154,9 +154,9 @@ void BrowserComponent::SetHeight(double twips) {
   resize(width(), platform::twipsToPixelsY(twips));
 }
 
-QString BrowserComponent::HomePage() const { return browser::HomePage(settings_); }
+QString BrowserComponent::HomePage() const { return browser::homePage(settings_); }
 
-QString BrowserComponent::SearchPage() const { return browser::SearchPage(settings_); }
+QString BrowserComponent::SearchPage() const { return browser::searchPage(settings_); }
 
 void BrowserComponent::Requested() {
   // Whatever is asked for now takes the place of the page whose renderer died.

@@ -14,11 +14,11 @@ QString Read(platform::SettingsStore& settings, const char* key, const char* def
 
 }  // namespace
 
-QString HomePage(platform::SettingsStore& settings) {
+QString homePage(platform::SettingsStore& settings) {
   return Read(settings, kHomePageKey, kDefaultHomePage);
 }
 
-QString SearchPage(platform::SettingsStore& settings) {
+QString searchPage(platform::SettingsStore& settings) {
   return Read(settings, kSearchPageKey, kDefaultSearchPage);
 }
 

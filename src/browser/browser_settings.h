@@ -21,8 +21,8 @@ inline constexpr const char* kDefaultSearchPage = "https://duckduckgo.com/";
 // The page a preview shows when no editor window is active.
 inline constexpr const char* kDefaultStartAddress = "qrc:/pages/start.html";
 
-QString HomePage(platform::SettingsStore& settings);
-QString SearchPage(platform::SettingsStore& settings);
+QString homePage(platform::SettingsStore& settings);
+QString searchPage(platform::SettingsStore& settings);
 QString startAddress(platform::SettingsStore& settings);
 
 }  // namespace tagwright::browser

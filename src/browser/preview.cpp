@@ -17,7 +17,7 @@ void showPreview(const PreviewServices& services) {
   if (platform::isUntitledCaption(active->identity())) {
     // Whatever made Save As fail, the page has no file a browser could show.
     if (!services.saveAs(*active)) {
-      platform::ShowMessage(services.dialogs, QStringLiteral("File must be saved first"),
+      platform::showMessage(services.dialogs, QStringLiteral("File must be saved first"),
                             platform::MessageButtons::OK, platform::MessageIcon::None);
       return;
     }

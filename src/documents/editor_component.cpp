@@ -325,10 +325,10 @@ std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& print
 
 // --- Colours and font styles ---------------------------------------------------------------
 
-void EditorComponent::SetColour(int item, quint32 colour) { styles_.SetColour(item, colour); }
+void EditorComponent::SetColour(int item, quint32 colour) { styles_.setColour(item, colour); }
 
 void EditorComponent::SetFontStyle(int item, quint32 style) {
-  if (!styles_.SetFontStyle(item, style)) return;
+  if (!styles_.setFontStyle(item, style)) return;
   // The line numbers' width is measured in their font.
   if (item == kFontLineNumber) {
     lineNumberDigits_ = 0;
@@ -336,9 +336,9 @@ void EditorComponent::SetFontStyle(int item, quint32 style) {
   }
 }
 
-quint32 EditorComponent::Colour(int item) const { return styles_.Colour(item); }
+quint32 EditorComponent::Colour(int item) const { return styles_.colour(item); }
 
-quint32 EditorComponent::FontStyle(int item) const { return styles_.FontStyle(item); }
+quint32 EditorComponent::FontStyle(int item) const { return styles_.fontStyle(item); }
 
 // --- Layout and display --------------------------------------------------------------------
 
@@ -475,32 +475,32 @@ void EditorComponent::keyPressEvent(QKeyEvent* event) {
 
 void EditorComponent::ShowFindDialog(bool replace) {
   if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
-  findDialog_->Open(replace);
+  findDialog_->present(replace);
 }
 
 void EditorComponent::ShowGoToDialog() {
   if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this);
-  goToDialog_->Open();
+  goToDialog_->present();
 }
 
 void EditorComponent::FindNextOfLastSearch(bool reverse) {
-  if (!search_.Last()) {
+  if (!search_.last()) {
     ShowFindDialog(false);
     return;
   }
   if (!search_.findAgain(reverse)) QApplication::beep();
 }
 
-bool EditorComponent::Find(const SearchRequest& request) { return search_.Find(request); }
+bool EditorComponent::Find(const SearchRequest& request) { return search_.find(request); }
 
 bool EditorComponent::ReplaceSelection(const SearchRequest& request, const QString& replacement) {
-  return search_.ReplaceSelection(request, replacement);
+  return search_.replaceSelection(request, replacement);
 }
 
 int EditorComponent::ReplaceAll(const SearchRequest& request, const QString& replacement) {
-  return search_.ReplaceAll(request, replacement);
+  return search_.replaceAll(request, replacement);
 }
 
-bool EditorComponent::GoToLine(int line) { return search_.GoToLine(line); }
+bool EditorComponent::GoToLine(int line) { return search_.goToLine(line); }
 
 }  // namespace tagwright::documents

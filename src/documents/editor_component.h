@@ -117,7 +117,7 @@ class EditorComponent final : public QsciScintilla {
   bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
   // Replaces every match in the text as one undoable step; the number replaced.
   int ReplaceAll(const SearchRequest& request, const QString& replacement);
-  const std::optional<SearchRequest>& LastSearch() const { return search_.Last(); }
+  const std::optional<SearchRequest>& LastSearch() const { return search_.last(); }
   // Moves the caret to the start of a line (one-based); false when there is no such line.
   bool GoToLine(int line);
 

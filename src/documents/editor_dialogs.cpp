@@ -95,7 +95,7 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   updateButtons();
 }
 
-void FindReplaceDialog::Open(bool replace) {
+void FindReplaceDialog::present(bool replace) {
   replace_ = replace;
   setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
   replaceWithLabel->setVisible(replace);
@@ -186,7 +186,7 @@ GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), edit
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void GoToLineDialog::Open() {
+void GoToLineDialog::present() {
   const int lines = qMax(1, editor_.lines());
   int line = 0, index = 0;
   editor_.getCursorPosition(&line, &index);

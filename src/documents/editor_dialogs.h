@@ -23,7 +23,7 @@ class FindReplaceDialog final : public QDialog {
   explicit FindReplaceDialog(EditorComponent& editor);
 
   // Shows the dialog for finding or for replacing, with the selected text to look for.
-  void Open(bool replace);
+  void present(bool replace);
   bool isReplace() const { return replace_; }
   SearchRequest searchRequest() const;
 
@@ -61,7 +61,7 @@ class GoToLineDialog final : public QDialog {
   explicit GoToLineDialog(EditorComponent& editor);
 
   // Shows the dialog, modal to its window, offering the caret's line.
-  void Open();
+  void present();
 
   QLabel* lineNumberLabel;
   QSpinBox* spnLineNumber;

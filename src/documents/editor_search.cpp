@@ -4,7 +4,7 @@
 
 namespace tagwright::documents {
 
-bool EditorSearch::Find(const SearchRequest& request) {
+bool EditorSearch::find(const SearchRequest& request) {
   if (request.text.isEmpty()) return false;
   last_ = request;
   return findFromSelection(request);
@@ -82,7 +82,7 @@ bool EditorSearch::selectionIsMatch(const SearchRequest& request) const {
          start == selectionStart && end == selectionEnd;
 }
 
-bool EditorSearch::ReplaceSelection(const SearchRequest& request, const QString& replacement) {
+bool EditorSearch::replaceSelection(const SearchRequest& request, const QString& replacement) {
   if (request.text.isEmpty() || editor_.isReadOnly()) return false;
   last_ = request;
   // The search that confirmed the match left it as the target, with its groups.
@@ -103,7 +103,7 @@ bool EditorSearch::ReplaceSelection(const SearchRequest& request, const QString&
   return true;
 }
 
-int EditorSearch::ReplaceAll(const SearchRequest& request, const QString& replacement) {
+int EditorSearch::replaceAll(const SearchRequest& request, const QString& replacement) {
   if (request.text.isEmpty() || editor_.isReadOnly()) return 0;
   last_ = request;
   QsciScintilla& e = editor_;
@@ -138,7 +138,7 @@ int EditorSearch::ReplaceAll(const SearchRequest& request, const QString& replac
   return count;
 }
 
-bool EditorSearch::GoToLine(int line) {
+bool EditorSearch::goToLine(int line) {
   if (line < 1 || line > editor_.lines()) return false;
   editor_.setCursorPosition(line - 1, 0);
   editor_.SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLEENFORCEPOLICY,

@@ -26,19 +26,19 @@ class EditorSearch {
 
   // Selects the next match from the selection; false when there is none. Kept as the last
   // search.
-  bool Find(const SearchRequest& request);
+  bool find(const SearchRequest& request);
   // The last search again, the other way when reversed; false when there is none or it finds
   // nothing.
   bool findAgain(bool reverse);
   // Replaces the selection when it is a match, then finds the next one; true when one was
   // replaced.
-  bool ReplaceSelection(const SearchRequest& request, const QString& replacement);
+  bool replaceSelection(const SearchRequest& request, const QString& replacement);
   // Replaces every match in the text as one undoable step; the number replaced.
-  int ReplaceAll(const SearchRequest& request, const QString& replacement);
-  const std::optional<SearchRequest>& Last() const { return last_; }
+  int replaceAll(const SearchRequest& request, const QString& replacement);
+  const std::optional<SearchRequest>& last() const { return last_; }
 
   // Moves the caret to the start of a line (one-based); false when there is no such line.
-  bool GoToLine(int line);
+  bool goToLine(int line);
 
  private:
   bool findFromSelection(const SearchRequest& request);

@@ -79,7 +79,7 @@ void EditorStyles::applyMapping(const StyleMapping& row) {
   }
 }
 
-void EditorStyles::SetColour(int item, quint32 colour) {
+void EditorStyles::setColour(int item, quint32 colour) {
   if (item < 0 || item >= kColourItemCount) return;
   colours_[item] = colour;
   for (const StyleMapping& row : styleMap()) {
@@ -100,7 +100,7 @@ void EditorStyles::SetColour(int item, quint32 colour) {
   }
 }
 
-bool EditorStyles::SetFontStyle(int item, quint32 style) {
+bool EditorStyles::setFontStyle(int item, quint32 style) {
   if (item < 0 || item >= kFontStyleItemCount) return false;
   // Only the three styles exist; any other value leaves the item as it is.
   if (style != kStyleNormal && style != kStyleBold && style != kStyleItalic) return false;
@@ -111,11 +111,11 @@ bool EditorStyles::SetFontStyle(int item, quint32 style) {
   return true;
 }
 
-quint32 EditorStyles::Colour(int item) const {
+quint32 EditorStyles::colour(int item) const {
   return item >= 0 && item < kColourItemCount ? colours_[item] : kNoColour;
 }
 
-quint32 EditorStyles::FontStyle(int item) const {
+quint32 EditorStyles::fontStyle(int item) const {
   return item >= 0 && item < kFontStyleItemCount ? fontStyles_[item] : kStyleNormal;
 }
 

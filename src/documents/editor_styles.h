@@ -38,10 +38,10 @@ class EditorStyles {
   // Colour items take 0x00BBGGRR values or kNoColour; font-style items take kStyleNormal,
   // kStyleBold or kStyleItalic. An item number out of range, or another style value, is
   // ignored: SetFontStyle then says false.
-  void SetColour(int item, quint32 colour);
-  bool SetFontStyle(int item, quint32 style);
-  quint32 Colour(int item) const;
-  quint32 FontStyle(int item) const;
+  void setColour(int item, quint32 colour);
+  bool setFontStyle(int item, quint32 style);
+  quint32 colour(int item) const;
+  quint32 fontStyle(int item) const;
 
  private:
   void applyMapping(const StyleMapping& row);

@@ -11,7 +11,7 @@
 namespace tagwright::documents {
 namespace {
 
-qint64 newPageCount = 0;
+qint64 untitledPages = 0;
 
 }  // namespace
 
@@ -140,14 +140,14 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-qint64 NewPageCount() { return newPageCount; }
+qint64 newPageCount() { return untitledPages; }
 
-void setNewPageCount(qint64 count) { newPageCount = count; }
+void setNewPageCount(qint64 count) { untitledPages = count; }
 
 EditorWindow* newPage(platform::ChildWindowRegistry& registry) {
-  ++newPageCount;
+  ++untitledPages;
   auto* window = new EditorWindow();
-  window->setWindowTitle(QStringLiteral("Web Page ") + QString::number(newPageCount));
+  window->setWindowTitle(QStringLiteral("Web Page ") + QString::number(untitledPages));
   registry.add(window);
   window->editor().setFocus();
   return window;

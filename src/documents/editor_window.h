@@ -82,7 +82,7 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
 
 // The number of untitled pages made in this run. Numbers are never given twice, also past the
 // 32767th page.
-qint64 NewPageCount();
+qint64 newPageCount();
 // Numbering goes on after this count; for tests that need high page numbers.
 void setNewPageCount(qint64 count);
 

@@ -39,7 +39,7 @@ FileCommands::FileCommands(FileCommandServices services)
 
 void FileCommands::reportError(const platform::Error& error) {
   if (error.isCancel()) return;
-  platform::ShowMessage(services_.dialogs,
+  platform::showMessage(services_.dialogs,
                         QString::number(error.number) + QStringLiteral(": ") + error.description,
                         MessageButtons::OK, MessageIcon::Information);
 }
@@ -64,14 +64,14 @@ std::optional<QString> FileCommands::choosePage(platform::FileDialogKind kind) {
   return dialog.fileName();
 }
 
-void FileCommands::Open() {
+void FileCommands::open() {
   const std::optional<QString> path = choosePage(platform::FileDialogKind::Open);
   if (!path) return;
 
   const bool inBrowser = services_.children.findBrowser(*path) != nullptr;
   const bool inEditor = services_.children.findEditor(*path) != nullptr;
   if (inBrowser && inEditor) {
-    platform::ShowMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
+    platform::showMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
                           MessageButtons::OK, MessageIcon::Information);
     return;
   }
@@ -83,7 +83,7 @@ void FileCommands::Open() {
     openInCodeView(*path);
     return;
   }
-  const MessageAnswer answer = platform::ShowMessage(
+  const MessageAnswer answer = platform::showMessage(
       services_.dialogs,
       QStringLiteral("The selected file can be opened in either code or browser view.") + kCrLf +
           QStringLiteral("Would you like to open the file in code view?"),
@@ -143,7 +143,7 @@ bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
   // A file gone is written back; one that still holds what the page read is simply replaced.
   if (!now.exists || stillOnDisk(record, now)) return true;
   if (ChangeKept(record, now)) return true;
-  const MessageAnswer answer = platform::ShowMessage(
+  const MessageAnswer answer = platform::showMessage(
       services_.dialogs,
       ChangedOutsideText(path) + kCrLf + QStringLiteral("Would you like to overwrite it?"),
       MessageButtons::YesNo, MessageIcon::Question);
@@ -173,7 +173,7 @@ void FileCommands::checkDisk(EditorWindow& window) {
   if (ChangeKept(record, now)) return;
   if (editor.IsModified()) {
     services_.children.activate(&window);
-    const MessageAnswer answer = platform::ShowMessage(
+    const MessageAnswer answer = platform::showMessage(
         services_.dialogs,
         ChangedOutsideText(path) + kCrLf +
             QStringLiteral("Would you like to reload it and lose your changes?"),
@@ -217,7 +217,7 @@ bool FileCommands::closePrompt(EditorWindow& window) {
   if (!window.needSaved()) return true;
   // The question names no page: it must be about the one the user sees.
   services_.children.activate(&window);
-  const MessageAnswer answer = platform::ShowMessage(
+  const MessageAnswer answer = platform::showMessage(
       services_.dialogs,
       QStringLiteral("The current page has changed.") + kCrLf +
           QStringLiteral("Would you like to save the changes?"),

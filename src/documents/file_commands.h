@@ -38,7 +38,7 @@ class FileCommands {
   // True when the last Open or Save As dialog was cancelled and no save has completed since.
   bool dialogCancelled() const { return dialogCancelled_; }
 
-  void Open();
+  void open();
   // Both return true only when the text was really written.
   bool save(platform::ChildWindow* target);
   bool saveAs(platform::ChildWindow* target);

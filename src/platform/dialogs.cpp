@@ -10,7 +10,7 @@
 
 namespace tagwright::platform {
 
-MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
+MessageAnswer showMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
                           MessageIcon icon) {
   return dialogs.message({text, buttons, icon, appTitle()});
 }

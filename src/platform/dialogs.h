@@ -60,7 +60,7 @@ class Dialogs {
 };
 
 // A message box with the application title as caption.
-MessageAnswer ShowMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
+MessageAnswer showMessage(Dialogs& dialogs, const QString& text, MessageButtons buttons,
                           MessageIcon icon);
 
 // Turns a common-dialog filter ("Web page (*.htm)|*.htm") into a file-dialog name filter list.

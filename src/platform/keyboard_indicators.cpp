@@ -32,7 +32,7 @@ KeyboardIndicators& KeyboardIndicators::instance() {
 KeyboardIndicators::KeyboardIndicators() {
   QCoreApplication::instance()->installEventFilter(this);
   initX11();
-  Refresh();
+  refresh();
 }
 
 void KeyboardIndicators::initX11() {
@@ -54,7 +54,7 @@ void KeyboardIndicators::initX11() {
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-void KeyboardIndicators::Refresh() {
+void KeyboardIndicators::refresh() {
   if (display_ == nullptr) return;
   unsigned int state = 0;
   if (XkbGetIndicatorState(static_cast<Display*>(display_), XkbUseCoreKbd, &state) != Success)
@@ -101,7 +101,7 @@ bool KeyboardIndicators::nativeEventFilter(const QByteArray& eventType, void* me
   if (xkbEventBase_ < 0 || eventType != "xcb_generic_event_t") return false;
   // xcb events: byte 0 is the response type, byte 1 the XKB event subtype.
   const auto* bytes = static_cast<const unsigned char*>(message);
-  if ((bytes[0] & 0x7f) == xkbEventBase_ && bytes[1] == XkbIndicatorStateNotify) Refresh();
+  if ((bytes[0] & 0x7f) == xkbEventBase_ && bytes[1] == XkbIndicatorStateNotify) refresh();
   return false;
 }
 

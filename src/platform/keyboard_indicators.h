@@ -21,7 +21,7 @@ class KeyboardIndicators final : public QObject, public QAbstractNativeEventFilt
   void setInsertMode(bool on);
 
   // Reads the lights afresh (on X11; elsewhere they stay off).
-  void Refresh();
+  void refresh();
 
  signals:
   void changed();

@@ -24,7 +24,7 @@ p::HKEY GetRootKey(const QString& name) {
 void SplitKeyPath(p::Dialogs& dialogs, QString& path, p::HKEY& root) {
   const qsizetype slash = path.indexOf(QLatin1Char('\\'));
   if (path.left(5) != QLatin1String("HKEY_") || path.endsWith(QLatin1Char('\\'))) {
-    p::ShowMessage(dialogs, QStringLiteral("Incorrect Format:\n\n") + path, p::MessageButtons::OK,
+    p::showMessage(dialogs, QStringLiteral("Incorrect Format:\n\n") + path, p::MessageButtons::OK,
                    p::MessageIcon::None);
     return;
   }
