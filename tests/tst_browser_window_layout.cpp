@@ -218,6 +218,13 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(Idle(window));
     QVERIFY(window->windowTitle() != kWorking);
+    // And at once after Enter, before the engine has said that the load started.
+    TypeAddress(window, server_.Url("/slow/Slower"));
+    PressEnter(window);
+    QVERIFY(window->webView().Busy());
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!window->webView().Busy());
+    QTRY_VERIFY(Idle(window));
     // What a screen reader reads.
     QAccessibleInterface* address = QAccessible::queryAccessibleInterface(window->addressBox());
     QVERIFY(address);

@@ -89,6 +89,24 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QCOMPARE(RunJavaScript(other, "document.title").toString(), QStringLiteral("First Page"));
   }
 
+  // Refresh as the renderer dies, before the window has said so: the page comes back, and the
+  // notice that would have followed does not take its place.
+  void aRefreshAtTheDeathBringsThePageBack() {
+    BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
+    windows().activate(window);
+    QWebEnginePage* page = window->webView().page();
+    QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
+    connect(page, &QWebEnginePage::renderProcessTerminated, window,
+            [window] { Click(window, "Refresh"); });
+    QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(died.count(), 1, kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == QStringLiteral("Survivor"),
+                             kLoadTimeoutMs);
+    QCOMPARE(RunJavaScript(window, "document.querySelector('h1').textContent").toString(),
+             QStringLiteral("Survivor"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Survivor"));
+  }
+
   void pagesOpenNewWindowsOfTheProgram_data() {
     QTest::addColumn<QString>("opening");
     QTest::addColumn<QString>("element");  // clicked in the opening page

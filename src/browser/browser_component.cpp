@@ -164,6 +164,7 @@ void BrowserComponent::Requested() {
   // The engine reports the start a moment later; the component is busy from the request on.
   requested_ = true;
   startGrace_.start();
+  emit LoadRequested();
 }
 
 void BrowserComponent::OnLoadStarted() {
@@ -193,9 +194,11 @@ void BrowserComponent::OnRenderProcessTerminated() {
   // Not from within the engine's own notice.
   const QWebEngineHistoryItem shown = history()->currentItem();
   const QUrl lost = shown.isValid() && !shown.url().isEmpty() ? shown.url() : url();
+  // Kept at once, so that a Refresh before the notice shows brings the page back; whatever is
+  // asked for meanwhile takes the notice's place.
+  stopped_ = lost;
   QTimer::singleShot(0, this, [this, lost] {
-    setUrl(QUrl(QString::fromLatin1(kStoppedPage)));
-    stopped_ = lost;
+    if (stopped_ == lost) setUrl(QUrl(QString::fromLatin1(kStoppedPage)));
   });
 }
 

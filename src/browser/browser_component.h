@@ -67,6 +67,8 @@ class BrowserComponent final : public QWebEngineView {
  signals:
   // Each load that finished, was stopped, failed, or died with its renderer.
   void DownloadComplete();
+  // A load was asked for: the component is busy from now on, before the engine reports it.
+  void LoadRequested();
   // A page asked for a new window (target="_blank", window.open). The receiver opens the
   // request in a page of its choosing; a request nobody opens is dropped.
   void NewWindowRequested(QWebEngineNewWindowRequest& request);

@@ -156,6 +156,9 @@ void BrowserWindow::buildKeys() {
     // Escape stops a load; otherwise it is the page's, or the address box's.
     if (button == QLatin1String("Stop")) {
       shortcut->setEnabled(false);
+      // From the request on, as the window shows it busy; a page's own loads from their start.
+      connect(webView_, &BrowserComponent::LoadRequested, shortcut,
+              [shortcut] { shortcut->setEnabled(true); });
       connect(webView_, &QWebEngineView::loadStarted, shortcut,
               [shortcut] { shortcut->setEnabled(true); });
       connect(webView_, &BrowserComponent::DownloadComplete, shortcut,
