@@ -108,6 +108,10 @@ class Desktop:
         if not number:
             raise Failure("the X server did not start")
         self.env["DISPLAY"] = f":{number}"
+        self.wait(lambda: subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
+                                         env=self.env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL).returncode == 0,
+                  "the X server")
 
         bus = self.start("dbus-daemon", "--session", "--nofork", "--print-address",
                          stdout=subprocess.PIPE)
@@ -124,10 +128,19 @@ class Desktop:
             wm_env[key] = os.environ.get(key, "")
             if not wm_env[key]:
                 del wm_env[key]
-        self.start("openbox", env=wm_env)
-        self.wait(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                             env=self.env, check=False),
-                  "the window manager")
+        # On a loaded machine the window manager has been seen to give up on a display that
+        # had only just come up; it is started again then.
+        wm = self.start("openbox", env=wm_env)
+        for _ in range(5):
+            self.wait(lambda: wm.poll() is not None or "window id" in run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env, check=False),
+                "the window manager")
+            if wm.poll() is None:
+                break
+            time.sleep(0.5)
+            wm = self.start("openbox", env=wm_env)
+        if wm.poll() is not None:
+            raise Failure("the window manager did not start")
 
         # The accessibility library connects when it is first imported, so only now.
         os.environ.update(DISPLAY=self.env["DISPLAY"],
@@ -146,10 +159,16 @@ class Desktop:
         return process
 
     def close(self):
+        # Asked to end first, so that the X server removes its lock and socket files.
         for process in reversed(self.processes):
             if process.poll() is None:
+                process.terminate()
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
                 process.kill()
-            process.wait()
+                process.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
     # Waiting ------------------------------------------------------------------------------
