@@ -14,22 +14,32 @@ import subprocess
 import sys
 
 
-def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
+def start_x_server(stderr=subprocess.DEVNULL):
+    """A fresh Xvfb; (its process, its display name). The server picks a free number itself."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-dpi", "96",
          "-nolisten", "tcp"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
+        stderr=stderr)
     os.close(write_end)
     with os.fdopen(read_end) as f:
         number = f.readline().strip()
     if not number:
         server.kill()
-        sys.exit("own_display.py: the X server did not start")
-    env = dict(os.environ, DISPLAY=f":{number}")
+        server.wait()
+        raise RuntimeError("the X server did not start")
+    return server, f":{number}"
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    try:
+        server, display = start_x_server()
+    except RuntimeError as error:
+        sys.exit(f"own_display.py: {error}")
+    env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
     try:
         test = subprocess.Popen(sys.argv[1:], env=env)

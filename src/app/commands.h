@@ -17,9 +17,8 @@ namespace tagwright::app {
 
 class MainWindow;
 
-// The main window's commands: the file commands, the Edit commands forwarded to the active
-// editor, the toolbar's routing, the File and Edit menu states computed as the menus open,
-// and the toolbar poll.
+// What the command table's rows run: the file commands, the Edit commands on the active
+// editor, the File and Edit menu states computed as the menus open, and the toolbar poll.
 //
 // The poll (toolbarPoll, 1 ms) runs only while something that feeds the toolbar may have changed:
 // every such event arms it, and a tick that changes no button stops it. An idle program does

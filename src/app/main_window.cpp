@@ -158,7 +158,8 @@ void MainWindow::buildToolbar() {
   toolbar_->setFloatable(false);
   toolbar_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  for (int position = 1; position <= toolbarLength(); ++position) {
+  const int length = toolbarLength();
+  for (int position = 1; position <= length; ++position) {
     const auto rows = actionRows();
     const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
       return r.toolbarPosition == position;

@@ -60,14 +60,14 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   // Style sheets, fonts, images and scripts from the web load in a page opened from a file.
   view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
   view->setUrlRequestInterceptor(new LocalFileGuard(this));
-  connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::OnLoadStarted);
-  connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::OnLoadFinished);
+  connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::onLoadStarted);
+  connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::onLoadFinished);
   connect(view, &QWebEnginePage::renderProcessTerminated, this,
-          &BrowserComponent::OnRenderProcessTerminated);
+          &BrowserComponent::onRenderProcessTerminated);
   connect(view, &QWebEnginePage::newWindowRequested, this,
           [this](QWebEngineNewWindowRequest& request) { emit NewWindowRequested(request); });
   connect(view->profile(), &QWebEngineProfile::downloadRequested, this,
-          &BrowserComponent::OnDownloadRequested);
+          &BrowserComponent::onDownloadRequested);
 
   // Downloads are refused, so the context menu does not offer them.
   for (QWebEnginePage::WebAction action :
@@ -85,21 +85,21 @@ bool BrowserComponent::Load(const QUrl& url) {
   // The engine would show a blank page for an invalid URL; nothing was asked for that it
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
-  Requested();
+  requested();
   setUrl(url);
   return true;
 }
 
 bool BrowserComponent::GoBack() {
   if (!history()->canGoBack()) return false;
-  Requested();
+  requested();
   back();
   return true;
 }
 
 bool BrowserComponent::GoForward() {
   if (!history()->canGoForward()) return false;
-  Requested();
+  requested();
   forward();
   return true;
 }
@@ -124,7 +124,7 @@ bool BrowserComponent::Refresh() {
   // The page whose renderer died comes back in place of the page that says so.
   if (!stopped_.isEmpty()) return Load(QUrl(stopped_));  // a copy: loading clears stopped_
   if (url().isEmpty()) return false;
-  Requested();
+  requested();
   reload();
   return true;
 }
@@ -158,7 +158,7 @@ QString BrowserComponent::HomePage() const { return browser::homePage(settings_)
 
 QString BrowserComponent::SearchPage() const { return browser::searchPage(settings_); }
 
-void BrowserComponent::Requested() {
+void BrowserComponent::requested() {
   // Whatever is asked for now takes the place of the page whose renderer died.
   stopped_.clear();
   // The engine reports the start a moment later; the component is busy from the request on.
@@ -167,13 +167,13 @@ void BrowserComponent::Requested() {
   emit LoadRequested();
 }
 
-void BrowserComponent::OnLoadStarted() {
+void BrowserComponent::onLoadStarted() {
   loading_ = true;
   requested_ = false;
   startGrace_.stop();
 }
 
-void BrowserComponent::OnLoadFinished() {
+void BrowserComponent::onLoadFinished() {
   // Already reported: stopped, or its renderer died.
   if (!loading_) return;
   // A navigation asked for after this load began is still pending: it stays busy.
@@ -182,7 +182,7 @@ void BrowserComponent::OnLoadFinished() {
   emit DownloadComplete();
 }
 
-void BrowserComponent::OnRenderProcessTerminated() {
+void BrowserComponent::onRenderProcessTerminated() {
   // The engine reports no end for a load whose renderer died; the load is given up.
   const bool wasBusy = Busy();
   requested_ = false;
@@ -202,7 +202,7 @@ void BrowserComponent::OnRenderProcessTerminated() {
   });
 }
 
-void BrowserComponent::OnDownloadRequested(QWebEngineDownloadRequest* download) {
+void BrowserComponent::onDownloadRequested(QWebEngineDownloadRequest* download) {
   // The profile is shared by every window: each one refuses only what its own page started.
   if (download->page() == page()) download->cancel();
 }

@@ -77,11 +77,11 @@ class BrowserComponent final : public QWebEngineView {
   class LocalFileGuard;
 
   bool Load(const QUrl& url);
-  void Requested();
-  void OnLoadStarted();
-  void OnLoadFinished();
-  void OnRenderProcessTerminated();
-  void OnDownloadRequested(QWebEngineDownloadRequest* download);
+  void requested();
+  void onLoadStarted();
+  void onLoadFinished();
+  void onRenderProcessTerminated();
+  void onDownloadRequested(QWebEngineDownloadRequest* download);
 
   platform::SettingsStore& settings_;
   bool requested_ = false;

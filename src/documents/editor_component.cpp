@@ -166,9 +166,9 @@ EditorComponent::EditorComponent(QWidget* parent)
     if (command->key() == Qt::Key_Insert) command->setKey(0);
     if (command->alternateKey() == Qt::Key_Insert) command->setAlternateKey(0);
   }
-  FollowInsertMode();
+  followInsertMode();
   connect(&platform::KeyboardIndicators::instance(), &platform::KeyboardIndicators::changed, this,
-          &EditorComponent::FollowInsertMode);
+          &EditorComponent::followInsertMode);
 
   WatchClipboard();
 
@@ -190,8 +190,8 @@ EditorComponent::EditorComponent(QWidget* parent)
   connect(this, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
   connect(this, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
-    UpdateLineNumberWidth();
-    UpdateBraceHighlight();
+    updateLineNumberWidth();
+    updateBraceHighlight();
   });
   connect(this, &QsciScintilla::marginClicked, this,
           [this](int margin, int line, Qt::KeyboardModifiers) {
@@ -199,7 +199,7 @@ EditorComponent::EditorComponent(QWidget* parent)
           });
 
   SetFormat(newPageFormat());
-  UpdateLineNumberWidth();
+  updateLineNumberWidth();
 }
 
 EditorComponent::~EditorComponent() = default;
@@ -219,10 +219,10 @@ void EditorComponent::Paste() { paste(); }
 bool EditorComponent::ExecuteCmd(qint32 command) {
   switch (command) {
     case kCmdSelectAll: selectAll(true); return true;
-    case kCmdGoToLine: ShowGoToDialog(); return true;
-    case kCmdReplace: ShowFindDialog(true); return true;
-    case kCmdFindNext: FindNextOfLastSearch(false); return true;
-    case kCmdFind: ShowFindDialog(false); return true;
+    case kCmdGoToLine: showGoToDialog(); return true;
+    case kCmdReplace: showFindDialog(true); return true;
+    case kCmdFindNext: findNextOfLastSearch(false); return true;
+    case kCmdFind: showFindDialog(false); return true;
     default: return false;
   }
 }
@@ -278,7 +278,7 @@ void EditorComponent::SetTextBytes(const QByteArray& utf8) {
   SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   // Before anything is laid out: a new margin width lays every line out again.
-  UpdateLineNumberWidth();
+  updateLineNumberWidth();
   SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
   SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
   SendScintilla(SCI_SETXOFFSET, 0UL);
@@ -332,7 +332,7 @@ void EditorComponent::SetFontStyle(int item, quint32 style) {
   // The line numbers' width is measured in their font.
   if (item == kFontLineNumber) {
     lineNumberDigits_ = 0;
-    UpdateLineNumberWidth();
+    updateLineNumberWidth();
   }
 }
 
@@ -348,11 +348,11 @@ bool EditorComponent::Move(double left, double top, double width, double height)
   return true;
 }
 
-void EditorComponent::FollowInsertMode() {
+void EditorComponent::followInsertMode() {
   setOverwriteMode(!platform::KeyboardIndicators::instance().insertMode());
 }
 
-void EditorComponent::UpdateLineNumberWidth() {
+void EditorComponent::updateLineNumberWidth() {
   int digits = 1;
   for (int n = qMax(1, lines()); n >= 10; n /= 10) ++digits;
   if (digits == lineNumberDigits_) return;
@@ -360,7 +360,7 @@ void EditorComponent::UpdateLineNumberWidth() {
   setMarginWidth(kLineNumberMargin, QString(qMax(2, digits) + 1, QLatin1Char('9')));
 }
 
-void EditorComponent::UpdateBraceHighlight() {
+void EditorComponent::updateBraceHighlight() {
   const long caret = SendScintilla(SCI_GETCURRENTPOS);
   long brace = -1;
   if (caret > 0 && IsBracket(int(SendScintilla(SCI_GETCHARAT, caret - 1))))
@@ -456,7 +456,7 @@ void EditorComponent::keyPressEvent(QKeyEvent* event) {
     case KeyAction::None: QsciScintilla::keyPressEvent(event); return;
     case KeyAction::Find: ExecuteCmd(kCmdFind); break;
     case KeyAction::FindNext: ExecuteCmd(kCmdFindNext); break;
-    case KeyAction::FindPrevious: FindNextOfLastSearch(true); break;
+    case KeyAction::FindPrevious: findNextOfLastSearch(true); break;
     case KeyAction::Replace: ExecuteCmd(kCmdReplace); break;
     case KeyAction::GoToLine: ExecuteCmd(kCmdGoToLine); break;
     case KeyAction::ToggleBookmark: {
@@ -473,19 +473,19 @@ void EditorComponent::keyPressEvent(QKeyEvent* event) {
 
 // --- Find, replace, go to ------------------------------------------------------------------
 
-void EditorComponent::ShowFindDialog(bool replace) {
+void EditorComponent::showFindDialog(bool replace) {
   if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
   findDialog_->present(replace);
 }
 
-void EditorComponent::ShowGoToDialog() {
+void EditorComponent::showGoToDialog() {
   if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this);
   goToDialog_->present();
 }
 
-void EditorComponent::FindNextOfLastSearch(bool reverse) {
+void EditorComponent::findNextOfLastSearch(bool reverse) {
   if (!search_.last()) {
-    ShowFindDialog(false);
+    showFindDialog(false);
     return;
   }
   if (!search_.findAgain(reverse)) QApplication::beep();

@@ -154,12 +154,12 @@ class EditorComponent final : public QsciScintilla {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void FollowInsertMode();
-  void UpdateLineNumberWidth();
-  void UpdateBraceHighlight();
-  void ShowFindDialog(bool replace);
-  void ShowGoToDialog();
-  void FindNextOfLastSearch(bool reverse);
+  void followInsertMode();
+  void updateLineNumberWidth();
+  void updateBraceHighlight();
+  void showFindDialog(bool replace);
+  void showGoToDialog();
+  void findNextOfLastSearch(bool reverse);
 
   HtmlLexer* lexer_;
   // After the lexer, which it colours.

@@ -21,6 +21,9 @@ import tempfile
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import own_display  # noqa: E402  (the X server every test starts)
+
 # How long a wait for something on screen may take before the scenario fails.
 WAIT_S = 60
 
@@ -99,15 +102,12 @@ class Desktop:
                         XDG_CONFIG_DIRS=os.path.join(self.root, "xdg"),
                         XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
-        read_end, write_end = os.pipe()
-        self.start("Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                   "-dpi", "96", "-nolisten", "tcp", pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("the X server did not start")
-        self.env["DISPLAY"] = f":{number}"
+        with open(os.path.join(self.artefacts, "Xvfb.log"), "ab") as log:
+            try:
+                server, self.env["DISPLAY"] = own_display.start_x_server(stderr=log)
+            except RuntimeError as error:
+                raise Failure(str(error))
+        self.processes.append(server)
         self.wait(lambda: subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
                                          env=self.env, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL).returncode == 0,
@@ -150,10 +150,10 @@ class Desktop:
         from gi.repository import Atspi
         self.atspi = Atspi
 
-    def start(self, *args, env=None, stdout=None, pass_fds=(), cwd=None):
+    def start(self, *args, env=None, stdout=None, cwd=None):
         log = open(os.path.join(self.artefacts, os.path.basename(args[0]) + ".log"), "ab")
         process = subprocess.Popen(args, env=env or getattr(self, "env", None),
-                                   stdout=stdout or log, stderr=log, pass_fds=pass_fds,
+                                   stdout=stdout or log, stderr=log,
                                    stdin=subprocess.DEVNULL, cwd=cwd)
         self.processes.append(process)
         return process
@@ -205,9 +205,6 @@ class Desktop:
 
     def gone(self, pattern, timeout=WAIT_S):
         self.wait(lambda: not self.windows(pattern), f"no window named {pattern!r}", timeout)
-
-    def window_name(self, window):
-        return run("xdotool", "getwindowname", window, env=self.env, check=False).rstrip("\n")
 
     def activate(self, window):
         self.xdo("windowactivate", "--sync", window)
@@ -409,25 +406,18 @@ class Program:
         self.desktop.wait(lambda: not self.find(role, name), what or f"no {role} {name!r}",
                           timeout)
 
-    def frame(self, name):
-        return self.find("frame", name)
+    def menu_entry(self, title, item):
+        """Opens a menu with the mouse and gives back one of its items, once it is on screen."""
+        bar = self.desktop.wait(lambda: self.find("menu bar"), "the menu bar")
+        heading = self.desktop.wait(lambda: bar.find("menu item", title), f"menu {title}")
+        heading.click()
+        return self.desktop.wait(
+            lambda: (lambda n: n if n and n.extents()[2] > 0 else None)(
+                heading.find("menu item", item)), f"{title} > {item}")
 
     def menu(self, title, item):
         """Chooses a menu command with the mouse, as a person does."""
-        bar = self.desktop.wait(lambda: self.find("menu bar"), "the menu bar")
-        heading = self.desktop.wait(lambda: bar.find("menu item", title), f"menu {title}")
-        heading.click()
-        entry = self.desktop.wait(
-            lambda: (lambda n: n if n and n.extents()[2] > 0 else None)(
-                heading.find("menu item", item)), f"{title} > {item}")
-        entry.click()
-
-    def menu_entry(self, title, item):
-        """Opens a menu and gives back one of its items, left open for a look."""
-        bar = self.desktop.wait(lambda: self.find("menu bar"), "the menu bar")
-        heading = self.desktop.wait(lambda: bar.find("menu item", title), f"menu {title}")
-        heading.click()
-        return self.desktop.wait(lambda: heading.find("menu item", item), f"{title} > {item}")
+        self.menu_entry(title, item).click()
 
     def message(self, timeout=WAIT_S):
         """The message box on screen: (its node, its text, its button names)."""
