@@ -257,7 +257,7 @@ class DiskWatchTest : public QObject {
     save();
     LetTheWatchSettle();
     // A reload would have emptied the undo history.
-    QVERIFY(page->editor().CanUndo());
+    QVERIFY(page->editor().isUndoAvailable());
     QVERIFY(!page->needSaved());
 
     // Saved under another name, the page follows the new file and leaves the old one.
@@ -268,10 +268,10 @@ class DiskWatchTest : public QObject {
     QTest::keyClicks(&page->editor(), "c");
     save();
     LetTheWatchSettle();
-    QVERIFY(page->editor().CanUndo());
+    QVERIFY(page->editor().isUndoAvailable());
     QVERIFY(testing::WriteFileBytes(first, "<p>the old file</p>\n"));
     LetTheWatchSettle();
-    QVERIFY(page->editor().CanUndo());
+    QVERIFY(page->editor().isUndoAvailable());
     QVERIFY(testing::WriteFileBytes(second, "<p>the new file</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
     QCOMPARE(dialogs_.Asked().size(), 3);  // the Open's two and the Save As

@@ -179,7 +179,7 @@ class EditorColoursTest : public QObject {
     };
     for (const QString& edit : edits) {
       if (edit == QLatin1String("undo")) {
-        editor->Undo();
+        editor->undo();
       } else {
         const QStringList parts = edit.mid(1).split(QLatin1Char('|'));
         const QByteArray marker = parts[0].toUtf8();

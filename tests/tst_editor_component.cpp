@@ -39,25 +39,25 @@ class EditorComponentTest : public QObject {
     QVERIFY(testing::WriteFileBytes(path, "<p>hello</p>"));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
-    QVERIFY(!editor.CanUndo());
-    QVERIFY(!editor.CanRedo());
+    QVERIFY(!editor.isUndoAvailable());
+    QVERIFY(!editor.isRedoAvailable());
     QVERIFY(!editor.CanCut());
-    QVERIFY(!editor.CanCopy());
+    QVERIFY(!editor.hasSelectedText());
     editor.setSelection(0, 3, 0, 8);
     QVERIFY(editor.CanCut());
-    QVERIFY(editor.CanCopy());
-    editor.Cut();
+    QVERIFY(editor.hasSelectedText());
+    editor.cut();
     QCOMPARE(editor.TextBytes(), QByteArray("<p></p>"));
-    QVERIFY(editor.CanUndo());
+    QVERIFY(editor.isUndoAvailable());
     QVERIFY(!editor.CanCut());
-    editor.Undo();
+    editor.undo();
     QCOMPARE(editor.TextBytes(), QByteArray("<p>hello</p>"));
-    QVERIFY(editor.CanRedo());
-    editor.Redo();
+    QVERIFY(editor.isRedoAvailable());
+    editor.redo();
     QCOMPARE(editor.TextBytes(), QByteArray("<p></p>"));
     editor.setReadOnly(true);
     editor.selectAll();
-    QVERIFY(editor.CanCopy());
+    QVERIFY(editor.hasSelectedText());
     QVERIFY(!editor.CanCut());
     QVERIFY(editor.ExecuteCmd(EditorComponent::kCmdSelectAll));
     QVERIFY(!editor.ExecuteCmd(12345));
@@ -70,7 +70,7 @@ class EditorComponentTest : public QObject {
     QTRY_VERIFY(!editor.CanPaste());
     clipboard->setText(QStringLiteral("pasted"));
     QTRY_VERIFY(editor.CanPaste());
-    editor.Paste();
+    editor.paste();
     QCOMPARE(editor.TextBytes(), QByteArray("pasted"));
     editor.setReadOnly(true);
     QVERIFY(!editor.CanPaste());
@@ -82,7 +82,7 @@ class EditorComponentTest : public QObject {
     QTRY_VERIFY(!editor.CanPaste());
     // Copy puts text there.
     editor.selectAll();
-    editor.Copy();
+    editor.copy();
     QTRY_VERIFY(editor.CanPaste());
   }
 
@@ -93,7 +93,7 @@ class EditorComponentTest : public QObject {
     QTest::keyClicks(editor.get(), QStringLiteral("ab"));
     QCOMPARE(changes.count(), 2);
     QCOMPARE(qsciChanges.count(), 2);
-    editor->Undo();
+    editor->undo();
     QVERIFY(changes.count() > 2);
     const int before = changes.count();
     // Moving the caret or selecting changes nothing.
@@ -299,9 +299,9 @@ class EditorComponentTest : public QObject {
     QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat dog bat dog"));
     QCOMPARE(dialog->statusLabel->text(), QStringLiteral("2 occurrences replaced."));
-    editor->Undo();
+    editor->undo();
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat cat bat cat"));
-    editor->Undo();
+    editor->undo();
     QCOMPARE(editor->TextBytes(), original);
     // Nothing to replace.
     dialog->findWhatEdit->setText(QStringLiteral("cow"));
@@ -346,7 +346,7 @@ class EditorComponentTest : public QObject {
     request.regularExpression = true;
     QCOMPARE(editor.ReplaceAll(request, with), count);
     QCOMPARE(editor.TextBytes(), result);
-    editor.Undo();
+    editor.undo();
     QCOMPARE(editor.TextBytes(), text);
   }
 

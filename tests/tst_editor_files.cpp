@@ -134,7 +134,7 @@ class EditorFilesTest : public QObject {
     QCOMPARE(int(editor.Format().lineEnding), lineEnding);
     QVERIFY2(QString::fromUtf8(editor.TextBytes()).contains(contains),
              qPrintable(QString::fromUtf8(editor.TextBytes())));
-    QVERIFY(!editor.CanUndo());
+    QVERIFY(!editor.isUndoAvailable());
 
     // Saved without an edit, to the same file and to another: the same bytes.
     QCOMPARE(editor.SaveFile(path, false), std::nullopt);

@@ -196,7 +196,7 @@ class EditorWindowTest : public QObject {
     EditorWindow* page = documents::newPage(Main().windows());
     QVERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
-    QVERIFY(!page->editor().CanUndo());
+    QVERIFY(!page->editor().isUndoAvailable());
     QCOMPARE(page->editor().TextBytes(), QByteArray());
     // Without a close prompt installed it closes at once.
     QVERIFY(Main().windows().closeWindow(page));

@@ -59,10 +59,10 @@ ActiveWindowState Commands::readActiveWindowState() const {
   if (editor == nullptr) return state;
   state.kind = ActiveWindowState::Kind::Editor;
   const EditorComponent& cmx = editor->editor();
-  state.canUndo = cmx.CanUndo();
-  state.canRedo = cmx.CanRedo();
+  state.canUndo = cmx.isUndoAvailable();
+  state.canRedo = cmx.isRedoAvailable();
   state.canCut = cmx.CanCut();
-  state.canCopy = cmx.CanCopy();
+  state.canCopy = cmx.hasSelectedText();
   state.canPaste = cmx.CanPaste();
   return state;
 }

@@ -204,17 +204,8 @@ EditorComponent::EditorComponent(QWidget* parent)
 
 EditorComponent::~EditorComponent() = default;
 
-bool EditorComponent::CanUndo() const { return isUndoAvailable(); }
-bool EditorComponent::CanRedo() const { return isRedoAvailable(); }
 bool EditorComponent::CanCut() const { return hasSelectedText() && !isReadOnly(); }
-bool EditorComponent::CanCopy() const { return hasSelectedText(); }
 bool EditorComponent::CanPaste() const { return clipboardHasText && !isReadOnly(); }
-
-void EditorComponent::Undo() { undo(); }
-void EditorComponent::Redo() { redo(); }
-void EditorComponent::Cut() { cut(); }
-void EditorComponent::Copy() { copy(); }
-void EditorComponent::Paste() { paste(); }
 
 bool EditorComponent::ExecuteCmd(qint32 command) {
   switch (command) {

@@ -50,18 +50,12 @@ class EditorComponent final : public QsciScintilla {
   explicit EditorComponent(QWidget* parent = nullptr);
   ~EditorComponent() override;
 
-  // Whether each edit command can act now. All are cheap: they are asked on every toolbar poll.
-  bool CanUndo() const;
-  bool CanRedo() const;
+  // The Edit commands are QScintilla's own: undo(), redo(), cut(), copy(), paste(), and
+  // isUndoAvailable(), isRedoAvailable() and hasSelectedText() for whether they can act. Cutting
+  // and pasting also need a writable text, and pasting text on the clipboard; both are asked on
+  // every toolbar poll, so the clipboard's answer is kept rather than asked each time.
   bool CanCut() const;
-  bool CanCopy() const;
   bool CanPaste() const;
-
-  void Undo();
-  void Redo();
-  void Cut();
-  void Copy();
-  void Paste();
 
   // Runs a numbered command; false for a number the component does not know.
   bool ExecuteCmd(qint32 command);
@@ -71,8 +65,6 @@ class EditorComponent final : public QsciScintilla {
   // Reads the file again in place of the text: the caret keeps its line and column and the
   // view its first line, as far as the new text has them. On failure nothing changes.
   std::optional<platform::Error> ReloadFile(const QString& path);
-  // Whether the text differs from the one last opened or saved.
-  bool IsModified() const { return isModified(); }
   // Writes the text to the file, in the encoding, byte-order mark and line endings it was
   // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);

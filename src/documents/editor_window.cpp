@@ -116,7 +116,7 @@ void EditorWindow::onTextChanged() { needSaved_ = true; }
 void EditorWindow::onSettled() {
   // The load or save left the editor at its save point; an edit that arrived between it and
   // this tick has moved it off, and must keep the page modified.
-  needSaved_ = editor_->IsModified();
+  needSaved_ = editor_->isModified();
   settleTimer_.stop();
 }
 

@@ -167,11 +167,11 @@ void FileCommands::checkDisk(EditorWindow& window) {
   }
   if (stillOnDisk(record, now)) {
     // Back as it was: the page is as modified as its text says.
-    if (std::exchange(record.gone, false) && !editor.IsModified()) window.startSettleTimer();
+    if (std::exchange(record.gone, false) && !editor.isModified()) window.startSettleTimer();
     return;
   }
   if (ChangeKept(record, now)) return;
-  if (editor.IsModified()) {
+  if (editor.isModified()) {
     services_.children.activate(&window);
     const MessageAnswer answer = platform::showMessage(
         services_.dialogs,
