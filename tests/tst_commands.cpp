@@ -2,7 +2,12 @@
 // toolbar, in the real main window with real editor and browser windows.
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,6 +20,7 @@
 #include "documents/editor_dialogs.h"
 #include "documents/editor_window.h"
 #include "platform/settings_store.h"
+#include "support/editor_harness.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -202,6 +208,48 @@ class CommandsTest : public QObject {
     Commands().openBrowser(Page("e.htm", "<p>e</p>"));
     for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
     QCOMPARE(cmx.text(), QString("abcabc"));
+  }
+
+  // A search goes on in the page the user turns to, not in the one left behind it.
+  void theFindDialogFollowsTheActivePage() {
+    EditorWindow* first = newPage();
+    testing::SetText(first->editor(), "alpha beta\n");
+    EditorWindow* second = newPage();
+    testing::SetText(second->editor(), "beta gamma GAMMA\n");
+    main_->windows().activate(first);
+    main_->menuItem("mnuEdit_cmdReplace")->trigger();
+    documents::FindReplaceDialog* left = first->editor().FindDialog();
+    QTRY_VERIFY(left && left->isVisible());
+    left->findWhatEdit->setText("GAMMA");
+    left->replaceWithEdit->setText("G");
+    left->matchCaseBox->setChecked(true);
+    left->findNextButton->click();
+    QVERIFY(!left->statusLabel->text().isEmpty());  // not in the first page
+    left->move(left->pos() + QPoint(40, 30));
+    const QPoint place = left->pos();
+
+    main_->windows().activate(second);
+    documents::FindReplaceDialog* taken = second->editor().FindDialog();
+    QVERIFY(taken && taken->isVisible());
+    QVERIFY(!left->isVisible());
+    QVERIFY(taken->isReplace());
+    QCOMPARE(taken->windowTitle(), QString("Replace"));
+    QCOMPARE(taken->findWhatEdit->text(), QString("GAMMA"));
+    QCOMPARE(taken->replaceWithEdit->text(), QString("G"));
+    QVERIFY(taken->matchCaseBox->isChecked());
+    QVERIFY(taken->wrapAroundBox->isChecked());
+    QVERIFY(taken->downButton->isChecked());
+    QVERIFY(taken->statusLabel->text().isEmpty());
+    QCOMPARE(taken->pos(), place);
+    taken->findNextButton->click();
+    QCOMPARE(second->editor().selectedText(), QString("GAMMA"));
+    QVERIFY(taken->statusLabel->text().isEmpty());
+
+    // Nothing to search in a browser: the dialog goes away, and does not come back by itself.
+    Commands().openBrowser(Page("f.htm", "<p>f</p>"));
+    QVERIFY(!taken->isVisible());
+    main_->windows().activate(first);
+    QVERIFY(!left->isVisible() && !taken->isVisible());
   }
 
   void toolbarNewMakesNumberedPages() {

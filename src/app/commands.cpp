@@ -36,6 +36,7 @@ Commands::Commands(MainWindow& main)
           [this](const QString& path) { openBrowser(path); },
           [this](EditorWindow& window) { adoptEditor(window); }}) {
   connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
+  connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::onActiveChildChanged);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &Commands::armToolbarPoll);
   connect(&main_.toolbarPoll(), &QTimer::timeout, this, &Commands::pollToolbar);
@@ -117,6 +118,20 @@ void Commands::previewInBrowser() {
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
       [this](const QString& address) { openBrowser(address); }});
   armToolbarPoll();
+}
+
+void Commands::onActiveChildChanged() {
+  platform::ChildWindow* active = main_.windows().activeChild();
+  QWidget* now = active ? active->widget() : nullptr;
+  // A dialog or another program taking the focus leaves the current window as it was.
+  if (now == lastActive_) return;
+  auto* previous = qobject_cast<EditorWindow*>(lastActive_.data());
+  lastActive_ = now;
+  if (previous == nullptr) return;
+  if (EditorWindow* editor = documents::asEditor(active))
+    editor->editor().ContinueSearchFrom(previous->editor());
+  else
+    previous->editor().HideSearch();
 }
 
 void Commands::onActiveEditor(void (*apply)(EditorComponent& editor)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include "app/actions.h"
 #include "app/command_rules.h"
@@ -58,9 +60,12 @@ class Commands final : public QObject {
  private:
   documents::EditorWindow* activeEditor() const;
   void applyToolbarState(const CommandState& state, bool& changed);
+  void onActiveChildChanged();
 
   MainWindow& main_;
   documents::FileCommands files_;
+  // The child window that was active last, to hand its search on from.
+  QPointer<QWidget> lastActive_;
 };
 
 }  // namespace tagwright::app

@@ -469,6 +469,18 @@ void EditorComponent::showFindDialog(bool replace) {
   findDialog_->present(replace);
 }
 
+void EditorComponent::ContinueSearchFrom(EditorComponent& previous) {
+  FindReplaceDialog* open = previous.findDialog_;
+  if (&previous == this || open == nullptr || !open->isVisible()) return;
+  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
+  findDialog_->continueFrom(*open);
+  open->hide();
+}
+
+void EditorComponent::HideSearch() {
+  if (findDialog_ != nullptr) findDialog_->hide();
+}
+
 void EditorComponent::showGoToDialog() {
   if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this);
   goToDialog_->present();

@@ -125,6 +125,11 @@ class EditorComponent final : public QsciScintilla {
   // The component's own dialogs, created when first shown.
   FindReplaceDialog* FindDialog() const { return findDialog_; }
   GoToLineDialog* GoToDialog() const { return goToDialog_; }
+  // The find or replace dialog follows the page the user turns to: when the previous page's
+  // dialog is open, this page's takes its place, as it was; when the user turns to something
+  // that cannot be searched, HideSearch puts the dialog away.
+  void ContinueSearchFrom(EditorComponent& previous);
+  void HideSearch();
 
   // The name a print job gets.
   void SetDocumentName(const QString& name) { documentName_ = name; }

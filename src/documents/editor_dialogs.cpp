@@ -95,13 +95,17 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   updateButtons();
 }
 
-void FindReplaceDialog::present(bool replace) {
+void FindReplaceDialog::setMode(bool replace) {
   replace_ = replace;
   setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
   replaceWithLabel->setVisible(replace);
   replaceWithEdit->setVisible(replace);
   replaceButton->setVisible(replace);
   replaceAllButton->setVisible(replace);
+}
+
+void FindReplaceDialog::present(bool replace) {
+  setMode(replace);
   // A selection within one line is what the user wants to look for.
   const QString selected = editor_.selectedText();
   if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
@@ -117,6 +121,26 @@ void FindReplaceDialog::present(bool replace) {
   activateWindow();
   findWhatEdit->setFocus();
   findWhatEdit->selectAll();
+}
+
+void FindReplaceDialog::continueFrom(const FindReplaceDialog& other) {
+  setMode(other.replace_);
+  findWhatEdit->setText(other.findWhatEdit->text());
+  replaceWithEdit->setText(other.replaceWithEdit->text());
+  matchCaseBox->setChecked(other.matchCaseBox->isChecked());
+  wholeWordBox->setChecked(other.wholeWordBox->isChecked());
+  regularExpressionBox->setChecked(other.regularExpressionBox->isChecked());
+  wrapAroundBox->setChecked(other.wrapAroundBox->isChecked());
+  (other.upButton->isChecked() ? upButton : downButton)->setChecked(true);
+  // What the other page could not find says nothing about this one.
+  statusLabel->clear();
+  updateButtons();
+  adjustSize();
+  move(other.pos());
+  // The user has just chosen the page; typing goes on there.
+  setAttribute(Qt::WA_ShowWithoutActivating, true);
+  show();
+  setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 SearchRequest FindReplaceDialog::searchRequest() const {

@@ -24,6 +24,9 @@ class FindReplaceDialog final : public QDialog {
 
   // Shows the dialog for finding or for replacing, with the selected text to look for.
   void present(bool replace);
+  // Takes the place of another page's dialog: its mode, what it looks for and replaces with,
+  // its options and its place on screen. Shown without taking the focus from the page.
+  void continueFrom(const FindReplaceDialog& other);
   bool isReplace() const { return replace_; }
   SearchRequest searchRequest() const;
 
@@ -43,6 +46,7 @@ class FindReplaceDialog final : public QDialog {
   QLabel* statusLabel;
 
  private:
+  void setMode(bool replace);
   void findNext();
   void replace();
   void replaceAll();
