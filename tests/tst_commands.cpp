@@ -250,6 +250,20 @@ class CommandsTest : public QObject {
     QVERIFY(!taken->isVisible());
     main_->windows().activate(first);
     QVERIFY(!left->isVisible() && !taken->isVisible());
+
+    // A page closed with its dialog open hands the search on to the page that comes up.
+    main_->menuItem("mnuEdit_cmdFind")->trigger();
+    QTRY_VERIFY(left->isVisible());
+    main_->windows().activate(second);
+    main_->windows().activate(first);
+    QVERIFY(left->isVisible());
+    dialogs_.AnswerMessage(platform::MessageAnswer::No);  // the page was typed into
+    QVERIFY(main_->windows().closeWindow(first));
+    QCOMPARE(main_->windows().childWindows().size(), 2);
+    QCOMPARE(main_->windows().activeChild(), second);  // the page used before it
+    QVERIFY(taken->isVisible());
+    QTest::keyClicks(&second->editor(), "x");
+    QVERIFY(second->editor().text().contains('x'));
   }
 
   void toolbarNewMakesNumberedPages() {
