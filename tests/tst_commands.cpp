@@ -264,6 +264,14 @@ class CommandsTest : public QObject {
     QVERIFY(taken->isVisible());
     QTest::keyClicks(&second->editor(), "x");
     QVERIFY(second->editor().text().contains('x'));
+
+    // With the dialog closed, Find Next in another page finds what was looked for last.
+    taken->close();
+    EditorWindow* third = newPage();
+    testing::SetText(third->editor(), "gamma GAMMA\n");
+    QTest::keyClick(&third->editor(), Qt::Key_F3);
+    QCOMPARE(third->editor().selectedText(), QString("GAMMA"));
+    QCOMPARE(third->editor().FindDialog(), nullptr);
   }
 
   void toolbarNewMakesNumberedPages() {

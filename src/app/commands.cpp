@@ -125,13 +125,14 @@ void Commands::onActiveChildChanged() {
   QWidget* now = active ? active->widget() : nullptr;
   // A dialog or another program taking the focus leaves the current window as it was.
   if (now == lastActive_) return;
-  auto* previous = qobject_cast<EditorWindow*>(lastActive_.data());
   lastActive_ = now;
-  if (previous == nullptr) return;
-  if (EditorWindow* editor = documents::asEditor(active))
-    editor->editor().ContinueSearchFrom(previous->editor());
-  else
-    previous->editor().HideSearch();
+  EditorWindow* editor = documents::asEditor(active);
+  if (editor == nullptr) {
+    if (lastEditor_) lastEditor_->editor().HideSearch();
+    return;
+  }
+  if (lastEditor_ && lastEditor_ != editor) editor->editor().ContinueSearchFrom(lastEditor_->editor());
+  lastEditor_ = editor;
 }
 
 void Commands::onActiveEditor(void (*apply)(EditorComponent& editor)) {

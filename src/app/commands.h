@@ -64,8 +64,10 @@ class Commands final : public QObject {
 
   MainWindow& main_;
   documents::FileCommands files_;
-  // The child window that was active last, to hand its search on from.
+  // The child window active last, and the editor window active last, whose search goes on in
+  // the next editor window the user turns to.
   QPointer<QWidget> lastActive_;
+  QPointer<documents::EditorWindow> lastEditor_;
 };
 
 }  // namespace tagwright::app

@@ -470,8 +470,10 @@ void EditorComponent::showFindDialog(bool replace) {
 }
 
 void EditorComponent::ContinueSearchFrom(EditorComponent& previous) {
+  if (&previous == this) return;
+  if (previous.search_.last()) search_.setLast(previous.search_.last());
   FindReplaceDialog* open = previous.findDialog_;
-  if (&previous == this || open == nullptr || !open->isVisible()) return;
+  if (open == nullptr || !open->isVisible()) return;
   if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
   findDialog_->continueFrom(*open);
   open->hide();

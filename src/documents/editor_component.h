@@ -125,9 +125,10 @@ class EditorComponent final : public QsciScintilla {
   // The component's own dialogs, created when first shown.
   FindReplaceDialog* FindDialog() const { return findDialog_; }
   GoToLineDialog* GoToDialog() const { return goToDialog_; }
-  // The find or replace dialog follows the page the user turns to: when the previous page's
-  // dialog is open, this page's takes its place, as it was; when the user turns to something
-  // that cannot be searched, HideSearch puts the dialog away.
+  // The search follows the page the user turns to: this page finds again what the previous
+  // one searched for last, and when the previous page's find or replace dialog is open, this
+  // page's takes its place, as it was. HideSearch puts the dialog away while the user is in
+  // something that cannot be searched.
   void ContinueSearchFrom(EditorComponent& previous);
   void HideSearch();
 

@@ -36,6 +36,8 @@ class EditorSearch {
   // Replaces every match in the text as one undoable step; the number replaced.
   int replaceAll(const SearchRequest& request, const QString& replacement);
   const std::optional<SearchRequest>& last() const { return last_; }
+  // Another page's last search, to be found again here.
+  void setLast(const std::optional<SearchRequest>& request) { last_ = request; }
 
   // Moves the caret to the start of a line (one-based); false when there is no such line.
   bool goToLine(int line);
