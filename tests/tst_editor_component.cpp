@@ -111,6 +111,34 @@ class EditorComponentTest : public QObject {
     QTRY_VERIFY(editor->marginWidth(documents::kLineNumberMargin) > wide);
   }
 
+  void aNewLineKeepsTheIndentation_data() {
+    QTest::addColumn<QByteArray>("before");  // the caret at its end
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("spaces") << QByteArray("<ul>\n  <li>a") << QByteArray("<ul>\n  <li>a\n  b");
+    QTest::newRow("tabs") << QByteArray("\t\t<p>") << QByteArray("\t\t<p>\n\t\tb");
+    QTest::newRow("CR LF") << QByteArray("<ul>\r\n    <li>") << QByteArray("<ul>\r\n    <li>\r\n    b");
+    QTest::newRow("none") << QByteArray("<p>") << QByteArray("<p>\nb");
+    QTest::newRow("only spaces and tabs") << QByteArray("\t \t") << QByteArray("\t \t\n\t \tb");
+  }
+
+  void aNewLineKeepsTheIndentation() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    auto editor = ShownEditor();
+    documents::TextFormat format = editor->Format();
+    format.lineEnding = before.contains('\r') ? documents::LineEnding::CRLF : documents::LineEnding::LF;
+    editor->SetFormat(format);
+    editor->SetTextBytes(before);
+    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    QTest::keyClicks(editor.get(), "b");
+    QCOMPARE(editor->TextBytes(), after);
+    // The new line and its indent are one step to undo.
+    editor->undo();
+    editor->undo();
+    QCOMPARE(editor->TextBytes(), before);
+  }
+
   void inputMethodsSeeTheCaretsLine() {
     auto editor = ShownEditor();
     editor->SetTextBytes(QByteArray("first\nsec\xC3\xA9ond line\nthird"));

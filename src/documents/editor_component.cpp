@@ -443,6 +443,11 @@ bool EditorComponent::event(QEvent* event) {
 }
 
 void EditorComponent::keyPressEvent(QKeyEvent* event) {
+  const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (newLine && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+    newLineKeepingIndent(event);
+    return;
+  }
   switch (ActionForKey(event)) {
     case KeyAction::None: QsciScintilla::keyPressEvent(event); return;
     case KeyAction::Find: ExecuteCmd(kCmdFind); break;
@@ -460,6 +465,27 @@ void EditorComponent::keyPressEvent(QKeyEvent* event) {
     case KeyAction::PreviousBookmark: GoToBookmark(false); break;
   }
   event->accept();
+}
+
+void EditorComponent::newLineKeepingIndent(QKeyEvent* event) {
+  // The new line starts with the spaces and tabs that start this one, exactly as they are
+  // (QScintilla's own indenting turns them into its tab width, and looks back over many lines
+  // for each new one).
+  const long start = SendScintilla(SCI_GETSELECTIONSTART);
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, start);
+  const long from = SendScintilla(SCI_POSITIONFROMLINE, line);
+  const long to = qMin(start, long(SendScintilla(SCI_GETLINEINDENTPOSITION, line)));
+  if (isReadOnly() || to <= from) {
+    QsciScintilla::keyPressEvent(event);
+    return;
+  }
+  QByteArray indent(to - from + 1, '\0');
+  SendScintilla(SCI_GETTEXTRANGE, from, to, indent.data());
+  // One step to undo, the line and its indent together.
+  SendScintilla(SCI_BEGINUNDOACTION);
+  QsciScintilla::keyPressEvent(event);
+  SendScintilla(SCI_REPLACESEL, 0UL, indent.constData());
+  SendScintilla(SCI_ENDUNDOACTION);
 }
 
 // --- Find, replace, go to ------------------------------------------------------------------

@@ -153,6 +153,7 @@ class EditorComponent final : public QsciScintilla {
 
  private:
   void followInsertMode();
+  void newLineKeepingIndent(QKeyEvent* event);
   void updateLineNumberWidth();
   void updateBraceHighlight();
   void showFindDialog(bool replace);
