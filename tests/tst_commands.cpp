@@ -245,18 +245,26 @@ class CommandsTest : public QObject {
     QCOMPARE(second->editor().selectedText(), QString("GAMMA"));
     QVERIFY(taken->statusLabel->text().isEmpty());
 
-    // Nothing to search in a browser: the dialog goes away, and does not come back by itself.
+    // Nothing to search in a browser: the dialog goes away while it is active, and comes back
+    // with the next page, the same one too.
     Commands().openBrowser(Page("f.htm", "<p>f</p>"));
     QVERIFY(!taken->isVisible());
+    main_->windows().activate(second);
+    QVERIFY(taken->isVisible());
+    main_->windows().activate(main_->windows().childWindows().last());
+    QVERIFY(!taken->isVisible());
     main_->windows().activate(first);
+    QVERIFY(left->isVisible() && !taken->isVisible());
+    QCOMPARE(left->findWhatEdit->text(), QString("GAMMA"));
+    // Closed by the user, it stays closed.
+    left->close();
+    main_->windows().activate(second);
     QVERIFY(!left->isVisible() && !taken->isVisible());
 
     // A page closed with its dialog open hands the search on to the page that comes up.
+    main_->windows().activate(first);
     main_->menuItem("mnuEdit_cmdFind")->trigger();
     QTRY_VERIFY(left->isVisible());
-    main_->windows().activate(second);
-    main_->windows().activate(first);
-    QVERIFY(left->isVisible());
     dialogs_.AnswerMessage(platform::MessageAnswer::No);  // the page was typed into
     QVERIFY(main_->windows().closeWindow(first));
     QCOMPARE(main_->windows().childWindows().size(), 2);

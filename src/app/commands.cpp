@@ -131,7 +131,7 @@ void Commands::onActiveChildChanged() {
     if (lastEditor_) lastEditor_->editor().HideSearch();
     return;
   }
-  if (lastEditor_ && lastEditor_ != editor) editor->editor().ContinueSearchFrom(lastEditor_->editor());
+  if (lastEditor_) editor->editor().ContinueSearchFrom(lastEditor_->editor());
   lastEditor_ = editor;
 }
 

@@ -496,17 +496,24 @@ void EditorComponent::showFindDialog(bool replace) {
 }
 
 void EditorComponent::ContinueSearchFrom(EditorComponent& previous) {
-  if (&previous == this) return;
-  if (previous.search_.last()) search_.setLast(previous.search_.last());
   FindReplaceDialog* open = previous.findDialog_;
-  if (open == nullptr || !open->isVisible()) return;
+  const bool shown = open != nullptr && (open->isVisible() || previous.searchPutAway_);
+  previous.searchPutAway_ = false;
+  if (&previous == this) {
+    if (shown) findDialog_->showBesideThePage();
+    return;
+  }
+  if (previous.search_.last()) search_.setLast(previous.search_.last());
+  if (!shown) return;
   if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
   findDialog_->continueFrom(*open);
   open->hide();
 }
 
 void EditorComponent::HideSearch() {
-  if (findDialog_ != nullptr) findDialog_->hide();
+  if (findDialog_ == nullptr || !findDialog_->isVisible()) return;
+  findDialog_->hide();
+  searchPutAway_ = true;
 }
 
 void EditorComponent::showGoToDialog() {

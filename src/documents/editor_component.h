@@ -128,7 +128,8 @@ class EditorComponent final : public QsciScintilla {
   // The search follows the page the user turns to: this page finds again what the previous
   // one searched for last, and when the previous page's find or replace dialog is open, this
   // page's takes its place, as it was. HideSearch puts the dialog away while the user is in
-  // something that cannot be searched.
+  // something that cannot be searched; it comes back in the next page the user turns to, this
+  // one included.
   void ContinueSearchFrom(EditorComponent& previous);
   void HideSearch();
 
@@ -172,6 +173,8 @@ class EditorComponent final : public QsciScintilla {
   std::unique_ptr<QsciPrinter> printer_;
   QString documentName_;
   int highlightedLine_ = -1;
+  // The find dialog was open when HideSearch put it away.
+  bool searchPutAway_ = false;
   int lineNumberDigits_ = 0;
 };
 

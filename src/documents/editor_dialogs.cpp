@@ -137,6 +137,10 @@ void FindReplaceDialog::continueFrom(const FindReplaceDialog& other) {
   updateButtons();
   adjustSize();
   move(other.pos());
+  showBesideThePage();
+}
+
+void FindReplaceDialog::showBesideThePage() {
   // The user has just chosen the page; typing goes on there.
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();

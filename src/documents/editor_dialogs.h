@@ -27,6 +27,8 @@ class FindReplaceDialog final : public QDialog {
   // Takes the place of another page's dialog: its mode, what it looks for and replaces with,
   // its options and its place on screen. Shown without taking the focus from the page.
   void continueFrom(const FindReplaceDialog& other);
+  // Shows the dialog as it was, leaving the focus where it is.
+  void showBesideThePage();
   bool isReplace() const { return replace_; }
   SearchRequest searchRequest() const;
 
