@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "documents/editor_component.h"
 
@@ -141,9 +142,14 @@ void FindReplaceDialog::continueFrom(const FindReplaceDialog& other) {
 }
 
 void FindReplaceDialog::showBesideThePage() {
-  // The user has just chosen the page; typing goes on there.
+  // The user has just chosen the page; typing goes on there. The widget attribute is read only
+  // when the native window is made, so a dialog shown before is told through its window.
   setAttribute(Qt::WA_ShowWithoutActivating, true);
+  create();
+  QWindow* window = windowHandle();
+  if (window != nullptr) window->setProperty("_q_showWithoutActivating", true);
   show();
+  if (window != nullptr) window->setProperty("_q_showWithoutActivating", false);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 

@@ -383,6 +383,58 @@ def outside_change(desktop, start):
     check(not desktop.windows("^Tagwright$"), "that change was asked about already")
 
 
+def search_follows(desktop, start):
+    """An open Find window follows the page the user clicks into, and typing stays in the
+    page; a preview puts it away, and it comes back with the page."""
+    first = os.path.join(desktop.files, "first.htm")
+    second = os.path.join(desktop.files, "second.htm")
+    with open(first, "w") as f:
+        f.write("<p>alpha</p>\n")
+    with open(second, "w") as f:
+        f.write("<title>Second</title><p>beta gamma</p>\n")
+    program, _ = start_program(desktop, start)
+    for path in (first, second):
+        program.menu("File", "Open")
+        type_into_file_dialog(desktop, program, "Open", path)
+        answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
+        wait_editor(desktop, program, path)
+    program.menu("Window", "Tile Vertical")
+    desktop.wait(lambda: program.find("frame", first).extents()[0] !=
+                 program.find("frame", second).extents()[0], "the tiled windows")
+    program.menu("Window", "1 " + first)
+    program.menu("Edit", "Find")
+    dialog = program.wait_for("dialog", "Find")
+    desktop.type("gamma")
+    desktop.wait(lambda: dialog.find("text", "Find what:").text() == "gamma", "the typed search")
+
+    def click_into(path):
+        """A click on a part of the page that the Find window does not cover."""
+        x, y, width, height = program.find("frame", path).find("text").extents()
+        desktop.click_at(x + width - 12, y + height - 30)
+
+    click_into(second)
+    dialog = program.wait_for("dialog", "Find", "the Find window with the second page")
+    equal(dialog.find("text", "Find what:").text(), "gamma", "what the Find window looks for")
+    desktop.keys("ctrl+End")
+    type_page(desktop, program, second, "Z")
+    desktop.screenshot("followed")
+    # A match found is selected, and a selection lets the toolbar's Cut act.
+    cut = program.find("tool bar").find("push button", "Cut")
+    check(not cut.has("ENABLED"), "nothing selected before the search")
+    dialog.find("push button", "Find Next").click()
+    desktop.wait(lambda: cut.has("ENABLED"), "the match in the second page")
+    check(not [n for n in dialog.find_all("label") if "Cannot find" in n.text()],
+          "no complaint from the Find window")
+
+    program.menu("View", "In Browser")
+    program.wait_for("frame", "Second", "the preview")
+    program.wait_gone("dialog", "Find", "the Find window put away")
+    program.menu("Window", "Tile Vertical")
+    click_into(second)
+    program.wait_for("dialog", "Find", "the Find window back with the page")
+    type_page(desktop, program, second, "Y")
+
+
 SCENARIOS = {
     "first_start": first_start,
     "page_life": page_life,
@@ -392,6 +444,7 @@ SCENARIOS = {
     "toolbar_persists": toolbar_persists,
     "about": about,
     "outside_change": outside_change,
+    "search_follows": search_follows,
 }
 
 if __name__ == "__main__":
