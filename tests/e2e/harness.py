@@ -442,6 +442,8 @@ def main(scenarios):
     if len(sys.argv) != 4 or sys.argv[3] not in scenarios:
         sys.exit(f"usage: {sys.argv[0]} <executable> <artefacts> <{'|'.join(scenarios)}>")
     executable, artefacts, name = sys.argv[1:]
+    # The program starts in its temporary home, where a relative path would not lead.
+    executable = os.path.abspath(executable)
     desktop = Desktop(name, artefacts)
     programs = []
 
