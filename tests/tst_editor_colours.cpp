@@ -298,6 +298,17 @@ class EditorColoursTest : public QObject {
         if (c.blue() > 200 && c.red() < 90 && c.green() < 60) ++blue;
       }
     QVERIFY2(blue > 20, qPrintable(QString::number(blue)));
+
+    // Nothing is printed within 15 mm of the paper's edges (59 pixels at 100 dpi), where
+    // printers cannot reach; the text starts just inside that.
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 200) ink |= QRect(x, y, 1, 1);
+    const int margin = qRound(15 / 25.4 * 100);
+    QVERIFY2(ink.top() >= margin && ink.left() >= margin, qPrintable(QString("%1,%2").arg(ink.left()).arg(ink.top())));
+    QVERIFY(ink.right() < image.width() - margin && ink.bottom() < image.height() - margin);
+    QVERIFY2(ink.top() < margin + 40, qPrintable(QString::number(ink.top())));
   }
 
   void printFailureIsReported() {

@@ -27,6 +27,8 @@ namespace {
 
 // The error number of a failed print job: a printer error.
 constexpr int kPrinterErrorNumber = 482;
+// Page margins of a print, on every side.
+constexpr qreal kPrintMarginMm = 15;
 constexpr int kTabWidth = 4;
 constexpr double kLeftMarginWidthTwips = 240;
 constexpr int kDividerMarginWidthPixels = 1;
@@ -294,6 +296,10 @@ QsciPrinter& EditorComponent::Printer() {
   if (!printer_) {
     printer_ = std::make_unique<QsciPrinter>();
     printer_->setColorMode(QPrinter::Color);
+    // Clear of the edges that printers cannot reach, as the user may change them in the dialog.
+    printer_->setPageMargins(QMarginsF(kPrintMarginMm, kPrintMarginMm, kPrintMarginMm,
+                                       kPrintMarginMm),
+                             QPageLayout::Millimeter);
   }
   return *printer_;
 }
