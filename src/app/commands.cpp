@@ -121,12 +121,9 @@ void Commands::previewInBrowser() {
 }
 
 void Commands::onActiveChildChanged() {
-  platform::ChildWindow* active = main_.windows().activeChild();
-  QWidget* now = active ? active->widget() : nullptr;
-  // A dialog or another program taking the focus leaves the current window as it was.
-  if (now == lastActive_) return;
-  lastActive_ = now;
-  EditorWindow* editor = documents::asEditor(active);
+  // Also raised when nothing changed for the search (a window added behind, the same window
+  // again): handing a page's search to itself and hiding a hidden dialog do nothing.
+  EditorWindow* editor = activeEditor();
   if (editor == nullptr) {
     if (lastEditor_) lastEditor_->editor().HideSearch();
     return;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include "app/actions.h"
 #include "app/command_rules.h"
@@ -64,9 +63,8 @@ class Commands final : public QObject {
 
   MainWindow& main_;
   documents::FileCommands files_;
-  // The child window active last, and the editor window active last, whose search goes on in
-  // the next editor window the user turns to.
-  QPointer<QWidget> lastActive_;
+  // The editor window active last, whose search goes on in the next editor window the user
+  // turns to.
   QPointer<documents::EditorWindow> lastEditor_;
 };
 

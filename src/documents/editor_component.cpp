@@ -506,7 +506,8 @@ void EditorComponent::ContinueSearchFrom(EditorComponent& previous) {
   const bool shown = open != nullptr && (open->isVisible() || previous.searchPutAway_);
   previous.searchPutAway_ = false;
   if (&previous == this) {
-    if (shown) findDialog_->showBesideThePage();
+    // Back from something that cannot be searched.
+    if (shown && !open->isVisible()) open->showBesideThePage();
     return;
   }
   if (previous.search_.last()) search_.setLast(previous.search_.last());
