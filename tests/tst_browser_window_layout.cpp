@@ -193,10 +193,12 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QVERIFY(QTest::qWaitForWindowActive(window->window()));
     QWidget* box = window->addressBox();
     box->setFocus();
-    QWidget* page = window->webView().focusProxy() ? window->webView().focusProxy()
-                                                          : &window->webView();
     QTest::keyClick(box, Qt::Key_Left, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("First Page"), kLoadTimeoutMs);
+    // Each local page has an origin of its own, and so a render widget of its own: the one
+    // in front now.
+    QWidget* page = window->webView().focusProxy() ? window->webView().focusProxy()
+                                                   : &window->webView();
     QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Second Page"), kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);

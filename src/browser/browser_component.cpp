@@ -12,6 +12,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "browser/browser_settings.h"
+#include "browser/local_pages.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
@@ -26,19 +27,6 @@ bool IsFullLocalPath(const QString& address) {
 
 }  // namespace
 
-// A page opened from a file may use the web, as in any browser, which the engine allows only
-// together with reading every other file with script. Script requests for files are refused.
-class BrowserComponent::LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
- public:
-  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr &&
-        info.requestUrl().isLocalFile())
-      info.block(true);
-  }
-};
-
 QUrl UrlFromAddress(const QString& address) {
   // A path is taken exactly as given: file names may hold spaces at either end, '#' or '?'.
   if (IsFullLocalPath(address)) return QUrl::fromLocalFile(address);
@@ -46,20 +34,19 @@ QUrl UrlFromAddress(const QString& address) {
 }
 
 QString AddressFromUrl(const QUrl& url) {
-  if (url.isLocalFile()) return url.toLocalFile();
+  const QUrl shown = fileUrlOf(url);
+  if (shown.isLocalFile()) return shown.toLocalFile();
   return url.toDisplayString();
 }
 
 BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* parent)
-    : QWebEngineView(parent), settings_(settings) {
+    : QWebEngineView((registerLocalScheme(), parent)), settings_(settings) {
   startGrace_.setSingleShot(true);
   startGrace_.setInterval(kStartGraceMs);
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
 
   QWebEnginePage* view = page();
-  // Style sheets, fonts, images and scripts from the web load in a page opened from a file.
-  view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-  view->setUrlRequestInterceptor(new LocalFileGuard(this));
+  serveLocalPages(view->profile());
   connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::onLoadStarted);
   connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::onLoadFinished);
   connect(view, &QWebEnginePage::renderProcessTerminated, this,
@@ -86,7 +73,7 @@ bool BrowserComponent::Load(const QUrl& url) {
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
   requested();
-  setUrl(url);
+  setUrl(localPageUrl(url));
   return true;
 }
 
@@ -132,12 +119,16 @@ bool BrowserComponent::Refresh() {
 bool BrowserComponent::Shows(const QString& address) const {
   const QUrl wanted = UrlFromAddress(address);
   return wanted.isValid() &&
-         url().adjusted(QUrl::RemoveFragment) == wanted.adjusted(QUrl::RemoveFragment);
+         fileUrlOf(url()).adjusted(QUrl::RemoveFragment) == wanted.adjusted(QUrl::RemoveFragment);
 }
 
 QString BrowserComponent::LocationName() const {
-  // The engine already gives a page without a title its address or file name.
+  // The engine already gives a page without a title its address, or a file's name; a local
+  // page's address is the file's, so its name is the file's name.
   const QString title = page()->title();
+  if (isLocalPageUrl(url()) &&
+      (title.isEmpty() || title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"))))
+    return fileUrlOf(url()).fileName();
   if (!title.isEmpty()) return title;
   return url().isEmpty() ? QString() : url().toDisplayString();
 }

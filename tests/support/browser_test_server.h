@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
@@ -18,6 +20,9 @@ namespace tagwright::testing {
 //   /notitle           a page without a title
 //   /attachment        a file the server asks the browser to download
 //   /links             links to /page/Second, /page/Popup in a new window, and a fragment
+//   /remote.css, /remote.js, /remote.png   what a local page may use from the web
+//   /report/<what>?<value>   where test pages report what they found (see reports())
+//   /reaches-files?<path>    a web page that tries to show a local image (reported as above)
 // Anything else is "404 Not Found".
 class LocalHttpServer {
  public:
@@ -53,6 +58,23 @@ class LocalHttpServer {
   // Paths asked for, favicons left out.
   QStringList requests;
 
+  // What test pages reported, by what they tried: /report/<what>?<value>.
+  QMap<QString, QString> reports() const {
+    QMap<QString, QString> found;
+    for (const QString& request : requests) {
+      if (!request.startsWith(QLatin1String("/report/"))) continue;
+      const qsizetype query = request.indexOf(QLatin1Char('?'));
+      found.insert(request.mid(8, query - 8), query < 0 ? QString() : request.mid(query + 1));
+    }
+    return found;
+  }
+
+  // A 4 x 4 red PNG.
+  static QByteArray Picture() {
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AARwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==");
+  }
+
  private:
   void OnReadyRead(QTcpSocket* socket) {
     QByteArray& buffer = pending_[socket];
@@ -85,6 +107,25 @@ class LocalHttpServer {
              "<p><a id=\"download\" href=\"/attachment\">Download</a></p>"
              "<p><a id=\"fragment\" href=\"#end\">End</a></p>"
              "<p style=\"margin-top: 3000px\" id=\"end\">End</p>");
+    } else if (path == QLatin1String("/remote.css")) {
+      Answer(socket, 200, "#styled { color: rgb(0, 0, 255); }", "Content-Type: text/css\r\n");
+    } else if (path == QLatin1String("/remote.js")) {
+      Answer(socket, 200, "window.remoteScript = 1;", "Content-Type: text/javascript\r\n");
+    } else if (path == QLatin1String("/remote.png") || path.startsWith(QLatin1String("/report/"))) {
+      Answer(socket, 200, Picture(), "Content-Type: image/png\r\n");
+    } else if (path.startsWith(QLatin1String("/reaches-files?"))) {
+      // Every spelling of a local file a web page might try; each image reports whether it showed.
+      const QByteArray file = path.mid(15).toUtf8();
+      QByteArray page = "<title>Reaches</title><script>"
+                        "function shown(way, ok) { new Image().src = '/report/' + way + '?' + ok; }"
+                        "</script>";
+      const QList<QPair<QByteArray, QByteArray>> ways = {
+          {"file", "file://" + file}, {"local", "tagwright-file://a" + file}};
+      for (const auto& [way, url] : ways) {
+        page += "<img src=\"" + url + "\" onload=\"shown('" + way + "', 'shown')\" onerror=\"shown('" +
+                way + "', 'refused')\">";
+      }
+      Answer(socket, 200, page);
     } else {
       Answer(socket, 404, "<title>Not Found</title>");
     }

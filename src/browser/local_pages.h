@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWebEngineProfile;
+
+namespace tagwright::browser {
+
+// Local files are shown through a scheme of our own rather than file:, because the engine lets
+// a file: page either read every other file (and send it out) or use nothing from the web.
+// Under this scheme every document gets an origin of its own, as browsers give local files:
+// a page's own document is at an origin made from its path; each frame, object, image and
+// style sheet it loads from a file comes from a fresh origin that is used once. So a page
+// shows local frames, images and style sheets, and loads from the web, but its script can
+// read none of another file. Scripts and fonts come from the page's own origin (a module
+// script or a font from another origin would need CORS, and neither can be read by script);
+// fetch and XHR of local files are refused, as in browsers.
+inline constexpr const char* kLocalScheme = "tagwright-file";
+
+// Makes the scheme known to the engine; must run before the first web engine object is made.
+// Later calls do nothing.
+void registerLocalScheme();
+
+// Installs the handler that serves local files and the guard that gives their documents their
+// origins, on the profile every browser window uses. Once per profile.
+void serveLocalPages(QWebEngineProfile* profile);
+
+// True for a URL of the scheme above.
+bool isLocalPageUrl(const QUrl& url);
+
+// The URL under which a file: URL's page is shown; other URLs are returned as they are.
+QUrl localPageUrl(const QUrl& url);
+
+// The file: URL of a page shown under the scheme; other URLs are returned as they are.
+QUrl fileUrlOf(const QUrl& url);
+
+}  // namespace tagwright::browser

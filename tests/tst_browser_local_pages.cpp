@@ -1,0 +1,136 @@
+// Local pages in the real program: a page opened from a file shows what it uses, from its
+// folder and from the web, and its script reads nothing of any other file; web pages reach no
+// local file at all. The hostile and honest pages report what they found to the test's server.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/browser_window_harness.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using testing::kLoadTimeoutMs;
+
+namespace {
+
+// Copies a folder's files, subfolders included.
+bool CopyFolder(const QString& from, const QString& to) {
+  QDir source(from);
+  if (!QDir().mkpath(to)) return false;
+  for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    const QString target = to + QLatin1Char('/') + entry.fileName();
+    if (entry.isDir() ? !CopyFolder(entry.filePath(), target)
+                      : !QFile::copy(entry.filePath(), target))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
+  Q_OBJECT
+
+  QTemporaryDir home_;
+  QString site_, secret_;
+
+  // The reports that have come in, once all of these have (empty if they did not in time).
+  QMap<QString, QString> ReportsOf(const QStringList& ways) {
+    const bool all = testing::WaitUntil(
+        [&] {
+          const QMap<QString, QString> reports = server_.reports();
+          for (const QString& way : ways)
+            if (!reports.contains(way)) return false;
+          return true;
+        },
+        kLoadTimeoutMs);
+    if (!all) qWarning() << "reported so far:" << server_.reports();
+    return all ? server_.reports() : QMap<QString, QString>();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(server_.IsListening());
+    // A downloaded site beside a folder of secrets, as in a user's home.
+    QVERIFY(CopyFolder(Fixture(QStringLiteral("local")), home_.path()));
+    site_ = home_.path() + QStringLiteral("/site");
+    secret_ = home_.path() + QStringLiteral("/secret");
+    QFile where(site_ + QStringLiteral("/where.js"));
+    QVERIFY(where.open(QIODevice::WriteOnly));
+    where.write(QStringLiteral("var server = '%1'; var secret = '%2';\n")
+                    .arg(server_.Url(QString()), secret_)
+                    .toUtf8());
+    where.close();
+    QVERIFY(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+                        site_ + QStringLiteral("/fonts/local.ttf")));
+  }
+
+  void init() { StartUp(); }
+  void cleanup() { TearDown(); }
+
+  // Every way a page has of reading another file, on both spellings of a local address:
+  // file: and the page's own origin. The page's own windows (window.open) too, with and
+  // without a click.
+  void aHostilePageReadsNoOtherFile() {
+    BrowserWindow* window = OpenLoaded(site_ + QStringLiteral("/hostile.htm"), "Hostile");
+    QStringList ways;
+    for (const char* kind : {"file", "own"}) {
+      for (const char* way : {"iframe", "object", "listing", "canvas", "fetch", "xhr", "window"})
+        ways << QStringLiteral("%1-%2").arg(QLatin1String(way), QLatin1String(kind));
+    }
+    QMap<QString, QString> reports = ReportsOf(ways);
+    QVERIFY(!reports.isEmpty());
+    ClickElement(window, QStringLiteral("open"));
+    reports = ReportsOf(ways + QStringList{"clicked-file", "clicked-own"});
+    QVERIFY(!reports.isEmpty());
+    for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
+      const bool readNothing = it.value().startsWith(QLatin1String("refused")) ||
+                               it.value() == QLatin1String("nothing");
+      QVERIFY2(readNothing && !it.value().contains(QLatin1String("TOPSECRET")),
+               qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+    }
+  }
+
+  void anHonestPageShowsWhatItUses_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("ways");
+    QTest::newRow("page") << "honest.htm"
+                          << QStringList{"localcss", "localjs", "localimg", "localfont",
+                                         "remotecss", "remotejs", "remoteimg", "storage",
+                                         "iframe"};
+    QTest::newRow("frameset") << "frameset.htm" << QStringList{"frameset"};
+  }
+
+  void anHonestPageShowsWhatItUses() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, ways);
+    Open(site_ + QLatin1Char('/') + page);
+    const QMap<QString, QString> reports = ReportsOf(ways);
+    QVERIFY(!reports.isEmpty());
+    for (const QString& way : ways)
+      QVERIFY2(reports.value(way) == QLatin1String("ok"),
+               qPrintable(way + QStringLiteral(": ") + reports.value(way)));
+  }
+
+  // What the window shows of a local page stays the file's: its address, its name, and the
+  // window found by its path.
+  void aLocalPageIsKnownByItsPath() {
+    const QString path = site_ + QStringLiteral("/frame.htm");
+    BrowserWindow* window = OpenLoaded(path, "Frame");
+    QVERIFY(window->webView().Shows(path));
+    QCOMPARE(browser::AddressFromUrl(window->webView().url()), path);
+    QCOMPARE(windows().findBrowser(path), window);
+  }
+
+  // A web page, here one from 127.0.0.1, shows no local file, whatever it calls it.
+  void aWebPageReachesNoLocalFile() {
+    Open(server_.Url(QStringLiteral("/reaches-files?") + secret_ + QStringLiteral("/secret.png")));
+    const QMap<QString, QString> reports = ReportsOf({"file", "local"});
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.value("file"), QStringLiteral("refused"));
+    QCOMPARE(reports.value("local"), QStringLiteral("refused"));
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(BrowserLocalPagesTest)
+#include "tst_browser_local_pages.moc"
