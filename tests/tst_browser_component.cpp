@@ -83,6 +83,11 @@ class BrowserComponentTest : public QObject {
     QTest::newRow("about page") << "about:blank" << "about:blank";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("words") << "hello world" << "";
+    // Malformed web addresses are not guessed into a lookup of a host called "http".
+    QTest::newRow("unclosed bracket") << "http://[::1" << "";
+    QTest::newRow("port too large") << "http://127.0.0.1:99999/" << "";
+    QTest::newRow("space in the host") << "http://exa mple.com" << "";
+    QTest::newRow("IPv6 with port") << "http://[::1]:8080/" << "http://[::1]:8080/";
   }
 
   void addressMeaning() {

@@ -1,6 +1,8 @@
 // What becomes of pages in browser windows on the real web engine: loads that are stopped, a
-// renderer that dies, pages that open windows of the program, JavaScript dialogs and downloads.
+// renderer that dies or stops answering, pages that open windows of the program, JavaScript
+// dialogs asked inside the window, downloads and malformed addresses.
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -117,9 +119,12 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
         << Fixture("first.htm") << "blank" << Fixture("second.htm") << "Second Page" << true;
     QTest::newRow("window.open, file")
         << Fixture("first.htm") << "open" << Fixture("second.htm") << "Second Page" << true;
-    // The engine reports no address for an empty window, but its own "blocked" marker.
-    QTest::newRow("window.open, empty, written by the opener")
-        << Fixture("first.htm") << "empty" << "about:blank#blocked" << "Written" << false;
+    // An empty window opens empty, and out of its opener's reach: the engine crashes now and
+    // then on an empty window that it made for a page and the page wrote into.
+    QTest::newRow("window.open, empty, by a local page")
+        << Fixture("first.htm") << "empty" << "about:blank" << "about:blank" << true;
+    QTest::newRow("window.open, empty, by a web page")
+        << server_.Url("/writes") << "empty" << "about:blank" << "about:blank" << true;
     QTest::newRow("target=_blank, web")
         << server_.Url("/links") << "blank" << server_.Url("/page/Popup") << "Popup" << true;
   }
@@ -130,7 +135,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QFETCH(QString, address);
     QFETCH(QString, title);
     QFETCH(bool, loads);
-    QStringList titles{"First Page", "Links"};
+    QStringList titles{"First Page", "Links", "Writes"};
     BrowserWindow* window = Open(opening);
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(window->windowTitle()), kLoadTimeoutMs);
     const QString openerTitle = window->windowTitle();
@@ -145,6 +150,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(popup->webView().LocationName(), title, kLoadTimeoutMs);
     // A page written by its opener loads nothing, so nothing sets the caption.
     QTRY_COMPARE_WITH_TIMEOUT(popup->windowTitle(), loads ? title : QString(), kLoadTimeoutMs);
+    QTest::qWait(100);  // what the opener does with the window it asked for
     QCOMPARE(windows().findBrowser(address), popup);
     QCOMPARE(window->windowTitle(), openerTitle);
     QCOMPARE(window->identity(), opening);
@@ -179,20 +185,153 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     RunJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), title, kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList{shown});
+    // Asked inside the window: nothing of the program was held.
+    QCOMPARE(answerer.modalWhileAsked, 0);
   }
 
-  void downloadsAreRefusedQuietly() {
+  // A page that asks one question after another: from the second on the user may stop the
+  // rest, which are then answered Cancel at once.
+  void aPageThatKeepsAskingCanBeSilenced() {
+    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    PageDialogAnswerer answerer({{true, {}, true}, {true, {}, false}, {true, {}, true}});
+    RunJavaScript(window, "setTimeout(nag, 0)");
+    QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("nagged"),
+                              kLoadTimeoutMs);
+    QCOMPARE(answerer.seen, QStringList({"message: Again 1", "message: Again 2 [stop offered]",
+                                         "message: Again 3 [stop offered]"}));
+    QCOMPARE(answerer.modalWhileAsked, 0);
+  }
+
+  // While a page's question waits, nothing of the program is held: its menus work (File > New
+  // makes a page), and closing the windows, as Exit does, ends the question. The engine waits
+  // inside the question, so the steps run from a timer within its loop, as the user's clicks
+  // would. (The engine runs nothing else until it has the answer: other browser windows wait.)
+  void aWaitingQuestionLeavesTheProgramUsable() {
+    OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QPointer<browser::InfoBar> bar(&window->webView().infoBar());
+    bool modal = false, madePage = false, closed = false;
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, this, [&] {
+      if (!bar || bar->kind() != browser::InfoBar::Kind::Alert || closed) return;
+      modal = modal || QApplication::activeModalWidget() != nullptr;
+      if (!madePage) {
+        main_->menuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
+        madePage = windows().childWindows().size() == 3;
+        return;
+      }
+      closed = windows().closeAll();
+    });
+    steps.start(20);
+    RunJavaScript(window, "setTimeout(nag, 0)");
+    QTRY_VERIFY_WITH_TIMEOUT(closed, kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar, kLoadTimeoutMs);
+    steps.stop();
+    QVERIFY(!modal);
+    QVERIFY(madePage);
+    QVERIFY(windows().childWindows().isEmpty());
+    QTest::qWait(200);  // the engine goes on from the question it was in
+  }
+
+  // Windows open for the user's clicks only, not for a page that opens them by itself.
+  void aPageOpensWindowsOnlyWhenTheUserAsks() {
+    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    RunJavaScript(window, "openMany()");
+    QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("asked for windows"),
+                              kLoadTimeoutMs);
+    QTest::qWait(300);
+    QCOMPARE(windows().childWindows().size(), 1);
+    ClickElement(window, "open");
+    QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
+  }
+
+  // A page whose renderer stops answering: when the user asks something of it, the window
+  // offers to stop it. Stopping it (or closing its window) ends its process; Refresh brings
+  // the page back.
+  void aPageThatStopsAnsweringCanBeStopped_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("window closed") << true;
+  }
+
+  void aPageThatStopsAnsweringCanBeStopped() {
+    QFETCH(bool, close);
+    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    const qint64 pid = window->webView().page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    RunJavaScript(window, "setTimeout(hang, 50)");
+    QTest::qWait(300);
+    Click(window, "Refresh");
+    browser::InfoBar& bar = window->webView().infoBar();
+    QTRY_VERIFY_WITH_TIMEOUT(bar.kind() == browser::InfoBar::Kind::Unresponsive,
+                             browser::BrowserComponent::kUnresponsiveMs + kLoadTimeoutMs);
+    QCOMPARE(bar.text(), QStringLiteral("This page is not responding."));
+    QCOMPARE(bar.acceptButton()->text(), QStringLiteral("Stop Page"));
+    QCOMPARE(bar.rejectButton()->text(), QStringLiteral("Wait"));
+    if (close) {
+      QVERIFY(windows().closeWindow(window));
+      // Gone, or waiting to be reaped: no longer running.
+      const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            QFile file(stat);
+            if (!file.open(QIODevice::ReadOnly)) return true;
+            const QByteArray fields = file.readAll();
+            return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+          }(),
+          kLoadTimeoutMs);
+      return;
+    }
+    QTest::mouseClick(bar.acceptButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
+                              kLoadTimeoutMs);
+    Click(window, "Refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == QStringLiteral("Dialogs"),
+                             kLoadTimeoutMs);
+    QCOMPARE(bar.kind(), browser::InfoBar::Kind::None);
+  }
+
+  // An address that names a scheme but does not parse is said to be malformed, in the
+  // window, and nothing is looked up or loaded.
+  void aMalformedAddressIsShownAsSuch_data() {
+    QTest::addColumn<QString>("address");
+    QTest::newRow("unclosed bracket") << "http://[::1";
+    QTest::newRow("port too large") << "http://127.0.0.1:99999/";
+  }
+
+  void aMalformedAddressIsShownAsSuch() {
+    QFETCH(QString, address);
+    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    TypeAddress(window, address);
+    PressEnter(window);
+    browser::InfoBar& bar = window->webView().infoBar();
+    QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
+    QCOMPARE(bar.text(), QStringLiteral("The address \"%1\" is not valid.").arg(address));
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
+    QVERIFY(window->webView().Shows(Fixture("first.htm")));
+  }
+
+  void downloadsAreRefusedInTheWindow() {
     QTemporaryDir downloads;
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     const QString previous = profile->downloadPath();
     profile->setDownloadPath(downloads.path());
     BrowserWindow* window = OpenLoaded(server_.Url("/links"), "Links");
     QSignalSpy asked(profile, &QWebEngineProfile::downloadRequested);
+    browser::InfoBar& bar = window->webView().infoBar();
     ClickElement(window, "download");
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, kLoadTimeoutMs);
+    // Said in the window, once for each attempt.
+    QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
+    QCOMPARE(bar.text(), QStringLiteral("Downloads are not supported"));
+    QTest::mouseClick(bar.rejectButton(), Qt::LeftButton);
+    QCOMPARE(bar.kind(), browser::InfoBar::Kind::None);
     TypeAddress(window, server_.Url("/attachment"));
     PressEnter(window);
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
+    QCOMPARE(bar.text(), QStringLiteral("Downloads are not supported"));
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QTest::qWait(300);
     profile->setDownloadPath(previous);

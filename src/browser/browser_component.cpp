@@ -1,17 +1,22 @@
 #include "browser/browser_component.h"
 
+#include <signal.h>
+
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include "browser/browser_settings.h"
+#include "browser/info_bar.h"
 #include "browser/local_pages.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
@@ -30,6 +35,11 @@ bool IsFullLocalPath(const QString& address) {
 QUrl UrlFromAddress(const QString& address) {
   // A path is taken exactly as given: file names may hold spaces at either end, '#' or '?'.
   if (IsFullLocalPath(address)) return QUrl::fromLocalFile(address);
+  // An address that names its scheme but does not parse ("http://[::1", a port past 65535)
+  // is malformed. Guessing would make the scheme a host name ("http") and look it up.
+  static const QRegularExpression namesScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+  const QString typed = address.trimmed();
+  if (namesScheme.match(typed).hasMatch() && !QUrl(typed).isValid()) return QUrl();
   return QUrl::fromUserInput(address);
 }
 
@@ -39,14 +49,113 @@ QString AddressFromUrl(const QUrl& url) {
   return url.toDisplayString();
 }
 
+// The page's questions are asked in the window's strip, not in boxes that would hold the whole
+// program while a page asks one after another. The engine waits for the answer, so it is
+// awaited in an event loop of its own; the program goes on meanwhile.
+class BrowserComponent::Page final : public QWebEnginePage {
+ public:
+  explicit Page(BrowserComponent* view) : QWebEnginePage(view), view_(view) {
+    // Each new page starts with its questions allowed.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+      asked_ = 0;
+      silenced_ = false;
+    });
+  }
+
+  bool asking() const { return asking_ > 0; }
+  // While any page's question waits, the engine runs nothing else: no page can answer then.
+  static bool anyAsking() { return askingAnywhere_ > 0; }
+
+  // The view goes while a question waits: the page outlives it until the question's loop has
+  // ended, since the engine is still inside that call.
+  void orphan() {
+    view_ = nullptr;
+    setParent(nullptr);
+    orphaned_ = true;
+  }
+
+ protected:
+  void javaScriptAlert(const QUrl&, const QString& message) override {
+    QString unused;
+    ask(InfoBar::Kind::Alert, message, unused);
+  }
+
+  bool javaScriptConfirm(const QUrl&, const QString& message) override {
+    QString unused;
+    return ask(InfoBar::Kind::Confirm, message, unused);
+  }
+
+  bool javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue,
+                        QString* result) override {
+    QString input = defaultValue;
+    if (!ask(InfoBar::Kind::Prompt, message, input)) return false;
+    if (result != nullptr) *result = input;
+    return true;
+  }
+
+ private:
+  bool ask(InfoBar::Kind kind, const QString& text, QString& input) {
+    // A page the user silenced gets Cancel at once, as browsers do.
+    if (silenced_ || view_ == nullptr) return false;
+    QPointer<InfoBar> bar(&view_->infoBar());
+    // From the second question of a page on, the user may stop the rest.
+    bar->askPage(kind, text, input, ++asked_ >= 2);
+    bool accepted = false;
+    QEventLoop loop;
+    connect(bar, &InfoBar::answered, &loop, [&](InfoBar::Kind answered, bool ok) {
+      if (answered != kind) return;
+      accepted = ok;
+      loop.quit();
+    });
+    connect(bar, &QObject::destroyed, &loop, &QEventLoop::quit);
+    ++asking_;
+    ++askingAnywhere_;
+    loop.exec();
+    --askingAnywhere_;
+    --asking_;
+    if (bar) {
+      if (bar->stopRequested()) silenced_ = true;
+      input = bar->inputText();
+    } else {
+      accepted = false;
+    }
+    if (orphaned_ && asking_ == 0) deleteLater();
+    return accepted;
+  }
+
+  BrowserComponent* view_;
+  int asked_ = 0;
+  int asking_ = 0;
+  static inline int askingAnywhere_ = 0;
+  bool silenced_ = false;
+  bool orphaned_ = false;
+};
+
 BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* parent)
     : QWebEngineView((registerLocalScheme(), parent)), settings_(settings) {
+  page_ = new Page(this);
+  setPage(page_);
+  infoBar_ = new InfoBar(this);
+  connect(infoBar_, &InfoBar::answered, this, [this](InfoBar::Kind kind, bool accepted) {
+    if (kind == InfoBar::Kind::Unresponsive && accepted) stopPageProcess();
+  });
+  unresponsive_.setSingleShot(true);
+  unresponsive_.setInterval(kUnresponsiveMs);
+  connect(&unresponsive_, &QTimer::timeout, this, [this] {
+    // A page that waits for the user's answer is not hung, nor one that cannot answer
+    // because the engine waits for another page's.
+    if (Page::anyAsking()) {
+      ++probe_;
+      return;
+    }
+    infoBar_->askUnresponsive();
+  });
   startGrace_.setSingleShot(true);
   startGrace_.setInterval(kStartGraceMs);
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
 
   QWebEnginePage* view = page();
-  serveLocalPages(view->profile());
+  serveLocalPages(view);
   connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::onLoadStarted);
   connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::onLoadFinished);
   connect(view, &QWebEnginePage::renderProcessTerminated, this,
@@ -64,8 +173,20 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   }
 }
 
+BrowserComponent::~BrowserComponent() {
+  // A page that stopped answering would go on spinning after its window.
+  if (infoBar_->kind() == InfoBar::Kind::Unresponsive) stopPageProcess();
+  if (page_->asking()) page_->orphan();
+}
+
 bool BrowserComponent::Navigate(const QString& address) {
-  return Load(UrlFromAddress(address));
+  const QUrl url = UrlFromAddress(address);
+  if ((!url.isValid() || url.isEmpty()) && !address.trimmed().isEmpty()) {
+    // Said in the window, since nothing else would show that nothing happens.
+    infoBar_->showNotice(QString::fromLatin1(kMalformedAddress).arg(address.trimmed()));
+    return false;
+  }
+  return Load(url);
 }
 
 bool BrowserComponent::Load(const QUrl& url) {
@@ -96,6 +217,8 @@ bool BrowserComponent::GoHome() { return Navigate(HomePage()); }
 bool BrowserComponent::GoSearch() { return Navigate(SearchPage()); }
 
 void BrowserComponent::Stop() {
+  infoBar_->dismiss();
+  checkResponsive();
   const bool wasBusy = Busy();
   const int reported = completions_;
   requested_ = false;
@@ -124,13 +247,14 @@ bool BrowserComponent::Shows(const QString& address) const {
 
 QString BrowserComponent::LocationName() const {
   // The engine already gives a page without a title its address, or a file's name; a local
-  // page's address is the file's, so its name is the file's name.
+  // page's address is the file's, so its name is the file's name. (The title is read first:
+  // the engine may fail on the address of a window a page has just opened.)
   const QString title = page()->title();
-  if (isLocalPageUrl(url()) &&
-      (title.isEmpty() || title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"))))
-    return fileUrlOf(url()).fileName();
-  if (!title.isEmpty()) return title;
-  return url().isEmpty() ? QString() : url().toDisplayString();
+  const bool localAddress = title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"));
+  if (!title.isEmpty() && !localAddress) return title;
+  const QUrl shown = url();
+  if (isLocalPageUrl(shown)) return fileUrlOf(shown).fileName();
+  return shown.isEmpty() ? title : shown.toDisplayString();
 }
 
 double BrowserComponent::Width() const { return platform::pixelsToTwipsX(width()); }
@@ -149,7 +273,38 @@ QString BrowserComponent::HomePage() const { return browser::homePage(settings_)
 
 QString BrowserComponent::SearchPage() const { return browser::searchPage(settings_); }
 
+void BrowserComponent::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  infoBar_->place();
+}
+
+void BrowserComponent::stopPageProcess() {
+  const qint64 pid = page()->renderProcessPid();
+  if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void BrowserComponent::checkResponsive() {
+  if (unresponsive_.isActive() || url().isEmpty() || !stopped_.isEmpty()) return;
+  const int probe = ++probe_;
+  QPointer<BrowserComponent> self(this);
+  page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                        [self, probe](const QVariant&) {
+                          if (self && self->probe_ == probe) self->onAnswered();
+                        });
+  unresponsive_.start();
+}
+
+void BrowserComponent::onAnswered() {
+  ++probe_;
+  unresponsive_.stop();
+  if (infoBar_->kind() == InfoBar::Kind::Unresponsive) infoBar_->dismiss();
+}
+
 void BrowserComponent::requested() {
+  // What the page asked or said is over once the user asks for something else; and a page
+  // that does not answer now is offered to be stopped.
+  infoBar_->dismiss();
+  checkResponsive();
   // Whatever is asked for now takes the place of the page whose renderer died.
   stopped_.clear();
   // The engine reports the start a moment later; the component is busy from the request on.
@@ -165,6 +320,8 @@ void BrowserComponent::onLoadStarted() {
 }
 
 void BrowserComponent::onLoadFinished() {
+  // A page that finished loading answers.
+  onAnswered();
   // Already reported: stopped, or its renderer died.
   if (!loading_) return;
   // A navigation asked for after this load began is still pending: it stays busy.
@@ -179,6 +336,7 @@ void BrowserComponent::onRenderProcessTerminated() {
   requested_ = false;
   loading_ = false;
   startGrace_.stop();
+  onAnswered();
   if (wasBusy) emit DownloadComplete();
   // A blank pane would look like an empty page: say what happened, and how to get it back.
   // The page last shown, not an address whose loading killed the renderer (chrome://crash).
@@ -195,7 +353,9 @@ void BrowserComponent::onRenderProcessTerminated() {
 
 void BrowserComponent::onDownloadRequested(QWebEngineDownloadRequest* download) {
   // The profile is shared by every window: each one refuses only what its own page started.
-  if (download->page() == page()) download->cancel();
+  if (download->page() != page()) return;
+  download->cancel();
+  infoBar_->showNotice(QString::fromLatin1(kDownloadsRefused));
 }
 
 }  // namespace tagwright::browser

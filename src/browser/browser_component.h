@@ -14,9 +14,12 @@ class SettingsStore;
 
 namespace tagwright::browser {
 
+class InfoBar;
+
 // What an address text means: a full local path is that file; anything else is read as a
 // browser's address bar reads what the user types ("example.com" is a web site). An invalid
-// URL when the text names nothing that can be loaded.
+// URL when the text names nothing that can be loaded, or is a malformed web address (which
+// is never guessed into a name to look up).
 QUrl UrlFromAddress(const QString& address);
 
 // The address text that stands for a URL the engine reports: local files as their path, so
@@ -36,8 +39,14 @@ class BrowserComponent final : public QWebEngineView {
   static constexpr int kStartGraceMs = 1000;
   // Shown in place of a page whose renderer died.
   static constexpr const char* kStoppedPage = "qrc:/pages/stopped.html";
+  // How long a page's renderer may leave a request of the user unanswered before the user is
+  // offered to stop the page.
+  static constexpr int kUnresponsiveMs = 4000;
+  static constexpr const char* kDownloadsRefused = "Downloads are not supported";
+  static constexpr const char* kMalformedAddress = "The address \"%1\" is not valid.";
 
   explicit BrowserComponent(platform::SettingsStore& settings, QWidget* parent = nullptr);
+  ~BrowserComponent() override;
 
   bool Navigate(const QString& address);
   bool GoBack();
@@ -64,6 +73,15 @@ class BrowserComponent final : public QWebEngineView {
   QString HomePage() const;
   QString SearchPage() const;
 
+  // Where the page's questions, the offer to stop a page and the notices are shown.
+  InfoBar& infoBar() const { return *infoBar_; }
+  // Ends the page's renderer, as the user may when it stops answering; the page then shows
+  // that it stopped working, and Refresh brings it back.
+  void stopPageProcess();
+  // Asks the page's renderer for a sign of life; a renderer that gives none in time is
+  // offered to be stopped. Every request of the user runs it.
+  void checkResponsive();
+
  signals:
   // Each load that finished, was stopped, failed, or died with its renderer.
   void DownloadComplete();
@@ -73,8 +91,11 @@ class BrowserComponent final : public QWebEngineView {
   // request in a page of its choosing; a request nobody opens is dropped.
   void NewWindowRequested(QWebEngineNewWindowRequest& request);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
-  class LocalFileGuard;
+  class Page;
 
   bool Load(const QUrl& url);
   void requested();
@@ -82,6 +103,7 @@ class BrowserComponent final : public QWebEngineView {
   void onLoadFinished();
   void onRenderProcessTerminated();
   void onDownloadRequested(QWebEngineDownloadRequest* download);
+  void onAnswered();
 
   platform::SettingsStore& settings_;
   bool requested_ = false;
@@ -90,6 +112,10 @@ class BrowserComponent final : public QWebEngineView {
   QTimer startGrace_;
   // The page whose renderer died, while the window says so in its place.
   QUrl stopped_;
+  Page* page_;
+  InfoBar* infoBar_;
+  QTimer unresponsive_;
+  int probe_ = 0;
 };
 
 }  // namespace tagwright::browser

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "browser/browser_component.h"
+#include "browser/local_pages.h"
 #include "platform/twips.h"
 
 namespace tagwright::browser {
@@ -261,9 +262,25 @@ void BrowserWindow::onDownloadComplete() {
 }
 
 void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
-  // A window that a page opens is like one the program opens on that page's address, except
-  // that the page it shows is the one the engine made for the request (it keeps its opener).
-  BrowserWindow* window = NewBrowserWindow(services_, AddressFromUrl(request.requestedUrl()));
+  // Only a click or a key of the user opens a window, as a browser's popup blocker lets
+  // through; the rest are refused without a word.
+  if (!request.isUserInitiated()) return;
+  const QUrl url = request.requestedUrl();
+  const QString address = AddressFromUrl(url);
+  // A local file opens as the program opens it, in a window of its own with no way back to the
+  // page that asked: the engine would load the page it made for the request before anything
+  // could give that document its own origin, and so let the opener read the file. An empty
+  // window too: the engine crashes now and then on an empty window it made for a page (one
+  // the page writes into), whoever opened it; the page gets no handle to write into.
+  const bool empty = url.isEmpty() || url.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank"));
+  if (url.isLocalFile() || isLocalPageUrl(url) || empty) {
+    openBrowser(services_, empty ? QStringLiteral("about:blank") : address);
+    return;
+  }
+  // Otherwise a window that a page opens is like one the program opens on that page's address,
+  // except that the page it shows is the one the engine made for the request (it keeps its
+  // opener).
+  BrowserWindow* window = NewBrowserWindow(services_, address);
   request.openIn(window->webView().page());
 }
 

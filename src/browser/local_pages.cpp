@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -151,7 +152,10 @@ class LocalMediaServer final : public QObject {
 
 class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
  public:
-  explicit LocalPageGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent), media_(this) {}
+  // One for each page; what they issue is shared by all, as a page's loads may be followed
+  // in another (a window it opened).
+  LocalPageGuard(QWebEnginePage* page, LocalMediaServer& media, QSet<QString>& issued)
+      : QWebEngineUrlRequestInterceptor(page), media_(media), issued_(issued) {}
 
   void interceptRequest(Info& info) override {
     const QUrl url = info.requestUrl();
@@ -206,8 +210,8 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
   }
 
  private:
-  LocalMediaServer media_;
-  QSet<QString> issued_;
+  LocalMediaServer& media_;
+  QSet<QString>& issued_;
 };
 
 QByteArray listing(const QDir& dir) {
@@ -262,10 +266,16 @@ void registerLocalScheme() {
   (void)registered;
 }
 
-void serveLocalPages(QWebEngineProfile* profile) {
-  if (profile->urlSchemeHandler(kLocalScheme) != nullptr) return;
-  profile->installUrlSchemeHandler(kLocalScheme, new LocalPageHandler(profile));
-  profile->setUrlRequestInterceptor(new LocalPageGuard(profile));
+void serveLocalPages(QWebEnginePage* page) {
+  QWebEngineProfile* profile = page->profile();
+  if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
+    profile->installUrlSchemeHandler(kLocalScheme, new LocalPageHandler(profile));
+  // On each page, each with a guard of its own, rather than on the profile: the engine
+  // crashes now and then on a window a page opened and wrote into when the profile has one,
+  // or when pages share one.
+  static LocalMediaServer* media = new LocalMediaServer(profile);
+  static QSet<QString> issued;
+  page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued));
 }
 
 bool isLocalPageUrl(const QUrl& url) { return url.scheme() == schemeName(); }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-class QWebEngineProfile;
+class QWebEnginePage;
 
 namespace tagwright::browser {
 
@@ -22,9 +22,9 @@ inline constexpr const char* kLocalScheme = "tagwright-file";
 // Later calls do nothing.
 void registerLocalScheme();
 
-// Installs the handler that serves local files and the guard that gives their documents their
-// origins, on the profile every browser window uses. Once per profile.
-void serveLocalPages(QWebEngineProfile* profile);
+// Installs the handler that serves local files (on the page's profile) and the guard that gives
+// their documents their origins (on the page).
+void serveLocalPages(QWebEnginePage* page);
 
 // True for a URL of the scheme above.
 bool isLocalPageUrl(const QUrl& url);

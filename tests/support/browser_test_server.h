@@ -20,6 +20,7 @@ namespace tagwright::testing {
 //   /notitle           a page without a title
 //   /attachment        a file the server asks the browser to download
 //   /links             links to /page/Second, /page/Popup in a new window, and a fragment
+//   /writes            a button that opens an empty window and writes a page into it
 //   /remote.css, /remote.js, /remote.png   what a local page may use from the web
 //   /report/<what>?<value>   where test pages report what they found (see reports())
 //   /reaches-files?<path>    a web page that tries to show a local image (reported as above)
@@ -107,6 +108,11 @@ class LocalHttpServer {
              "<p><a id=\"download\" href=\"/attachment\">Download</a></p>"
              "<p><a id=\"fragment\" href=\"#end\">End</a></p>"
              "<p style=\"margin-top: 3000px\" id=\"end\">End</p>");
+    } else if (path == QLatin1String("/writes")) {
+      Answer(socket, 200,
+             "<title>Writes</title><p><button id=\"empty\" onclick=\"var w = window.open(''); "
+             "w.document.write('<title>Written</title>Written'); w.document.close()\">"
+             "An empty window, written by this page</button></p>");
     } else if (path == QLatin1String("/remote.css")) {
       Answer(socket, 200, "#styled { color: rgb(0, 0, 255); }", "Content-Type: text/css\r\n");
     } else if (path == QLatin1String("/remote.js")) {

@@ -4,12 +4,12 @@
 // local test server, and the user's ways of driving a window (typing, clicking, keys).
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
@@ -23,6 +23,7 @@
 #include "app/main_window.h"
 #include "browser/browser_component.h"
 #include "browser/browser_window.h"
+#include "browser/info_bar.h"
 #include "platform/settings_store.h"
 #include "support/browser_test_server.h"
 #include "support/event_loop_wait.h"
@@ -32,13 +33,15 @@
 
 namespace tagwright::testing {
 
-// Answers the modal dialogs that the web engine shows for a page's alert, confirm and prompt.
-// They run their own event loop, so they are answered from a timer inside that loop.
+// Answers the questions a page's script asks (alert, confirm, prompt), which a browser window
+// shows in the strip across its page. The engine waits for the answer in an event loop of its
+// own, so they are answered from a timer inside that loop, with the strip's buttons.
 class PageDialogAnswerer {
  public:
   struct Answer {
     bool accept = true;
-    QString input;  // typed into a prompt
+    QString input;       // typed into a prompt
+    bool stop = false;   // ticks "no more dialogs from this page", where it is offered
   };
 
   explicit PageDialogAnswerer(QList<Answer> answers) : answers_(std::move(answers)) {
@@ -46,35 +49,34 @@ class PageDialogAnswerer {
     timer_.start(20);
   }
 
-  // The text of each dialog as it was shown, with the kind: "message: ..." or "input: ...".
+  // Each question as it was shown, with its kind: "message: ..." or "input: ...", and
+  // " [stop offered]" where the strip offered to stop the page's questions.
   QStringList seen;
+  // Program windows that were modal while a question waited: there must be none.
+  int modalWhileAsked = 0;
 
  private:
   void Tick() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || answers_.isEmpty()) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (answers_.isEmpty()) return;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      auto* bar = qobject_cast<browser::InfoBar*>(widget);
+      if (bar == nullptr || !bar->isVisible()) continue;
+      const browser::InfoBar::Kind kind = bar->kind();
+      if (kind != browser::InfoBar::Kind::Alert && kind != browser::InfoBar::Kind::Confirm &&
+          kind != browser::InfoBar::Kind::Prompt)
+        continue;
+      if (QApplication::activeModalWidget() != nullptr) ++modalWhileAsked;
       const Answer answer = answers_.takeFirst();
-      seen << QStringLiteral("message: ") + box->text();
-      for (QAbstractButton* button : box->buttons()) {
-        const QMessageBox::ButtonRole role = box->buttonRole(button);
-        const bool accepting = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole;
-        const bool rejecting = role == QMessageBox::RejectRole || role == QMessageBox::NoRole;
-        if ((answer.accept && accepting) || (!answer.accept && rejecting)) {
-          button->click();
-          return;
-        }
-      }
-      box->done(answer.accept ? QMessageBox::Ok : QMessageBox::Cancel);
-    } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-      const Answer answer = answers_.takeFirst();
-      seen << QStringLiteral("input: ") + input->labelText();
-      if (answer.accept) {
-        input->setTextValue(answer.input);
-        input->accept();
-      } else {
-        input->reject();
-      }
+      const bool prompt = kind == browser::InfoBar::Kind::Prompt;
+      seen << (prompt ? QStringLiteral("input: ") : QStringLiteral("message: ")) + bar->text() +
+                  (bar->stopBox()->isVisible() ? QStringLiteral(" [stop offered]") : QString());
+      if (prompt && answer.accept) bar->input()->setText(answer.input);
+      if (answer.stop && bar->stopBox()->isVisible()) bar->stopBox()->setChecked(true);
+      QPushButton* button = answer.accept || !bar->rejectButton()->isVisible()
+                                ? bar->acceptButton()
+                                : bar->rejectButton();
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
     }
   }
 
