@@ -8,9 +8,13 @@ harness.py); its screenshots are kept under <artefacts folder>/<scenario>.
 """
 
 import configparser
+import http.server
 import os
 import re
+import shutil
+import threading
 import time
+import urllib.parse
 
 import harness
 from harness import Failure
@@ -434,6 +438,53 @@ def search_follows(desktop, start):
     program.wait_for("dialog", "Find", "the Find window back with the page")
     type_page(desktop, program, second, "Y")
 
+def hostile_page(desktop, start):
+    """A downloaded page opened in browser view tries every way of reading another file and of
+    sending it to a server (on 127.0.0.1 here); nothing of the other file reaches the server."""
+    fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
+                            "browser", "local")
+    site = os.path.join(desktop.files, "Downloads")
+    secret = os.path.join(desktop.files, "secret")
+    shutil.copytree(os.path.join(fixtures, "site"), site)
+    shutil.copytree(os.path.join(fixtures, "secret"), secret)
+    reports = {}
+
+    class Reports(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            parts = urllib.parse.urlsplit(self.path)
+            if parts.path.startswith("/report/"):
+                reports[parts.path[len("/report/"):]] = urllib.parse.unquote(parts.query)
+            self.send_response(204)
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Reports)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        with open(os.path.join(site, "where.js"), "w") as f:
+            f.write(f"var server = 'http://127.0.0.1:{server.server_port}'; "
+                    f"var secret = '{secret}';\n")
+        path = os.path.join(site, "hostile.htm")
+        program, _ = start_program(desktop, start)
+        program.menu("File", "Open")
+        type_into_file_dialog(desktop, program, "Open", path)
+        answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+n")
+        program.wait_for("frame", "Hostile", "the page in browser view")
+        ways = [f"{way}-{kind}" for kind in ("file", "own")
+                for way in ("iframe", "object", "listing", "canvas", "fetch", "xhr", "window")]
+        desktop.wait(lambda: all(way in reports for way in ways), "every way to report")
+        desktop.screenshot("hostile")
+        for way in ways:
+            value = reports[way]
+            check((value.startswith("refused") or value == "nothing") and "TOPSECRET" not in value,
+                  f"{way} read {value!r}")
+        # The page opened no window by itself, and the program is still the user's.
+        equal(len(program.find("layered pane").find_all("frame")), 1, "the child windows")
+    finally:
+        server.shutdown()
+
 
 SCENARIOS = {
     "first_start": first_start,
@@ -445,6 +496,7 @@ SCENARIOS = {
     "about": about,
     "outside_change": outside_change,
     "search_follows": search_follows,
+    "hostile_page": hostile_page,
 }
 
 if __name__ == "__main__":
