@@ -13,6 +13,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+
+#include <memory>
 #include <QWebEngineSettings>
 
 #include "browser/browser_settings.h"
@@ -286,10 +288,11 @@ void BrowserComponent::stopPageProcess() {
 void BrowserComponent::checkResponsive() {
   if (unresponsive_.isActive() || url().isEmpty() || !stopped_.isEmpty()) return;
   const int probe = ++probe_;
-  QPointer<BrowserComponent> self(this);
+  // The engine also calls back, unanswered, when the page goes with the component.
+  std::weak_ptr<bool> alive = alive_;
   page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                        [self, probe](const QVariant&) {
-                          if (self && self->probe_ == probe) self->onAnswered();
+                        [this, alive, probe](const QVariant&) {
+                          if (!alive.expired() && probe_ == probe) onAnswered();
                         });
   unresponsive_.start();
 }

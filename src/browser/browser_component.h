@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <memory>
+
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
 
@@ -116,6 +118,8 @@ class BrowserComponent final : public QWebEngineView {
   InfoBar* infoBar_;
   QTimer unresponsive_;
   int probe_ = 0;
+  // Gone with the component, before its page: what the page calls back on finds it so.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tagwright::browser
