@@ -101,15 +101,25 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     QTest::newRow("frameset") << "frameset.htm" << QStringList{"frameset"};
   }
 
+  // Shown again after a Refresh, as a preview does after each save: the one-time addresses
+  // of the first load are spent, new ones are made.
   void anHonestPageShowsWhatItUses() {
     QFETCH(QString, page);
     QFETCH(QStringList, ways);
-    Open(site_ + QLatin1Char('/') + page);
-    const QMap<QString, QString> reports = ReportsOf(ways);
-    QVERIFY(!reports.isEmpty());
-    for (const QString& way : ways)
-      QVERIFY2(reports.value(way) == QLatin1String("ok"),
-               qPrintable(way + QStringLiteral(": ") + reports.value(way)));
+    BrowserWindow* window = Open(site_ + QLatin1Char('/') + page);
+    for (int load = 0; load < 2; ++load) {
+      if (load == 1) {
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+        server_.requests.clear();
+        Click(window, "Refresh");
+      }
+      const QMap<QString, QString> reports = ReportsOf(ways);
+      QVERIFY(!reports.isEmpty());
+      for (const QString& way : ways)
+        QVERIFY2(reports.value(way) == QLatin1String("ok"),
+                 qPrintable(QStringLiteral("load %1, ").arg(load + 1) + way +
+                            QStringLiteral(": ") + reports.value(way)));
+    }
   }
 
   // What the window shows of a local page stays the file's: its address, its name, and the
