@@ -61,8 +61,10 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
                     .arg(server_.Url(QString()), secret_)
                     .toUtf8());
     where.close();
-    QVERIFY(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
-                        site_ + QStringLiteral("/fonts/local.ttf")));
+    // A font of the system's (fonts-liberation), rather than a copy in the repository.
+    const QString font =
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    QVERIFY(QFile::copy(font, site_ + QStringLiteral("/fonts/local.ttf")));
   }
 
   void init() { StartUp(); }

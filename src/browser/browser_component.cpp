@@ -15,7 +15,6 @@
 #include <QWebEngineScript>
 
 #include <memory>
-#include <QWebEngineSettings>
 
 #include "browser/browser_settings.h"
 #include "browser/info_bar.h"
@@ -219,8 +218,7 @@ bool BrowserComponent::GoHome() { return Navigate(HomePage()); }
 bool BrowserComponent::GoSearch() { return Navigate(SearchPage()); }
 
 void BrowserComponent::Stop() {
-  infoBar_->dismiss();
-  checkResponsive();
+  onUserRequest();
   const bool wasBusy = Busy();
   const int reported = completions_;
   requested_ = false;
@@ -303,11 +301,15 @@ void BrowserComponent::onAnswered() {
   if (infoBar_->kind() == InfoBar::Kind::Unresponsive) infoBar_->dismiss();
 }
 
-void BrowserComponent::requested() {
+void BrowserComponent::onUserRequest() {
   // What the page asked or said is over once the user asks for something else; and a page
   // that does not answer now is offered to be stopped.
   infoBar_->dismiss();
   checkResponsive();
+}
+
+void BrowserComponent::requested() {
+  onUserRequest();
   // Whatever is asked for now takes the place of the page whose renderer died.
   stopped_.clear();
   // The engine reports the start a moment later; the component is busy from the request on.

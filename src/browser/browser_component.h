@@ -106,6 +106,7 @@ class BrowserComponent final : public QWebEngineView {
   void onRenderProcessTerminated();
   void onDownloadRequested(QWebEngineDownloadRequest* download);
   void onAnswered();
+  void onUserRequest();
 
   platform::SettingsStore& settings_;
   bool requested_ = false;

@@ -272,7 +272,8 @@ void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
   // could give that document its own origin, and so let the opener read the file. An empty
   // window too: the engine crashes now and then on an empty window it made for a page (one
   // the page writes into), whoever opened it; the page gets no handle to write into.
-  const bool empty = url.isEmpty() || url.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank"));
+  const bool empty =
+      url.isEmpty() || url.adjusted(QUrl::RemoveFragment) == QUrl(QStringLiteral("about:blank"));
   if (url.isLocalFile() || isLocalPageUrl(url) || empty) {
     openBrowser(services_, empty ? QStringLiteral("about:blank") : address);
     return;

@@ -51,7 +51,8 @@ InfoBar::InfoBar(QWidget* parent) : QFrame(parent) {
 }
 
 void InfoBar::askPage(Kind kind, const QString& text, const QString& input, bool offerToStop) {
-  present(kind, text, QStringLiteral("OK"), kind == Kind::Alert ? QString() : QStringLiteral("Cancel"));
+  present(kind, text, QStringLiteral("OK"),
+          kind == Kind::Alert ? QString() : QStringLiteral("Cancel"));
   input_->setVisible(kind == Kind::Prompt);
   input_->setText(input);
   stop_->setVisible(offerToStop);
@@ -115,7 +116,8 @@ bool InfoBar::stopRequested() const { return offeredStop_ && stop_->isChecked();
 void InfoBar::place() {
   if (!parentWidget()) return;
   const int width = parentWidget()->width();
-  setGeometry(0, 0, width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+  const int height = heightForWidth(width);
+  setGeometry(0, 0, width, height > 0 ? height : sizeHint().height());
 }
 
 void InfoBar::keyPressEvent(QKeyEvent* event) {

@@ -3,16 +3,16 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QHash>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QHostAddress>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -215,8 +215,9 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
 };
 
 QByteArray listing(const QDir& dir) {
-  QString html = QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><title>%1</title><h1>%1</h1><ul>")
-                     .arg(dir.absolutePath().toHtmlEscaped());
+  QString html =
+      QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\"><title>%1</title><h1>%1</h1><ul>")
+          .arg(dir.absolutePath().toHtmlEscaped());
   html += QStringLiteral("<li><a href=\"../\">..</a></li>");
   for (const QFileInfo& entry :
        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name)) {
@@ -233,7 +234,8 @@ class LocalPageHandler final : public QWebEngineUrlSchemeHandler {
   using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
-    if (!isLocalRequester(job->initiator())) return job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    if (!isLocalRequester(job->initiator()))
+      return job->fail(QWebEngineUrlRequestJob::RequestDenied);
     const QString path = pathOf(job->requestUrl());
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -270,9 +272,8 @@ void serveLocalPages(QWebEnginePage* page) {
   QWebEngineProfile* profile = page->profile();
   if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
     profile->installUrlSchemeHandler(kLocalScheme, new LocalPageHandler(profile));
-  // On each page, each with a guard of its own, rather than on the profile: the engine
-  // crashes now and then on a window a page opened and wrote into when the profile has one,
-  // or when pages share one.
+  // A guard on each page rather than one on the profile: with one on the profile the engine
+  // crashed far more often on the empty windows pages open (which are no longer its own).
   static LocalMediaServer* media = new LocalMediaServer(profile);
   static QSet<QString> issued;
   page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued));
