@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/file_stamp.h"
 
 namespace tagwright::documents {
@@ -36,22 +37,11 @@ struct DiskRecord {
 // read once per change). A file that is gone does not.
 bool stillOnDisk(DiskRecord& record, const FileStamp& now);
 
-// Reads a whole file. The error carries the system's error number and message. The stamp, when
-// asked for, is that of the file as it was read.
+// Reads a whole page file, of at most kMaxPageBytes. The error carries the system's error number
+// and message. The stamp, when asked for, is that of the file as it was read.
 std::optional<platform::Error> readFileBytes(const QString& path, QByteArray* bytes,
                                              FileStamp* stamp = nullptr);
 
-// Replaces a file's content so that a failure at any point (full disk, read-only folder)
-// leaves the old file whole, and the file stays what it was: its owner, group, permissions and
-// other hard links. A path that is a symbolic link writes the file the link points to and
-// keeps the link. Anything but a regular file is refused. The stamp, when asked for, is that
-// of the file as written.
-//
-// The bytes normally go to a new file beside the old one, which then takes its place. Where
-// that would change what the file is (the new file cannot have the old one's owner and group,
-// the file has other links, or the folder may not be written) the file is overwritten in place
-// instead, with a copy of its old bytes kept aside until the new ones are on disk.
-std::optional<platform::Error> writeFileSafely(const QString& path, const QByteArray& bytes,
-                                               FileStamp* stamp = nullptr);
+using platform::writeFileSafely;
 
 }  // namespace tagwright::documents

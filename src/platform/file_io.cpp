@@ -1,0 +1,311 @@
+#include "platform/file_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+namespace tagwright::platform {
+namespace {
+
+Error NotAFile(const QString& path) {
+  return Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
+}
+
+Error TooLarge() { return Error{EFBIG, QStringLiteral("The file is too large to open.")}; }
+
+// Closes a descriptor when it goes out of scope, unless it was handed on.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now; the error number of a failed close, else 0.
+  int close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all bytes at an offset; 0, or the error number.
+int WriteAllAt(int fd, const char* data, qint64 size, off_t offset) {
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size_t(qMin<qint64>(size - done, 1 << 30)),
+                               offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += n;
+  }
+  return 0;
+}
+
+// Reads a descriptor to its end from the start; 0, or the error number.
+int ReadAll(int fd, qint64 sizeHint, qint64 maxBytes, QByteArray* out) {
+  QByteArray data;
+  data.resize(qsizetype(qMax<qint64>(sizeHint + 1, 64 * 1024)));
+  qsizetype used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const ssize_t got = ::pread(fd, data.data() + used, size_t(data.size() - used), off_t(used));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    used += got;
+    if (used > maxBytes) return EFBIG;
+  }
+  data.resize(used);
+  data.squeeze();
+  *out = std::move(data);
+  return 0;
+}
+
+// A new file that no one else has, with a random name made from the stem; the descriptor, or
+// -1 with errno set. The mode is narrowed by the umask, as for any new file.
+int CreateUnique(const QString& folder, const QString& stem, mode_t mode, QString* created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = QStringLiteral("%1/%2%3")
+                             .arg(folder, stem)
+                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const int fd = ::open(QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      *created = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool FolderWritable(const QString& folder) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) ==
+         0;
+}
+
+void SyncFolder(const QString& folder) {
+  // Makes the rename itself durable; a file system that cannot sync a folder still renamed.
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// Where a copy of the old bytes waits while a file is overwritten in place: beside the file
+// when its folder may be written, else the user's cache, else the temporary folder.
+QStringList BackupFolders(const QString& fileFolder, bool fileFolderWritable) {
+  QStringList folders;
+  if (fileFolderWritable) folders << fileFolder;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (!cache.isEmpty()) folders << cache;
+  folders << QDir::tempPath();
+  return folders;
+}
+
+enum class Outcome { Written, NeedsInPlace };
+
+// The bytes to a new file beside the old one, renamed over it. NeedsInPlace, with nothing
+// left behind, when the new file cannot be made to look like the old one.
+std::optional<Error> WriteReplacing(const QString& target, const struct stat* old,
+                                    const QByteArray& bytes, Outcome* outcome,
+                                    struct stat* written) {
+  *outcome = Outcome::Written;
+  const QFileInfo info(target);
+  const QString folder = info.absolutePath();
+  QString temp;
+  // A new page gets the permissions any new file gets; an old one's are copied below.
+  const int raw = CreateUnique(folder, QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-"),
+                               old ? 0600 : 0666, &temp);
+  if (raw < 0) return Error::fromErrno(errno);
+  Descriptor fd(raw);
+  const QByteArray tempName = QFile::encodeName(temp);
+  auto fail = [&](int e) -> std::optional<Error> {
+    fd.close();
+    ::unlink(tempName.constData());
+    return Error::fromErrno(e);
+  };
+  if (old) {
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+      fd.close();
+      ::unlink(tempName.constData());
+      *outcome = Outcome::NeedsInPlace;
+      return std::nullopt;
+    }
+    // After the owner: changing the owner clears the set-user and set-group bits.
+    if (::fchmod(fd.get(), old->st_mode & 07777) != 0) return fail(errno);
+  }
+  if (const int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0)) return fail(e);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (::fstat(fd.get(), written) != 0) return fail(errno);
+  if (written->st_size != bytes.size()) return fail(EIO);
+  if (const int e = fd.close()) {
+    ::unlink(tempName.constData());
+    return Error::fromErrno(e);
+  }
+  if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+    const int e = errno;
+    ::unlink(tempName.constData());
+    return Error::fromErrno(e);
+  }
+  SyncFolder(folder);
+  return std::nullopt;
+}
+
+// Overwrites the file itself, which stays the same file. Its old bytes are first copied
+// aside and synced; should the new ones not go in whole, the old ones are put back.
+std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
+                                  const QByteArray& bytes, struct stat* written) {
+  const QByteArray name = QFile::encodeName(target);
+  Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return Error::fromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return NotAFile(target);
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  QByteArray oldBytes;
+  if (const int e = ReadAll(fd.get(), st.st_size, std::numeric_limits<qint64>::max(), &oldBytes))
+    return Error::fromErrno(e);
+
+  // The copy of the old bytes.
+  const QString stem = QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".old-");
+  QString backup;
+  int backupError = 0;
+  for (const QString& folder : BackupFolders(QFileInfo(target).absolutePath(), folderWritable)) {
+    QDir().mkpath(folder);
+    Descriptor copy(CreateUnique(folder, stem, 0600, &backup));
+    if (!copy.valid()) {
+      backupError = errno;
+      continue;
+    }
+    backupError = WriteAllAt(copy.get(), oldBytes.constData(), oldBytes.size(), 0);
+    if (backupError == 0 && ::fsync(copy.get()) != 0) backupError = errno;
+    if (backupError == 0) backupError = copy.close();
+    if (backupError == 0) break;
+    copy.close();
+    ::unlink(QFile::encodeName(backup).constData());
+    backup.clear();
+  }
+  // Without a safe copy the file is not touched.
+  if (backup.isEmpty()) return Error::fromErrno(backupError ? backupError : EIO);
+  const QByteArray backupName = QFile::encodeName(backup);
+
+  int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
+  if (e == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0) e = errno;
+  if (e == 0 && ::fsync(fd.get()) != 0) e = errno;
+  if (e == 0 && ::fstat(fd.get(), written) != 0) e = errno;
+  if (e == 0) e = fd.close();
+  if (e == 0) {
+    ::unlink(backupName.constData());
+    return std::nullopt;
+  }
+
+  // Put the old bytes back; they fit, since the file held them.
+  Descriptor again(fd.valid() ? ::dup(fd.get()) : ::open(name.constData(), O_WRONLY | O_CLOEXEC));
+  fd.close();
+  bool restored = again.valid() &&
+                  WriteAllAt(again.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 &&
+                  ::ftruncate(again.get(), off_t(oldBytes.size())) == 0 &&
+                  ::fsync(again.get()) == 0 && again.close() == 0;
+  Error error = Error::fromErrno(e);
+  if (restored) {
+    ::unlink(backupName.constData());
+  } else {
+    error.description += QStringLiteral(" The file's old content is kept in %1.").arg(backup);
+  }
+  return error;
+}
+
+}  // namespace
+
+std::optional<Error> readWholeFile(const QString& path, qint64 maxBytes, QByteArray* bytes,
+                                   FileStamp* stamp) {
+  // Not blocking, so that opening a FIFO returns at once and can be refused below.
+  Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return Error::fromErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
+  // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
+  if (!S_ISREG(st.st_mode)) return NotAFile(path);
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  if (st.st_size > maxBytes) return TooLarge();
+  // Read to the end rather than trust the size, which may change or be unknown.
+  if (const int e = ReadAll(fd.get(), st.st_size, maxBytes, bytes))
+    return e == EFBIG ? TooLarge() : Error::fromErrno(e);
+  if (stamp) *stamp = stampFromStat(st);
+  return std::nullopt;
+}
+
+std::optional<Error> writeFileSafely(const QString& path, const QByteArray& bytes,
+                                     FileStamp* stamp) {
+  // The file the path leads to: a link is written through, and stays a link.
+  QString target = path;
+  const QByteArray name = QFile::encodeName(path);
+  if (char* real = ::realpath(name.constData(), nullptr)) {
+    target = QFile::decodeName(real);
+    std::free(real);
+  }
+  const QByteArray targetName = QFile::encodeName(target);
+  struct stat st {};
+  const bool exists = ::stat(targetName.constData(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
+    // A pipe or a device is no page: writing one would hang or replace it with a file.
+    if (!S_ISREG(st.st_mode)) return NotAFile(path);
+    // As the effective user, which is who will write.
+    if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+      return Error::fromErrno(errno);
+  } else if (errno != ENOENT) {
+    return Error::fromErrno(errno);
+  }
+
+  const bool folderWritable = FolderWritable(QFileInfo(target).absolutePath());
+  bool inPlace = exists && (st.st_nlink > 1 || !folderWritable);
+  // The stamp of the file as written, from the descriptor that wrote it: read from the path
+  // afterwards it could be that of another program's write in between, which would then pass
+  // for this one's and go unnoticed.
+  struct stat written {};
+  if (!inPlace) {
+    Outcome outcome = Outcome::Written;
+    if (std::optional<Error> error =
+            WriteReplacing(target, exists ? &st : nullptr, bytes, &outcome, &written))
+      return error;
+    inPlace = outcome == Outcome::NeedsInPlace;
+  }
+  if (inPlace) {
+    if (std::optional<Error> error = WriteInPlace(target, folderWritable, bytes, &written))
+      return error;
+  }
+  if (written.st_size != bytes.size())
+    return Error{EIO, QStringLiteral("The file was not written completely.")};
+  if (stamp) *stamp = stampFromStat(written);
+  return std::nullopt;
+}
+
+}  // namespace tagwright::platform
