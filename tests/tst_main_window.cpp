@@ -398,6 +398,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(name(&page->editor()), QString("HTML source of ") + page->windowTitle());
   }
 
+  // A screen reader hears what each panel of the status bar is, and its state or value as the
+  // description, also while an indicator is off and shows nothing.
+  void screenReadersHearWhatEachStatusPanelIs() {
+    auto window = NewMainWindow();
+    app::MainStatusBar* bar = window->mainStatusBar();
+    auto read = [](QObject* object, QAccessible::Text text) {
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(object);
+      return item ? item->text(text) : QString("<none>");
+    };
+    QCOMPARE(read(bar, QAccessible::Name), QString("Status bar"));
+    const char* names[] = {"Status", "Scroll Lock", "Caps Lock", "Insert mode", "Time", "Date"};
+    for (int i = 1; i <= app::MainStatusBar::kPanelCount; ++i)
+      QCOMPARE(read(bar->panel(i), QAccessible::Name), QString(names[i - 1]));
+
+    auto& keyboard = platform::KeyboardIndicators::instance();
+    auto state = [](bool on) { return on ? QString("on") : QString("off"); };
+    QCOMPARE(read(bar->panel(2), QAccessible::Description), state(keyboard.scrollLock()));
+    QCOMPARE(read(bar->panel(3), QAccessible::Description), state(keyboard.capsLock()));
+    for (bool on : {false, true}) {
+      keyboard.setInsertMode(on);
+      QCOMPARE(read(bar->panel(4), QAccessible::Description), state(on));
+    }
+    // The clock may turn a minute between the two reads.
+    QTRY_COMPARE(read(bar->panel(5), QAccessible::Description), app::MainStatusBar::timeText());
+    QTRY_COMPARE(read(bar->panel(6), QAccessible::Description), app::MainStatusBar::dateText());
+  }
+
   // At the default size the panels together are wider than the window: the first gives way
   // and the time and the date show whole.
   void theClockShowsWholeAtTheDefaultSize() {

@@ -14,6 +14,19 @@ namespace tagwright::app {
 namespace {
 
 constexpr double kDesignWidthsTwips[MainStatusBar::kPanelCount] = {2500, 950, 950, 950, 950, 950};
+// What a screen reader calls each panel. An indicator that is off shows nothing and a clock
+// panel only its value, so the state or value goes in the panel's description.
+const char* const kPanelNames[MainStatusBar::kPanelCount] = {
+    "Status", "Scroll Lock", "Caps Lock", "Insert mode", "Time", "Date"};
+
+void SetDescription(QLabel* panel, const QString& description) {
+  if (panel->accessibleDescription() != description) panel->setAccessibleDescription(description);
+}
+
+void ShowIndicator(QLabel* panel, bool on, const char* text) {
+  panel->setText(on ? QString::fromLatin1(text) : QString());
+  SetDescription(panel, on ? QStringLiteral("on") : QStringLiteral("off"));
+}
 
 QString TimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
 
@@ -37,10 +50,12 @@ class PanelStrip final : public QWidget {
 MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent), strip_(new PanelStrip(this, [this] { layOutPanels(); })) {
   setObjectName(QStringLiteral("StatusBar1"));
+  setAccessibleName(QStringLiteral("Status bar"));
   setSizeGripEnabled(true);
   for (int i = 0; i < kPanelCount; ++i) {
     auto* label = new QLabel(strip_);
     label->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i + 1));
+    label->setAccessibleName(QString::fromLatin1(kPanelNames[i]));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     label->setMinimumWidth(0);
@@ -95,9 +110,9 @@ void MainStatusBar::layOutPanels() {
 
 void MainStatusBar::updateIndicators() {
   const auto& keyboard = platform::KeyboardIndicators::instance();
-  panels_[1]->setText(keyboard.scrollLock() ? QStringLiteral("SCRL") : QString());
-  panels_[2]->setText(keyboard.capsLock() ? QStringLiteral("CAPS") : QString());
-  panels_[3]->setText(keyboard.insertMode() ? QStringLiteral("INS") : QString());
+  ShowIndicator(panels_[1], keyboard.scrollLock(), "SCRL");
+  ShowIndicator(panels_[2], keyboard.capsLock(), "CAPS");
+  ShowIndicator(panels_[3], keyboard.insertMode(), "INS");
 }
 
 QString MainStatusBar::timeText() {
@@ -112,6 +127,7 @@ void MainStatusBar::updateClock() {
   // The clock panels keep their design width but grow to show the whole text in any locale.
   for (int i : {4, 5}) {
     panels_[i]->setText(i == 4 ? timeText() : dateText());
+    SetDescription(panels_[i], panels_[i]->text());
     const int needed = panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) +
                        2 * panels_[i]->frameWidth() + 8;
     widths_[i] = qMax(platform::twipsToPixelsX(kDesignWidthsTwips[i]), needed);

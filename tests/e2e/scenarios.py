@@ -141,7 +141,12 @@ def first_start(desktop, start):
     desktop.activate(window)
     frame = program.wait_for("frame", "Tagwright 4.3")
     check(frame.find("tool bar", "Main toolbar"), "the toolbar is shown")
-    check(frame.find("status bar"), "the status bar is shown")
+    bar = frame.find("status bar", "Status bar")
+    check(bar, "the status bar is shown")
+    # A screen reader names every panel, also an indicator that is off and shows nothing.
+    equal([label.name for label in bar.find_all("label", showing=False)],
+          ["Status", "Scroll Lock", "Caps Lock", "Insert mode", "Time", "Date"],
+          "the status bar's panels")
     # 7680 x 6045 twips at 105, 105 at 96 dots per inch, the frame included.
     equal(desktop.outer_geometry(window), (7, 7, 512, 403), "the main window's place and size")
     desktop.screenshot("main-window")
