@@ -1,8 +1,10 @@
 // The real dialogs behind the dialogs seam: what the message box and file dialog show and
 // what they answer, driven from inside their own event loops.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -97,6 +99,36 @@ class DialogsTest : public QObject {
         QMessageBox::Ok, QMessageBox::Yes | QMessageBox::No,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
     QCOMPARE(shownButtons, sets[buttons]);
+  }
+
+  // A message shows its text as it is, however much of it looks like markup.
+  void messageBoxShowsMarkupAsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold") << "Cannot find <b>x</b>";
+    QTest::newRow("list item") << "/tmp/<li>(.*)</li>.htm was changed by another program.";
+    QTest::newRow("entity") << "Tom &amp; Jerry<br>";
+  }
+
+  void messageBoxShowsMarkupAsText() {
+    QFETCH(QString, text);
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QString shown;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      format = box->textFormat();
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      if (label != nullptr) {
+        labelFormat = label->textFormat();
+        // What a screen reader reads is what the label shows.
+        shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+      }
+      box->button(QMessageBox::Ok)->click();
+    });
+    QtDialogs dialogs;
+    showMessage(dialogs, text, MessageButtons::OK, MessageIcon::Information);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(labelFormat, Qt::PlainText);
+    QCOMPARE(shown, text);
   }
 
   // Right after a file dialog closes no window of the program is active: the box still

@@ -39,6 +39,8 @@ QWidget* QtDialogs::dialogParent() const {
 MessageAnswer QtDialogs::message(const MessageRequest& request) {
   QMessageBox box(dialogParent());
   box.setWindowTitle(request.caption);
+  // A message holds paths and error descriptions, never markup: "<b>x</b>.htm" reads as it is.
+  box.setTextFormat(Qt::PlainText);
   box.setText(request.text);
   switch (request.icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
