@@ -1,5 +1,6 @@
 // The HTML editing component's editing: the edit commands' state, change notification, input
 // methods, bookmarks, the insert key, and its find, replace and go-to-line dialogs.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
@@ -88,6 +89,7 @@ class EditorComponentTest : public QObject {
 
   void changeNotification() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     QSignalSpy changes(editor.get(), &EditorComponent::Change);
     QSignalSpy qsciChanges(editor.get(), &QsciScintilla::textChanged);
     QTest::keyClicks(editor.get(), QStringLiteral("ab"));
@@ -125,6 +127,7 @@ class EditorComponentTest : public QObject {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     auto editor = ShownEditor();
+    QVERIFY(editor);
     documents::TextFormat format = editor->Format();
     format.lineEnding = before.contains('\r') ? documents::LineEnding::CRLF : documents::LineEnding::LF;
     editor->SetFormat(format);
@@ -141,6 +144,7 @@ class EditorComponentTest : public QObject {
 
   void inputMethodsSeeTheCaretsLine() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     editor->SetTextBytes(QByteArray("first\nsec\xC3\xA9ond line\nthird"));
     editor->setCursorPosition(1, 5);  // after "secéo"
     QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(),
@@ -160,6 +164,7 @@ class EditorComponentTest : public QObject {
 
   void bookmarks() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     SetText(*editor, QStringLiteral("0\n1\n2\n3\n4\n5"));
     editor->setCursorPosition(2, 0);
     QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ControlModifier);
@@ -186,6 +191,7 @@ class EditorComponentTest : public QObject {
     auto& keyboard = platform::KeyboardIndicators::instance();
     keyboard.setInsertMode(false);
     auto editor = ShownEditor();
+    QVERIFY(editor);
     QVERIFY(editor->overwriteMode());
     keyboard.setInsertMode(true);
     QVERIFY(!editor->overwriteMode());
@@ -236,6 +242,11 @@ class EditorComponentTest : public QObject {
                                                     << false << false << 0 << QList<int>{4, 8, -1};
     QTest::newRow("not there") << text << "omega" << false << false << false << false << true
                                << 0 << QList<int>{-1};
+    // What was not found is said as typed, markup and all.
+    QTest::newRow("markup not there") << text << "<b>x</b>" << false << false << false << false
+                                      << true << 0 << QList<int>{-1};
+    QTest::newRow("markup expression not there") << text << "<li>(.*)</li>" << false << false
+                                                 << true << false << true << 0 << QList<int>{-1};
   }
 
   void findDialog() {
@@ -249,6 +260,7 @@ class EditorComponentTest : public QObject {
     QFETCH(int, caret);
     QFETCH(QList<int>, matches);
     auto editor = ShownEditor();
+    QVERIFY(editor);
     SetText(*editor, text);
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
 
@@ -269,6 +281,9 @@ class EditorComponentTest : public QObject {
       QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
       if (expected < 0) {
         QCOMPARE(dialog->statusLabel->text(), QString::fromUtf8("Cannot find \u201C%1\u201D.").arg(what));
+        // A screen reader reads what the label shows: the search text whole, markup and all.
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->statusLabel)->text(QAccessible::Name),
+                 dialog->statusLabel->text());
         QCOMPARE(editor->selectedText(), before);
         continue;
       }
@@ -281,6 +296,7 @@ class EditorComponentTest : public QObject {
 
   void findNextRepeatsTheLastSearch() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     SetText(*editor, QStringLiteral("one two one two one"));
     // With no search yet, find next asks what to look for.
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFindNext));
@@ -307,6 +323,7 @@ class EditorComponentTest : public QObject {
 
   void replaceDialog() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     const QByteArray original = "cat hat cat bat cat";
     editor->SetTextBytes(original);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdReplace));
@@ -380,6 +397,7 @@ class EditorComponentTest : public QObject {
 
   void goToLineDialog() {
     auto editor = ShownEditor();
+    QVERIFY(editor);
     SetText(*editor, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
     editor->setCursorPosition(2, 0);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdGoToLine));

@@ -60,6 +60,8 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   closeButton = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
   findNextButton->setDefault(true);
   statusLabel = Named(new QLabel(this), "lblStatus");
+  // It repeats what the user searched for, which may well be markup.
+  statusLabel->setTextFormat(Qt::PlainText);
 
   auto* fields = new QGridLayout;
   fields->addWidget(findWhatLabel, 0, 0);
