@@ -101,7 +101,7 @@ class FileCommandsTest : public QObject {
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
-    main_ = testing::showMainWindow(settings_, dialogs_);
+    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
   }
 
   void cleanup() {
@@ -211,6 +211,55 @@ class FileCommandsTest : public QObject {
     // Saving under a name does not give back the untitled number.
     const qint64 count = documents::newPageCount();
     QCOMPARE(newPage()->windowTitle(), QString("Web Page %1").arg(count + 1));
+  }
+
+  // Save As onto a file open in another editor window is refused as Open refuses a file in
+  // use: nothing is written and the page keeps its name. Onto its own file it simply saves.
+  void saveAsOntoAFileOpenElsewhereIsRefused_data() {
+    QTest::addColumn<bool>("titled");  // the page saved: untitled, or another file's
+    QTest::newRow("untitled page") << false;
+    QTest::newRow("titled page") << true;
+  }
+
+  void saveAsOntoAFileOpenElsewhereIsRefused() {
+    QFETCH(bool, titled);
+    const QString taken = WritePage("taken.htm", "<p>theirs</p>");
+    OpenFile(taken, MessageAnswer::Yes);
+    EditorWindow* theirs = activeEditor();
+    QTRY_VERIFY(!theirs->needSaved());
+    EditorWindow* page = nullptr;
+    if (titled) {
+      OpenFile(WritePage("mine.htm", ""), MessageAnswer::Yes);
+      page = activeEditor();
+    } else {
+      page = newPage();
+    }
+    Type(page, "<p>mine</p>");
+    const QString caption = page->windowTitle();
+    const int asked = dialogs_.Asked().size();
+    dialogs_.AnswerSaveFile(taken);
+    dialogs_.AnswerMessage(MessageAnswer::OK);
+    QVERIFY(!main_->saveAs());
+    QCOMPARE(dialogs_.Asked().size(), asked + 2);
+    QCOMPARE(LastAsked().kind, Kind::Message);
+    QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
+    QCOMPARE(LastAsked().buttons, MessageButtons::OK);
+    QCOMPARE(LastAsked().icon, MessageIcon::Information);
+    QCOMPARE(LastAsked().caption, kApp);
+    QCOMPARE(page->windowTitle(), caption);
+    QVERIFY(page->needSaved());
+    QCOMPARE(testing::FileBytes(taken), QByteArray("<p>theirs</p>"));
+    if (titled) QCOMPARE(testing::FileBytes(caption), QByteArray());
+    QCOMPARE(theirs->windowTitle(), taken);
+    QCOMPARE(theirs->editor().text(), QString("<p>theirs</p>"));
+    QVERIFY(!theirs->needSaved());
+
+    // The page that holds the file may save itself onto it.
+    Type(theirs, "!");
+    dialogs_.AnswerSaveFile(taken);
+    QVERIFY(main_->saveAs(theirs));
+    QCOMPARE(testing::FileBytes(taken), QByteArray("!<p>theirs</p>"));
+    QCOMPARE(theirs->windowTitle(), taken);
   }
 
   void failedWritesAreReportedAndLoseNothing_data() {

@@ -44,6 +44,11 @@ void FileCommands::reportError(const platform::Error& error) {
                         MessageButtons::OK, MessageIcon::Information);
 }
 
+void FileCommands::reportInUse() {
+  platform::showMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
+                        MessageButtons::OK, MessageIcon::Information);
+}
+
 std::optional<QString> FileCommands::choosePage(platform::FileDialogKind kind) {
   platform::CommonDialog& dialog = services_.dialog;
   platform::FileDialogOptions options;
@@ -71,8 +76,7 @@ void FileCommands::open() {
   const bool inBrowser = services_.children.findBrowser(*path) != nullptr;
   const bool inEditor = services_.children.findEditor(*path) != nullptr;
   if (inBrowser && inEditor) {
-    platform::showMessage(services_.dialogs, QStringLiteral("The selected file is already in use."),
-                          MessageButtons::OK, MessageIcon::Information);
+    reportInUse();
     return;
   }
   if (inEditor) {
@@ -126,6 +130,13 @@ bool FileCommands::saveAs(platform::ChildWindow* target) {
   if (editor == nullptr) return false;
   const std::optional<QString> path = choosePage(platform::FileDialogKind::Save);
   if (!path) return false;
+  // Two editor windows on one file would each overwrite what the other saved, under the same
+  // caption.
+  if (platform::ChildWindow* other = services_.children.findEditor(*path);
+      other != nullptr && other != target) {
+    reportInUse();
+    return false;
+  }
   if (std::optional<platform::Error> failure = editor->editor().SaveFile(*path, false)) {
     reportError(*failure);
     return false;

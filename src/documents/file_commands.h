@@ -64,6 +64,8 @@ class FileCommands {
   // The shared dialog set up for web pages; the chosen path, or nothing when cancelled (which
   // sets DialogCancelled), failed (reported) or left empty.
   std::optional<QString> choosePage(platform::FileDialogKind kind);
+  // Refuses a file that other windows already hold.
+  void reportInUse();
   // Before a save over the file the page came from: false when another program changed it
   // since and the user would rather not overwrite that.
   bool mayOverwrite(EditorWindow& window, const QString& path);
