@@ -74,11 +74,14 @@ class AboutTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
   }
 
-  AboutDialog* aboutDialog() {
+  // Help > About; the dialog, on screen, or null, with a warning, when it is not in time. The
+  // caller QVERIFYs it.
+  [[nodiscard]] AboutDialog* aboutDialog() {
     main_->menuItem("mnuHelp_cmdAbout")->trigger();
     AboutDialog* about = main_->aboutDialog();
-    if (about && !QTest::qWaitForWindowExposed(about)) qWarning("About dialog not exposed");
-    return about;
+    if (about == nullptr || QTest::qWaitForWindowExposed(about)) return about;
+    qWarning("About dialog not exposed");
+    return nullptr;
   }
 
  private slots:
@@ -234,7 +237,7 @@ class AboutTest : public QObject {
     QVERIFY(about->isVisible());
     QTest::keyClick(about, Qt::Key_Return);
     QVERIFY(!about->isVisible());
-    aboutDialog();
+    QCOMPARE(aboutDialog(), about);
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!about->isVisible());
@@ -323,12 +326,13 @@ class AboutTest : public QObject {
     QCOMPARE(about->organisation()->text(), QString("Machine Org"));
     QVERIFY(testing::WriteFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
-    aboutDialog();
+    AboutDialog* again = aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())
       qunsetenv("XDG_CONFIG_DIRS");
     else
       qputenv("XDG_CONFIG_DIRS", oldDirs);
+    QCOMPARE(again, about);
     QCOMPARE(about->ownerName()->text(), QString("Me Myself"));
     QCOMPARE(about->organisation()->text(), QString("Machine Org"));
   }

@@ -75,6 +75,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   // without a click.
   void aHostilePageReadsNoOtherFile() {
     BrowserWindow* window = OpenLoaded(site_ + QStringLiteral("/hostile.htm"), "Hostile");
+    QVERIFY(window);
     QStringList ways;
     for (const char* kind : {"file", "own"}) {
       for (const char* way : {"iframe", "object", "listing", "canvas", "fetch", "xhr", "window"})
@@ -82,7 +83,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     }
     QMap<QString, QString> reports = ReportsOf(ways);
     QVERIFY(!reports.isEmpty());
-    ClickElement(window, QStringLiteral("open"));
+    QVERIFY(ClickElement(window, QStringLiteral("open")));
     reports = ReportsOf(ways + QStringList{"clicked-file", "clicked-own"});
     QVERIFY(!reports.isEmpty());
     for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
@@ -129,6 +130,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   void aLocalPageIsKnownByItsPath() {
     const QString path = site_ + QStringLiteral("/frame.htm");
     BrowserWindow* window = OpenLoaded(path, "Frame");
+    QVERIFY(window);
     QVERIFY(window->webView().Shows(path));
     QCOMPARE(browser::AddressFromUrl(window->webView().url()), path);
     QCOMPARE(windows().findBrowser(path), window);

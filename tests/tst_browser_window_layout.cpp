@@ -107,6 +107,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.
   void otherKeysOnlyEdit() {
     BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(window);
     QComboBox* box = window->addressBox();
     box->setFocus();
     box->lineEdit()->end(false);
@@ -126,6 +127,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
 
   void theAccessKeyFocusesTheAddressBox() {
     BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(window);
     window->webView().setFocus();
     QTRY_VERIFY(!window->addressBox()->hasFocus());
     main_->activateWindow();
@@ -185,6 +187,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   // its page; the main window's menus get none.
   void browserKeysDoWhatTheirButtonsDo() {
     BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(window);
     TypeAddress(window, Fixture("second.htm"));
     PressEnter(window);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == "Second Page", kLoadTimeoutMs);

@@ -60,6 +60,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   void enterNavigatesAndChoosingTheEntryGoesBack() {
     const QString opening = server_.Url("/page/Opening");
     BrowserWindow* window = OpenLoaded(opening, "Opening");
+    QVERIFY(window);
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     const QString typed = server_.Url("/slow/Typed");
     TypeAddress(window, typed);
@@ -97,6 +98,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   void enterKeepsTheTypedTextExactly() {
     const QString opening = server_.Url("/page/Opening");
     BrowserWindow* window = OpenLoaded(opening, "Opening");
+    QVERIFY(window);
     server_.requests.clear();
     const QString typed = server_.Url("/page/OPENING");
     TypeAddress(window, typed);
@@ -114,7 +116,8 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   void followingALinkChangesOnlyTheCaption() {
     const QString path = Fixture("first.htm");
     BrowserWindow* window = OpenLoaded(path, "First Page");
-    ClickElement(window, "next");
+    QVERIFY(window);
+    QVERIFY(ClickElement(window, "next"));
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Second Page"),
                               kLoadTimeoutMs);
     QVERIFY(!window->busyPoll().isActive());  // the page navigated, not the user
@@ -141,6 +144,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   void aMoveWithoutHistoryOnlyRefreshesTheCaption() {
     QFETCH(QString, key);
     BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(window);
     const QUrl url = window->webView().url();
     window->setWindowTitle(QStringLiteral("stale"));
     QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
@@ -175,6 +179,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     if (!setting.isEmpty()) disk_.saveSetting(kApp, "Browser", setting, value);
     const QString opening = Fixture("first.htm");
     BrowserWindow* window = OpenLoaded(opening, "First Page");
+    QVERIFY(window);
     Click(window, key.toLatin1().constData());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), title);
@@ -191,6 +196,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     };
     write("Before");
     BrowserWindow* window = OpenLoaded(path, "Before");
+    QVERIFY(window);
     write("After");
     Click(window, "Refresh");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);

@@ -27,6 +27,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
 
   void stopDuringASlowLoad() {
     BrowserWindow* window = OpenLoaded(server_.Url("/page/Fast"), "Fast");
+    QVERIFY(window);
     TypeAddress(window, server_.Url("/slow/Slow"));
     PressEnter(window);
     QTRY_COMPARE(window->windowTitle(), kWorking);
@@ -64,7 +65,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   void aDeadRendererLeavesTheProgramRunning() {
     QFETCH(bool, kill);
     BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
+    QVERIFY(window);
     BrowserWindow* other = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(other);
     QSignalSpy died(window->webView().page(), &QWebEnginePage::renderProcessTerminated);
     windows().activate(window);
     if (kill) {
@@ -86,15 +89,16 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     Click(window, "Refresh");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Survivor"));
-    QCOMPARE(RunJavaScript(window, "document.querySelector('h1').textContent").toString(),
+    QCOMPARE(ScriptText(window, "document.querySelector('h1').textContent"),
              QStringLiteral("Survivor"));
-    QCOMPARE(RunJavaScript(other, "document.title").toString(), QStringLiteral("First Page"));
+    QCOMPARE(ScriptText(other, "document.title"), QStringLiteral("First Page"));
   }
 
   // Refresh as the renderer dies, before the window has said so: the page comes back, and the
   // notice that would have followed does not take its place.
   void aRefreshAtTheDeathBringsThePageBack() {
     BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
+    QVERIFY(window);
     windows().activate(window);
     QWebEnginePage* page = window->webView().page();
     QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
@@ -104,7 +108,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(died.count(), 1, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == QStringLiteral("Survivor"),
                              kLoadTimeoutMs);
-    QCOMPARE(RunJavaScript(window, "document.querySelector('h1').textContent").toString(),
+    QCOMPARE(ScriptText(window, "document.querySelector('h1').textContent"),
              QStringLiteral("Survivor"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Survivor"));
   }
@@ -139,7 +143,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = Open(opening);
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(window->windowTitle()), kLoadTimeoutMs);
     const QString openerTitle = window->windowTitle();
-    ClickElement(window, element);
+    QVERIFY(ClickElement(window, element));
     QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
     auto* popup = dynamic_cast<BrowserWindow*>(windows().childWindows().at(1));
     QVERIFY(popup != nullptr);
@@ -181,8 +185,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QFETCH(QString, shown);
     QFETCH(QString, title);
     BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(window);
     PageDialogAnswerer answerer({{accept, input}});
-    RunJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function));
+    QVERIFY(RunJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function)));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), title, kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList{shown});
     // Asked inside the window: nothing of the program was held.
@@ -193,8 +198,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   // rest, which are then answered Cancel at once.
   void aPageThatKeepsAskingCanBeSilenced() {
     BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(window);
     PageDialogAnswerer answerer({{true, {}, true}, {true, {}, false}, {true, {}, true}});
-    RunJavaScript(window, "setTimeout(nag, 0)");
+    QVERIFY(RunJavaScript(window, "setTimeout(nag, 0)"));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("nagged"),
                               kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList({"message: Again 1", "message: Again 2 [stop offered]",
@@ -207,8 +213,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   // inside the question, so the steps run from a timer within its loop, as the user's clicks
   // would. (The engine runs nothing else until it has the answer: other browser windows wait.)
   void aWaitingQuestionLeavesTheProgramUsable() {
-    OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(OpenLoaded(Fixture("first.htm"), "First Page"));
     BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(window);
     QPointer<browser::InfoBar> bar(&window->webView().infoBar());
     bool modal = false, madePage = false, closed = false;
     QTimer steps;
@@ -223,7 +230,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
       closed = windows().closeAll();
     });
     steps.start(20);
-    RunJavaScript(window, "setTimeout(nag, 0)");
+    QVERIFY(RunJavaScript(window, "setTimeout(nag, 0)"));
     QTRY_VERIFY_WITH_TIMEOUT(closed, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kLoadTimeoutMs);
     steps.stop();
@@ -236,12 +243,13 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   // Windows open for the user's clicks only, not for a page that opens them by itself.
   void aPageOpensWindowsOnlyWhenTheUserAsks() {
     BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
-    RunJavaScript(window, "openMany()");
+    QVERIFY(window);
+    QVERIFY(RunJavaScript(window, "openMany()"));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("asked for windows"),
                               kLoadTimeoutMs);
     QTest::qWait(300);
     QCOMPARE(windows().childWindows().size(), 1);
-    ClickElement(window, "open");
+    QVERIFY(ClickElement(window, "open"));
     QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
   }
 
@@ -257,9 +265,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   void aPageThatStopsAnsweringCanBeStopped() {
     QFETCH(bool, close);
     BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(window);
     const qint64 pid = window->webView().page()->renderProcessPid();
     QVERIFY(pid > 0);
-    RunJavaScript(window, "setTimeout(hang, 50)");
+    QVERIFY(RunJavaScript(window, "setTimeout(hang, 50)"));
     QTest::qWait(300);
     Click(window, "Refresh");
     browser::InfoBar& bar = window->webView().infoBar();
@@ -302,6 +311,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   void aMalformedAddressIsShownAsSuch() {
     QFETCH(QString, address);
     BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    QVERIFY(window);
     TypeAddress(window, address);
     PressEnter(window);
     browser::InfoBar& bar = window->webView().infoBar();
@@ -318,9 +328,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     const QString previous = profile->downloadPath();
     profile->setDownloadPath(downloads.path());
     BrowserWindow* window = OpenLoaded(server_.Url("/links"), "Links");
+    QVERIFY(window);
     QSignalSpy asked(profile, &QWebEngineProfile::downloadRequested);
     browser::InfoBar& bar = window->webView().infoBar();
-    ClickElement(window, "download");
+    QVERIFY(ClickElement(window, "download"));
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, kLoadTimeoutMs);
     // Said in the window, once for each attempt.
     QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);

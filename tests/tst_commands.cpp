@@ -90,7 +90,7 @@ class CommandsTest : public QObject {
     testing::ClearIniSettings(kApp);
     dialogs_.Reset();
     QApplication::clipboard()->clear();
-    main_ = testing::showMainWindow(settings_, dialogs_);
+    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
     Settle();
   }
 

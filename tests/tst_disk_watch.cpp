@@ -73,17 +73,19 @@ class DiskWatchTest : public QObject {
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
-  // A file opened in code view.
-  EditorWindow* Open(const QString& name, const QByteArray& bytes) {
+  // A file opened in code view, settled; null, with a warning, when it is not. The caller
+  // QVERIFYs it.
+  [[nodiscard]] EditorWindow* Open(const QString& name, const QByteArray& bytes) {
     const QString path = Path(name);
     if (!testing::WriteFileBytes(path, bytes)) return nullptr;
     dialogs_.AnswerOpenFile(path);
     dialogs_.AnswerMessage(MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     EditorWindow* page = activeEditor();
-    if (page != nullptr && !QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
-      qWarning("the opened page did not settle");
-    return page;
+    if (page == nullptr || QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
+      return page;
+    qWarning("the opened page did not settle");
+    return nullptr;
   }
 
   void save() { main_->menuItem("mnuFile_cmdSave")->trigger(); }
@@ -98,7 +100,7 @@ class DiskWatchTest : public QObject {
     testing::ClearIniSettings(kApp);
     dialogs_.Reset();
     dir_ = std::make_unique<QTemporaryDir>();
-    main_ = testing::showMainWindow(settings_, dialogs_);
+    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
   }
 
   void cleanup() {

@@ -167,6 +167,7 @@ class EditorColoursTest : public QObject {
     page += "</body>\n</html>\n";
 
     auto editor = ShownEditor();
+    QVERIFY(editor);
     editor->SetTextBytes(page);
     QTRY_VERIFY(editor->ColouredToEnd());
     EditorComponent fresh;

@@ -163,6 +163,7 @@ class EditorFilesTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QByteArray, newLine);
     auto editor = ShownEditor();
+    QVERIFY(editor);
     QCOMPARE(editor->OpenFile(testing::Fixture("editor", file)), std::nullopt);
     const QByteArray before = editor->TextBytes();
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
@@ -173,6 +174,7 @@ class EditorFilesTest : public QObject {
   void newPageIsUtf8WithLf() {
     QTemporaryDir dir;
     auto editor = ShownEditor();
+    QVERIFY(editor);
     QTest::keyClicks(editor.get(), QStringLiteral("<p>"));
     QTest::sendKeyEvent(QTest::Click, editor.get(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
                         Qt::NoModifier);

@@ -43,13 +43,19 @@ class EditorWindowTest : public QObject {
   testing::ScriptedDialogs dialogs_;
   std::unique_ptr<app::MainWindow> main_;
 
+  // Shows the main window, for the tests that need one; false, with a warning, when it is not
+  // active in time. The caller QVERIFYs it, and then uses Main().
+  [[nodiscard]] bool ShowMain() {
+    main_ = std::make_unique<app::MainWindow>(settings_, dialogs_);
+    main_->show();
+    main_->activateWindow();
+    if (QTest::qWaitForWindowActive(main_.get())) return true;
+    qWarning("main window not active");
+    return false;
+  }
+
   app::MainWindow& Main() {
-    if (!main_) {
-      main_ = std::make_unique<app::MainWindow>(settings_, dialogs_);
-      main_->show();
-      main_->activateWindow();
-      if (!QTest::qWaitForWindowActive(main_.get())) qWarning("main window not active");
-    }
+    if (!main_) qFatal("Main() before ShowMain()");
     return *main_;
   }
 
@@ -77,6 +83,7 @@ class EditorWindowTest : public QObject {
   }
 
   void newPagesAreNumberedAndNumbersNeverReused() {
+    QVERIFY(ShowMain());
     app::MdiChildWindows& children = Main().windows();
     const qint64 start = documents::newPageCount();
     EditorWindow* first = documents::newPage(children);
@@ -104,6 +111,7 @@ class EditorWindowTest : public QObject {
   }
 
   void pageNumbersGoOnPast32767() {
+    QVERIFY(ShowMain());
     app::MdiChildWindows& children = Main().windows();
     documents::setNewPageCount(32766);
     QCOMPARE(documents::newPage(children)->identity(), Caption(32767));
@@ -113,6 +121,7 @@ class EditorWindowTest : public QObject {
   }
 
   void newPageHasTheFocusAndItsIcon() {
+    QVERIFY(ShowMain());
     app::MainWindow& main = Main();
     main.menuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
     EditorWindow* page = activeEditor();
@@ -127,6 +136,7 @@ class EditorWindowTest : public QObject {
   }
 
   void toolbarNewButtonMakesAPage() {
+    QVERIFY(ShowMain());
     app::MainWindow& main = Main();
     QAction* button = main.toolbarButton(1);
     QCOMPARE(button->data().toString(), QStringLiteral("New"));
@@ -140,6 +150,7 @@ class EditorWindowTest : public QObject {
   }
 
   void openedFileHasTheFocusAndSettles() {
+    QVERIFY(ShowMain());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
     QFile file(path);
@@ -183,6 +194,7 @@ class EditorWindowTest : public QObject {
   }
 
   void openFailureIsReturned() {
+    QVERIFY(ShowMain());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing.htm"));
     documents::OpenEditorResult opened = documents::openEditor(Main().windows(), path);
@@ -193,6 +205,7 @@ class EditorWindowTest : public QObject {
   }
 
   void newPageStartsUnmodified() {
+    QVERIFY(ShowMain());
     EditorWindow* page = documents::newPage(Main().windows());
     QVERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
@@ -204,6 +217,7 @@ class EditorWindowTest : public QObject {
   }
 
   void closePromptCanRefuse() {
+    QVERIFY(ShowMain());
     EditorWindow* page = documents::newPage(Main().windows());
     int asked = 0;
     bool allow = false;

@@ -25,6 +25,7 @@
 #include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "support/scripted_dialogs.h"
+#include "support/scroll_lock_light.h"
 #include "support/settings_stores.h"
 #include "support/test_child_window.h"
 #include "support/test_main.h"
@@ -60,12 +61,16 @@ class MainWindowTest : public QObject {
   testing::ScriptedDialogs dialogs_;
   std::unique_ptr<testing::RecordingSettingsStore> store_;
 
-  std::unique_ptr<app::MainWindow> NewMainWindow(bool show = true) {
+  // Null, with a warning, when the window is not on screen in time: the caller QVERIFYs it.
+  [[nodiscard]] std::unique_ptr<app::MainWindow> NewMainWindow(bool show = true) {
     store_ = std::make_unique<testing::RecordingSettingsStore>(disk_);
     auto window = std::make_unique<app::MainWindow>(*store_, dialogs_);
     if (show) {
       window->show();
-      if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
+      if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("main window not exposed");
+        return nullptr;
+      }
     }
     return window;
   }
@@ -95,6 +100,7 @@ class MainWindowTest : public QObject {
 
   void firstRunUsesTheDefaults() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState", "get Main/Top", "get Main/Left",
                                        "get Main/Height", "get Main/Width"}));
@@ -117,6 +123,7 @@ class MainWindowTest : public QObject {
     save("Main", "WindowState", "2");
     save("Main", "Top", "3000");
     auto window = NewMainWindow();
+    QVERIFY(window);
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState"}));
     QVERIFY(window->windowState() & Qt::WindowMaximized);
@@ -127,6 +134,7 @@ class MainWindowTest : public QObject {
     save("Main", "WindowState", "1");
     SavePlacement("1500", "3000", "4500", "6000");
     auto window = NewMainWindow();
+    QVERIFY(window);
     QVERIFY(!window->isMinimized());
     QVERIFY(!window->isMaximized());
     QCOMPARE(window->frameGeometry(), QRect(twipsToPixelsX(3000), twipsToPixelsY(1500),
@@ -151,6 +159,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, width);
     SavePlacement(top, left, height, width);
     auto window = NewMainWindow();
+    QVERIFY(window);
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(screen.contains(window->frameGeometry()),
              qPrintable(QString("frame %1,%2 %3x%4")
@@ -166,6 +175,7 @@ class MainWindowTest : public QObject {
     save("Main", "WindowState", "max");
     SavePlacement("top", "1,5", "1e999", "\x01\x02");
     auto window = NewMainWindow();
+    QVERIFY(window);
     QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->mainStatusBar()->isVisible());
     QVERIFY(!window->isMaximized());
@@ -176,6 +186,7 @@ class MainWindowTest : public QObject {
   void hiddenBarsStayHiddenInTheNextRun() {
     {
       auto window = NewMainWindow();
+      QVERIFY(window);
       window->menuItem("mnuView_cmdTB")->trigger();
       window->menuItem("mnuView_cmdSB")->trigger();
       QVERIFY(!window->toolbar()->isVisible());
@@ -185,6 +196,7 @@ class MainWindowTest : public QObject {
     QVERIFY(SettingsBytes().contains("Toolbar=False"));
     QVERIFY(SettingsBytes().contains("Statusbar=False"));
     auto window = NewMainWindow();
+    QVERIFY(window);
     QVERIFY(!window->toolbar()->isVisible());
     QVERIFY(!window->menuItem("mnuView_cmdTB")->isChecked());
     QVERIFY(!window->mainStatusBar()->isVisible());
@@ -193,6 +205,7 @@ class MainWindowTest : public QObject {
 
   void viewItemsToggleCheckmarkAndVisibilitySeparately() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     QAction* tb = window->menuItem("mnuView_cmdTB");
     tb->trigger();
     QVERIFY(!tb->isChecked());
@@ -216,6 +229,7 @@ class MainWindowTest : public QObject {
   void shutdownWritesTheSevenSettingsInOrder() {
     QFETCH(bool, maximise);
     auto window = NewMainWindow();
+    QVERIFY(window);
     window->move(twipsToPixelsX(1500), twipsToPixelsY(900));
     window->resize(twipsToPixelsX(9000), twipsToPixelsY(6000));
     if (maximise) window->showMaximized();
@@ -241,6 +255,7 @@ class MainWindowTest : public QObject {
     save("View", "Toolbar", "True");
     const QByteArray before = SettingsBytes();
     auto window = NewMainWindow();
+    QVERIFY(window);
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Editor, "Web Page 2");
     auto* third = new TestChildWindow(platform::WindowKind::Browser, "/tmp/page.htm");
@@ -268,6 +283,7 @@ class MainWindowTest : public QObject {
 
   void menuBarHasEveryItem() {
     auto window = NewMainWindow(false);
+    QVERIFY(window);
     struct Item {
       const char* name;
       const char* caption;
@@ -319,6 +335,7 @@ class MainWindowTest : public QObject {
 
   void menuItemsShowTheirImages() {
     auto window = NewMainWindow(false);
+    QVERIFY(window);
     const QMap<QString, int> expected = {
         {"mnuFile_cmdNew", 1},  {"mnuFile_cmdOpen", 2},  {"mnuFile_cmdSave", 3},
         {"mnuFile_cmdPrint", 4}, {"mnuEdit_cmdUndo", 7}, {"mnuEdit_cmdRedo", 8},
@@ -339,6 +356,7 @@ class MainWindowTest : public QObject {
 
   void toolbarHasItsFourteenEntries() {
     auto window = NewMainWindow(false);
+    QVERIFY(window);
     const QStringList keys = {"New", "Open", "Save", "", "Print", "Preview", "Find",
                               "",    "Undo", "Redo", "", "Cut",   "Copy",    "Paste"};
     const QList<int> images = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 0, 9, 10, 11};
@@ -370,6 +388,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, widthTwips);
     QFETCH(int, panelTwips);
     auto window = NewMainWindow();
+    QVERIFY(window);
     window->resize(twipsToPixelsX(widthTwips), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(widthTwips));
     QCOMPARE(window->mainStatusBar()->panelWidthPixels(1), twipsToPixelsX(panelTwips));
@@ -380,6 +399,7 @@ class MainWindowTest : public QObject {
   // What a screen reader reads of the main window's controls: names in the program's words.
   void screenReadersHearTheProgramsWords() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     auto name = [](QObject* object) {
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(object);
       return item ? item->text(QAccessible::Name) : QString("<none>");
@@ -402,6 +422,7 @@ class MainWindowTest : public QObject {
   // description, also while an indicator is off and shows nothing.
   void screenReadersHearWhatEachStatusPanelIs() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     app::MainStatusBar* bar = window->mainStatusBar();
     auto read = [](QObject* object, QAccessible::Text text) {
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(object);
@@ -429,6 +450,7 @@ class MainWindowTest : public QObject {
   // and the time and the date show whole.
   void theClockShowsWholeAtTheDefaultSize() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     window->resize(twipsToPixelsX(7680), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(7680));
     QStatusBar* bar = window->mainStatusBar();
@@ -445,6 +467,7 @@ class MainWindowTest : public QObject {
 
   void insertKeyTogglesTheInsIndicator() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     QLabel* ins = window->mainStatusBar()->panel(4);
     auto& keyboard = platform::KeyboardIndicators::instance();
     keyboard.setInsertMode(true);
@@ -465,6 +488,7 @@ class MainWindowTest : public QObject {
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
     auto window = NewMainWindow();
+    QVERIFY(window);
     QLabel* caps = window->mainStatusBar()->panel(3);
     QLabel* scroll = window->mainStatusBar()->panel(2);
     const bool capsBefore = platform::KeyboardIndicators::instance().capsLock();
@@ -473,18 +497,21 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(caps->text(), capsBefore ? QString() : QString("CAPS"));
     QCOMPARE(QProcess::execute(xdotool, {"key", "Caps_Lock"}), 0);
     QTRY_COMPARE(caps->text(), capsBefore ? QString("CAPS") : QString());
-    // Scroll Lock has a light only where the keymap gives it one.
-    if (scroll->text().isEmpty()) {
-      QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
-      QTest::qWait(200);
-      const bool lit = scroll->text() == "SCRL";
-      QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
-      if (lit) QTRY_COMPARE(scroll->text(), QString());
-    }
+    // Scroll Lock lights only where the keymap gives the key a modifier to lock: this display
+    // is the test's own, and is given one for the while.
+    testing::ScrollLockLight light;
+    QVERIFY(light.ready());
+    const bool scrollBefore = platform::KeyboardIndicators::instance().scrollLock();
+    QCOMPARE(scroll->text(), scrollBefore ? QString("SCRL") : QString());
+    QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
+    QTRY_COMPARE(scroll->text(), scrollBefore ? QString() : QString("SCRL"));
+    QCOMPARE(QProcess::execute(xdotool, {"key", "Scroll_Lock"}), 0);
+    QTRY_COMPARE(scroll->text(), scrollBefore ? QString("SCRL") : QString());
   }
 
   void clockPanelsShowTimeAndDate() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     QTRY_COMPARE(window->mainStatusBar()->panel(5)->text(), app::MainStatusBar::timeText());
     QTRY_COMPARE(window->mainStatusBar()->panel(6)->text(), app::MainStatusBar::dateText());
     QVERIFY(!window->mainStatusBar()->panel(6)->text().isEmpty());
@@ -497,6 +524,7 @@ class MainWindowTest : public QObject {
 
   void windowMenuListsTheChildWindows() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Browser, "/tmp/R&D.htm");
     window->windows().add(first);
@@ -527,6 +555,7 @@ class MainWindowTest : public QObject {
 
   void windowMenuArrangesTheChildren() {
     auto window = NewMainWindow();
+    QVERIFY(window);
     QList<TestChildWindow*> children;
     for (int i = 1; i <= 3; ++i) {
       children << new TestChildWindow(platform::WindowKind::Editor, QString("Web Page %1").arg(i));

@@ -61,12 +61,15 @@ class PreviewTest : public QObject {
     return dir_->filePath(name);
   }
 
-  EditorWindow* OpenInEditor(const QString& path) {
+  // The page opened in code view, settled (within a tick of the load); null, with a warning,
+  // when it is not. The caller QVERIFYs it.
+  [[nodiscard]] EditorWindow* OpenInEditor(const QString& path) {
     main_->commandHandlers().fileCommands().openInCodeView(path);
     auto* page = documents::asEditor(windows().activeChild());
-    // The load settles within a tick.
-    for (int i = 0; page && page->needSaved() && i < 100; ++i) QTest::qWait(10);
-    return page;
+    if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
+      return page;
+    qWarning("%s did not open and settle", qPrintable(path));
+    return nullptr;
   }
 
  private slots:
@@ -76,7 +79,7 @@ class PreviewTest : public QObject {
     dir_ = std::make_unique<QTemporaryDir>();
     start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
     settings_.saveSetting(kApp, "Browser", "StartAddress", start_);
-    main_ = testing::showMainWindow(settings_, dialogs_);
+    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
   }
 
   void cleanup() {
@@ -138,6 +141,7 @@ class PreviewTest : public QObject {
     const QString path = Write("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
     Write("about.htm", "<title>About</title>");
     EditorWindow* page = OpenInEditor(path);
+    QVERIFY(page);
     showPreview();
     BrowserWindow* shown = Browsers().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
@@ -161,6 +165,7 @@ class PreviewTest : public QObject {
   void aBrowserWhoseAddressWasEditedIsNotReused() {
     const QString path = Write("edit.htm", "<title>E</title>");
     EditorWindow* page = OpenInEditor(path);
+    QVERIFY(page);
     showPreview();
     QCOMPARE(Browsers().size(), 1);
     Browsers().constFirst()->addressBox()->setEditText(path + "?typed");
@@ -216,7 +221,7 @@ class PreviewTest : public QObject {
   void theToolbarsPreviewButtonFollowsTheActiveWindow() {
     QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
     const QString path = Write("t.htm", "<title>T</title>");
-    OpenInEditor(path);
+    QVERIFY(OpenInEditor(path));
     QTRY_VERIFY(main_->toolbarButton(6)->isEnabled());
     main_->toolbarButton(6)->trigger();
     QCOMPARE(Browsers().size(), 1);

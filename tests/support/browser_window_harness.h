@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "app/child_windows.h"
 #include "app/main_window.h"
@@ -133,13 +134,18 @@ class BrowserWindowHarness : public QObject {
   // other, on an address that names nothing, so no page (and no renderer) is started.
   BrowserWindow* OpenWithoutAPage() { return Open(QString()); }
 
-  // Opens a window and waits until its first page has loaded.
-  BrowserWindow* OpenLoaded(const QString& address, const QString& title) {
+  // Opens a window and waits until its first page has loaded; null, with a warning that says
+  // what it shows, when it has not loaded in time. The caller QVERIFYs it.
+  [[nodiscard]] BrowserWindow* OpenLoaded(const QString& address, const QString& title) {
     BrowserWindow* window = Open(address);
-    if (!WaitUntil([&] { return window->windowTitle() == title; }, kLoadTimeoutMs))
-      qWarning("caption is \"%s\", not \"%s\"", qPrintable(window->windowTitle()),
-               qPrintable(title));
-    return window;
+    if (window == nullptr) {
+      qWarning("no window for %s", qPrintable(address));
+      return nullptr;
+    }
+    if (WaitUntil([&] { return window->windowTitle() == title; }, kLoadTimeoutMs)) return window;
+    qWarning("caption is \"%s\", not \"%s\"", qPrintable(window->windowTitle()),
+             qPrintable(title));
+    return nullptr;
   }
 
   static QMdiSubWindow* subWindowOf(BrowserWindow* window) {
@@ -173,39 +179,61 @@ class BrowserWindowHarness : public QObject {
     return !window->webView().Busy() && !window->busyPoll().isActive();
   }
 
-  static QVariant RunJavaScript(BrowserWindow* window, const QString& script) {
-    QVariant result;
-    bool done = false;
-    window->webView().page()->runJavaScript(script, [&](const QVariant& value) {
-      result = value;
-      done = true;
-    });
-    if (!WaitUntil([&] { return done; }, kLoadTimeoutMs)) qWarning("script did not finish");
-    return result;
+  // What the script returned; nothing, with a warning, when it did not finish in time. The
+  // caller QVERIFYs that it did.
+  [[nodiscard]] static std::optional<QVariant> RunJavaScript(BrowserWindow* window,
+                                                             const QString& script) {
+    // Shared with the callback: the engine may still answer after a time-out.
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    window->webView().page()->runJavaScript(
+        script, [answer](const QVariant& value) { *answer = value; });
+    if (WaitUntil([&] { return answer->has_value(); }, kLoadTimeoutMs)) return *answer;
+    qWarning("script did not finish: %s", qPrintable(script));
+    return std::nullopt;
+  }
+
+  // What the script returned, as text, or a marker no page says when it did not finish.
+  static QString ScriptText(BrowserWindow* window, const QString& script) {
+    const std::optional<QVariant> answer = RunJavaScript(window, script);
+    return answer ? answer->toString() : QStringLiteral("<script did not finish>");
   }
 
   // Clicks an element of the page with the mouse, as the user does. A script's click() carries
   // no user gesture, and the engine treats what such a click starts differently (Back skips
   // the pages that were left without one). The engine drops input that comes before a page's
   // first paint, when the user could not have aimed at anything: the click waits for it.
-  static void ClickElement(BrowserWindow* window, const QString& id) {
+  // False, with a warning, when the page was not painted or has no such element in time.
+  [[nodiscard]] static bool ClickElement(BrowserWindow* window, const QString& id) {
     const QString painted =
         QStringLiteral("performance.getEntriesByName('first-contentful-paint').length > 0");
-    if (!WaitUntil([&] { return RunJavaScript(window, painted).toBool(); }, kLoadTimeoutMs))
+    bool scriptsRan = true;
+    const bool shown = WaitUntil(
+        [&] {
+          const std::optional<QVariant> answer = RunJavaScript(window, painted);
+          scriptsRan = answer.has_value();
+          return !scriptsRan || answer->toBool();
+        },
+        kLoadTimeoutMs);
+    if (!shown || !scriptsRan) {
       qWarning("the page was not painted");
-    const QVariantList centre =
+      return false;
+    }
+    const std::optional<QVariant> centre =
         RunJavaScript(window, QStringLiteral("(function() {"
                                              "  var r = document.getElementById('%1')"
                                              "      .getBoundingClientRect();"
                                              "  return [r.left + r.width / 2, r.top + r.height / 2];"
                                              "})()")
-                                  .arg(id))
-            .toList();
+                                  .arg(id));
     QWidget* surface = window->webView().focusProxy();
-    QVERIFY(surface != nullptr);
-    QVERIFY(centre.size() == 2);
+    const QVariantList point = centre ? centre->toList() : QVariantList();
+    if (surface == nullptr || point.size() != 2) {
+      qWarning("no element \"%s\" to click", qPrintable(id));
+      return false;
+    }
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(qRound(centre[0].toDouble()), qRound(centre[1].toDouble())));
+                      QPoint(qRound(point[0].toDouble()), qRound(point[1].toDouble())));
+    return true;
   }
 
   platform::IniSettingsStore disk_;

@@ -9,13 +9,17 @@
 
 namespace tagwright::testing {
 
-// A component in a window of its own, shown, with the keyboard focus.
-inline std::unique_ptr<documents::EditorComponent> ShownEditor() {
+// A component in a window of its own, shown, with the keyboard focus; null, with a warning,
+// when the window did not become active in time. The caller QVERIFYs it.
+[[nodiscard]] inline std::unique_ptr<documents::EditorComponent> ShownEditor() {
   auto editor = std::make_unique<documents::EditorComponent>();
   editor->resize(600, 400);
   editor->show();
   editor->activateWindow();
-  if (!QTest::qWaitForWindowActive(editor.get())) qWarning("editor window not active");
+  if (!QTest::qWaitForWindowActive(editor.get())) {
+    qWarning("editor window not active");
+    return nullptr;
+  }
   editor->setFocus();
   return editor;
 }

@@ -9,13 +9,17 @@
 
 namespace tagwright::testing {
 
-// A real main window, shown and on screen, asking its questions of the given dialogs.
-inline std::unique_ptr<app::MainWindow> showMainWindow(platform::SettingsStore& settings,
-                                                    platform::Dialogs& dialogs) {
-  auto window = std::make_unique<app::MainWindow>(settings, dialogs);
+// Makes a real main window, asking its questions of the given dialogs, and shows it; false,
+// with a warning, when it is not on screen in time. The caller QVERIFYs it. The window is kept
+// either way, for the test's cleanup to take down.
+[[nodiscard]] inline bool showMainWindow(std::unique_ptr<app::MainWindow>& window,
+                                         platform::SettingsStore& settings,
+                                         platform::Dialogs& dialogs) {
+  window = std::make_unique<app::MainWindow>(settings, dialogs);
   window->show();
-  if (!QTest::qWaitForWindowExposed(window.get())) qWarning("main window not exposed");
-  return window;
+  if (QTest::qWaitForWindowExposed(window.get())) return true;
+  qWarning("main window not exposed");
+  return false;
 }
 
 }  // namespace tagwright::testing
