@@ -279,6 +279,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(shutDown.count(), 1);
     QVERIFY(window->windows().childWindows().isEmpty());
     QCOMPARE(Filtered(store_->log, "save").size(), 7);
+    QCOMPARE(store_->batches, 1);  // one write of the file, however large
   }
 
   void menuBarHasEveryItem() {

@@ -1,14 +1,68 @@
 // The settings store on disk and the reading and writing rules of the main window's settings.
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "app/settings.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
+#include "support/as_nobody.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
+
+namespace {
+
+QString IniPath() { return platform::IniSettingsStore::filePath("Tagwright"); }
+
+bool WriteIni(const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(IniPath()).absolutePath());
+  QFile file(IniPath());
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray IniBytes() {
+  QFile file(IniPath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the main window writes at exit.
+const QList<platform::Setting> kExitValues = {
+    {"View", "Toolbar", "False"}, {"View", "Statusbar", "True"}, {"Main", "Top", "900"},
+    {"Main", "Left", "1200"},     {"Main", "Height", "6045"},    {"Main", "Width", "7680"},
+    {"Main", "WindowState", "0"}};
+
+bool WrittenByTheStore(const QByteArray& line) {
+  const qsizetype eq = line.indexOf('=');
+  for (const platform::Setting& setting : kExitValues)
+    if (eq > 0 && line.left(eq).trimmed() == setting.key.toUtf8()) return true;
+  return false;
+}
+
+// The lines of `before` the store did not write, each found in `after` in the same order.
+QString MissingLine(const QList<QByteArray>& before, const QList<QByteArray>& after) {
+  qsizetype at = 0;
+  for (const QByteArray& line : before) {
+    if (WrittenByTheStore(line)) continue;
+    while (at < after.size() && after[at] != line) ++at;
+    if (at == after.size()) return QString::fromLatin1(line.toHex(' '));
+    ++at;
+  }
+  return QString();
+}
+
+QByteArray Junk(int size, int seed) {
+  QByteArray bytes(size, '\0');
+  for (int i = 0; i < size; ++i) bytes[i] = char((i * 37 + seed * 11 + (i >> 3)) & 0xFF);
+  return bytes;
+}
+
+}  // namespace
 
 class SettingsTest : public QObject {
   Q_OBJECT
@@ -87,6 +141,92 @@ class SettingsTest : public QObject {
     QCOMPARE(store.log, QStringList({"save View/Statusbar=False", "save View/Toolbar=True",
                                      "save Main/Top=105", "save Main/Width=7680",
                                      "save Main/Left=1574.5", "save Main/WindowState=2"}));
+  }
+
+  // A file people edit by hand: whatever the store cannot make sense of, it reads around and
+  // writes back untouched, and the keys it does not own survive the exit.
+  void linesTheStoreDidNotWriteSurviveASave_data() {
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("homePage");
+    QTest::addColumn<bool>("utf16");
+
+    QTest::newRow("lone quote on the first line")
+        << QByteArray("\"\n[Browser]\nHomePage=file:///home/ann/index.htm\n[View]\nToolbar=True\n")
+        << "file:///home/ann/index.htm" << false;
+    QTest::newRow("4 KB of junk first")
+        << Junk(4096, 1) + "\n[Browser]\nHomePage=https://home.example/\n"
+        << "https://home.example/" << false;
+    QTest::newRow("unmatched quote in a value")
+        << QByteArray("[Browser]\nSearchPage=\"https://search.example/?q=\n"
+                      "HomePage=https://home.example/\n[Main]\nTop=105\nLeft=105\n")
+        << "https://home.example/" << false;
+    QTest::newRow("binary, NUL bytes included")
+        << Junk(1024, 2) + "\n[Browser]\nHomePage=/home/ann/a.htm\n" + Junk(1024, 3)
+        << "/home/ann/a.htm" << false;
+    QTest::newRow("comments, blanks, quotes and CRLF")
+        << QByteArray("; my settings\r\n\r\n[Main]\r\n# keep this\r\nTop = 300\r\n\r\n"
+                      "[Browser]\r\nHomePage = \"  /home/ann/spaced.htm  \"\r\n")
+        << "  /home/ann/spaced.htm  " << false;
+    QTest::newRow("no line end at the end")
+        << QByteArray("[View]\nStatusbar=False\n[Browser]\nHomePage=/h.htm") << "/h.htm" << false;
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Browser]\nHomePage=/home/zo\xC3\xAB/index.htm\n")
+        << "/home/zo\u00EB/index.htm" << false;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-16, as Windows editors write it")
+        << QByteArray(utf16(QString("; from Notepad\r\n[Browser]\r\nHomePage=/home/zo\u00EB/a.htm\r\n"
+                                    "[Main]\r\nTop=105\r\n")))
+        << "/home/zo\u00EB/a.htm" << true;
+  }
+
+  void linesTheStoreDidNotWriteSurviveASave() {
+    QFETCH(QByteArray, original);
+    QFETCH(QString, homePage);
+    QFETCH(bool, utf16);
+    QVERIFY(WriteIni(original));
+    {
+      platform::IniSettingsStore store;
+      QCOMPARE(store.getSetting("Tagwright", "Browser", "HomePage", "none"), homePage);
+      store.saveSettings("Tagwright", kExitValues);
+    }
+    const QByteArray after = IniBytes();
+    auto lines = [utf16](const QByteArray& bytes) {
+      if (!utf16) return bytes.split('\n');
+      QStringDecoder decode(QStringConverter::Utf16LE);
+      QList<QByteArray> out;
+      for (const QString& line : QString(decode(bytes)).split('\n')) out << line.toUtf8();
+      return out;
+    };
+    const QString missing = MissingLine(lines(original), lines(after));
+    QVERIFY2(missing.isEmpty(), qPrintable("line lost: " + missing));
+    if (utf16) QVERIFY(after.startsWith("\xFF\xFE"));
+
+    platform::IniSettingsStore again;
+    QCOMPARE(again.getSetting("Tagwright", "Browser", "HomePage", "none"), homePage);
+    for (const platform::Setting& setting : kExitValues)
+      QCOMPARE(again.getSetting("Tagwright", setting.section, setting.key, "none"), setting.value);
+    // A second save changes only its own lines: nothing grows.
+    again.saveSettings("Tagwright", kExitValues);
+    QCOMPARE(IniBytes(), after);
+  }
+
+  void aFileThatCannotBeReadIsNotWrittenOver() {
+    const QByteArray original = "[Browser]\nHomePage=/home/ann/index.htm\n";
+    QVERIFY(WriteIni(original));
+    // Open to the user the test runs as below, the file itself only to its owner.
+    const QString folder = QFileInfo(IniPath()).absolutePath();
+    QVERIFY(::chmod(QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME")).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(IniPath()).constData(), 0600) == 0);
+    {
+      testing::AsNobody nobody;
+      platform::IniSettingsStore store;
+      QCOMPARE(store.getSetting("Tagwright", "View", "Toolbar", "True"), QString("True"));
+      store.saveSettings("Tagwright", kExitValues);
+      store.saveSetting("Tagwright", "Main", "Top", "1");
+    }
+    QCOMPARE(IniBytes(), original);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList("Tagwright.ini"));
   }
 
   void aHandWrittenFileWithOddLinesStillReads() {

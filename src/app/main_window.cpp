@@ -21,6 +21,7 @@
 #include "platform/app_info.h"
 #include "platform/menus.h"
 #include "platform/registry.h"
+#include "platform/settings_store.h"
 #include "platform/twips.h"
 #include "system/about_dialog.h"
 #include "system/registry_reader.h"
@@ -370,18 +371,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::writeSettings() {
   namespace s = settings;
-  s::writeBool(settings_, s::kView, s::kToolbar, menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked());
-  s::writeBool(settings_, s::kView, s::kStatusbar,
-               menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked());
+  auto text = [](const char* name) { return QString::fromLatin1(name); };
   const QRect frame = frameGeometry();
-  s::writeNumber(settings_, s::kMain, s::kTop, pixelsToTwipsY(frame.top()));
-  s::writeNumber(settings_, s::kMain, s::kLeft, pixelsToTwipsX(frame.left()));
-  s::writeNumber(settings_, s::kMain, s::kHeight, pixelsToTwipsY(frame.height()));
-  s::writeNumber(settings_, s::kMain, s::kWidth, pixelsToTwipsX(frame.width()));
   const int state = isMinimized()   ? s::kStateMinimised
                     : isMaximized() ? s::kStateMaximised
                                     : s::kStateNormal;
-  s::writeNumber(settings_, s::kMain, s::kWindowState, state);
+  // In one go: the store writes its file once, however large it is.
+  settings_.saveSettings(
+      platform::appTitle(),
+      {{text(s::kView), text(s::kToolbar),
+        s::boolText(menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked())},
+       {text(s::kView), text(s::kStatusbar),
+        s::boolText(menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked())},
+       {text(s::kMain), text(s::kTop), s::numberText(pixelsToTwipsY(frame.top()))},
+       {text(s::kMain), text(s::kLeft), s::numberText(pixelsToTwipsX(frame.left()))},
+       {text(s::kMain), text(s::kHeight), s::numberText(pixelsToTwipsY(frame.height()))},
+       {text(s::kMain), text(s::kWidth), s::numberText(pixelsToTwipsX(frame.width()))},
+       {text(s::kMain), text(s::kWindowState), s::numberText(state)}});
 }
 
 }  // namespace tagwright::app

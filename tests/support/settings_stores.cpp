@@ -1,6 +1,6 @@
 #include "support/settings_stores.h"
 
-#include <QSettings>
+#include <QFile>
 
 namespace tagwright::testing {
 
@@ -16,10 +16,16 @@ void RecordingSettingsStore::saveSetting(const QString& application, const QStri
   inner_.saveSetting(application, section, key, value);
 }
 
+void RecordingSettingsStore::saveSettings(const QString& application,
+                                          const QList<platform::Setting>& settings) {
+  for (const platform::Setting& setting : settings)
+    log.append(QStringLiteral("save %1/%2=%3").arg(setting.section, setting.key, setting.value));
+  ++batches;
+  inner_.saveSettings(application, settings);
+}
+
 void ClearIniSettings(const QString& application) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, application, application);
-  settings.clear();
-  settings.sync();
+  QFile::remove(platform::IniSettingsStore::filePath(application));
 }
 
 }  // namespace tagwright::testing

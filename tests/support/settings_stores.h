@@ -16,8 +16,12 @@ class RecordingSettingsStore final : public platform::SettingsStore {
                      const QString& defaultValue) override;
   void saveSetting(const QString& application, const QString& section, const QString& key,
                    const QString& value) override;
+  // Logged as one "save" line per value, passed on in one go.
+  void saveSettings(const QString& application,
+                    const QList<platform::Setting>& settings) override;
 
   QStringList log;
+  int batches = 0;  // saveSettings calls
 
  private:
   platform::SettingsStore& inner_;
