@@ -26,8 +26,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/tagwright" ] || fail "no executable"
 desktop="$prefix/share/applications/$id.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
-desktop-file-validate "$desktop" || fail "invalid desktop entry"
-grep -q '^Categories=Development;WebDevelopment;Utility;$' "$desktop" || fail "categories"
+# Hints too: the validator passes an entry that may, for instance, show twice in the menus.
+complaints="$(desktop-file-validate "$desktop" 2>&1)" || fail "invalid desktop entry: $complaints"
+[ -z "$complaints" ] || fail "desktop entry: $complaints"
+# One main category, so that the menus list the program once.
+grep -q '^Categories=Development;WebDevelopment;$' "$desktop" || fail "categories"
 if grep -q '^Exec=.*%[fFuU]' "$desktop"; then fail "Exec takes file arguments"; fi
 [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no SVG icon"
 for size in $sizes; do
