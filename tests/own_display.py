@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Runs one test on an X server of its own.
 
-    own_display.py <command> [arguments]
+    own_display.py [--window-manager] <command> [arguments]
 
 Tests run side by side; on one shared display they would take the keyboard focus from each
 other. Each gets a fresh Xvfb (the display number chosen by the server, so that parallel starts
-cannot collide) and no window manager, as the widget tests expect.
+cannot collide) and no window manager, as the widget tests expect; --window-manager starts
+openbox on it first, for what only shows with window frames.
 """
 
 import os
 import signal
 import subprocess
 import sys
+import time
 
 
 def start_x_server(stderr=subprocess.DEVNULL):
@@ -32,8 +34,30 @@ def start_x_server(stderr=subprocess.DEVNULL):
     return server, f":{number}"
 
 
+def start_window_manager(env):
+    """openbox on the display, once it has taken charge of it (or None when it could not)."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                               capture_output=True, text=True)
+        if "window id" in probe.stdout:
+            return wm
+        if wm.poll() is not None:
+            break
+        time.sleep(0.05)
+    wm.kill()
+    wm.wait()
+    return None
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    window_manager = bool(args) and args[0] == "--window-manager"
+    if window_manager:
+        args = args[1:]
+    if not args:
         sys.exit(__doc__)
     try:
         server, display = start_x_server()
@@ -41,12 +65,20 @@ def main():
         sys.exit(f"own_display.py: {error}")
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
+    wm = None
     try:
-        test = subprocess.Popen(sys.argv[1:], env=env)
+        if window_manager:
+            wm = start_window_manager(env)
+            if wm is None:
+                sys.exit("own_display.py: the window manager did not start")
+        test = subprocess.Popen(args, env=env)
         # ctest's time-out ends this script; the test must end with it.
         signal.signal(signal.SIGTERM, lambda *_: test.kill())
         code = test.wait()
     finally:
+        if wm is not None:
+            wm.terminate()
+            wm.wait()
         server.terminate()
         try:
             server.wait(timeout=10)

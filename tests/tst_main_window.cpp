@@ -150,6 +150,9 @@ class MainWindowTest : public QObject {
     QTest::newRow("far right and down") << "900000" << "900000" << "6045" << "7680";
     QTest::newRow("title bar above the screen") << "-3000" << "105" << "6045" << "7680";
     QTest::newRow("larger than the screen") << "-150" << "-150" << "900000" << "900000";
+    QTest::newRow("negative height") << "105" << "105" << "-3000" << "7680";
+    QTest::newRow("negative width") << "105" << "105" << "6045" << "-3000";
+    QTest::newRow("smaller than the frame") << "105" << "105" << "15" << "15";
   }
 
   void placementOffEveryScreenComesBack() {

@@ -234,7 +234,10 @@ void MainWindow::load() {
 
 void MainWindow::restorePlacement(float top, float left, float height, float width) {
   // Sizes are outer sizes (frame included); the frame is known only once the window is shown.
-  const QSize outer(qMax(1, twipsToPixelsX(width)), qMax(1, twipsToPixelsY(height)));
+  // No smaller than the window can be: a smaller size (a negative one, say) is not one it ever
+  // had, and asked of the window system it moves the window off its place.
+  const QSize outer =
+      QSize(twipsToPixelsX(width), twipsToPixelsY(height)).expandedTo(minimumSizeHint());
   QRect frame(QPoint(twipsToPixelsX(left), twipsToPixelsY(top)), outer);
   if (!Reachable(frame)) frame = OntoNearestScreen(frame);
   move(frame.topLeft());
@@ -249,7 +252,11 @@ void MainWindow::applyPendingOuterSize() {
   const QSize outer = *pendingOuterSize_;
   pendingOuterSize_.reset();
   if (isMaximized() || isMinimized()) return;
-  resize(outer - frameExtra);
+  // A stored size smaller than the frame itself (a hand-edited or negative value) would ask
+  // for a client of no size, which the window system answers by moving the window off its
+  // place; the smallest the window can be is what it gets.
+  const QSize client = (outer - frameExtra).expandedTo(minimumSizeHint()).expandedTo(QSize(1, 1));
+  resize(client);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
