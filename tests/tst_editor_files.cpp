@@ -112,6 +112,29 @@ class EditorFilesTest : public QObject {
     QTest::newRow("meta shift_jis, invalid bytes") << "meta-shift_jis-invalid.htm"
                                                    << QByteArray("windows-1252") << QByteArray()
                                                    << lf << QString::fromUtf8("<p>\u201a\u00a0");
+    // Bytes that decode but would be written back as other bytes are kept the same way: the
+    // converters map some characters from two places (NEC and IBM duplicates in the Japanese
+    // encodings, a few in Big5) and write them back to one, a lone surrogate cannot pass
+    // through UTF-8, and a last odd byte of UTF-16 decodes to nothing.
+    const QByteArray cp1252("windows-1252");
+    QTest::newRow("meta shift_jis, a NEC duplicate")
+        << "meta-shift_jis-nec.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8("<p>\u201a\u00a0 \u2021\u0161");
+    QTest::newRow("meta euc-jp, a NEC duplicate")
+        << "meta-euc-jp-nec.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8("<p>\u00a4\u00a2 \u00ad\u00fa");
+    QTest::newRow("meta big5, a duplicate")
+        << "meta-big5-duplicate.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8("<p>\u00a4Q \u00a2\u00cc");
+    QTest::newRow("utf-16le bom, a lone surrogate")
+        << "utf16le-bom-lone-surrogate.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8("\u00ff\u00fe<\0p\0>\0\0\u00d8<", 14);
+    QTest::newRow("utf-16be bom, a lone surrogate")
+        << "utf16be-bom-lone-surrogate.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8("\u00fe\u00ff\0<\0p\0>\u00dc\0", 13);
+    QTest::newRow("utf-16le bom, an odd byte at the end")
+        << "utf16le-bom-odd-length.htm" << cp1252 << QByteArray() << lf
+        << QString::fromUtf8(">\0\n\0!", 5);
   }
 
   void roundTrip() {
