@@ -246,6 +246,11 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     executable, pages = sys.argv[1], sys.argv[2]
+    if os.environ.get("BENCH_ONLY") == "exit":
+        # Only the exit row, e.g. to compare two builds.
+        seconds, cpu = exit_with_large_settings(executable)
+        row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file", seconds, cpu)
+        return
     home = tempfile.mkdtemp(prefix="tagwright-bench-")
     try:
         print("| measured | until the screen settled | CPU until idle | |")
@@ -311,6 +316,42 @@ def main():
         idle = (cpu_ns(program.pid) - cpu) / 1e9 / 10 * 100
         row("idle, four pages and a browser window open", note=f"{idle:.2f} % of one core")
         program.end()
+
+        seconds, cpu = exit_with_large_settings(executable)
+        row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file, until the process ended",
+            seconds, cpu)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+# A settings file that hand edits and other tools made large.
+LARGE_SETTINGS_MB = 53
+
+
+def exit_with_large_settings(executable):
+    """(seconds, CPU ms) from File > Exit to the end of the process, with a large settings file."""
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    try:
+        folder = os.path.join(home, ".config", "Tagwright")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Tagwright.ini"), "w") as f:
+            f.write("[View]\nToolbar=True\nStatusbar=False\n")
+            line = "x" * 90
+            written, section = 0, 0
+            while written < LARGE_SETTINGS_MB * 1024 * 1024:
+                section += 1
+                block = f"[Notes{section}]\n" + "".join(f"key{k}={line}\n" for k in range(100))
+                f.write(block)
+                written += len(block)
+        program = Program(executable, home)
+        program.quiet()
+        cpu = cpu_ns(program.pid)
+        started = time.monotonic_ns()
+        program.menu("f", "x")
+        _, _, usage = os.wait4(program.pid, 0)
+        seconds = (time.monotonic_ns() - started) / 1e9
+        cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000 - cpu / 1e6
+        return seconds, cpu_ms
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
