@@ -2,6 +2,7 @@
 // real main window with real editor windows and real files.
 #include <cstdio>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -189,6 +190,46 @@ class DiskWatchTest : public QObject {
     save();
     QCOMPARE(testing::FileBytes(path), edited);
     QCOMPARE(dialogs_.Asked().size(), 3);
+  }
+
+  // While a modal dialog is up, an outside change waits: a reload would change the page under
+  // it, and a question would land on top of it. Once it closes, the change is handled.
+  void anOutsideChangeWaitsForAModalDialog_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("without edits, reloaded after") << false;
+    QTest::newRow("with edits, asked after") << true;
+  }
+  void anOutsideChangeWaitsForAModalDialog() {
+    QFETCH(bool, edited);
+    EditorWindow* page = Open("waits.htm", "<p>before</p>\n");
+    QVERIFY(page);
+    const QString path = page->windowTitle();
+    if (edited) QTest::keyClicks(&page->editor(), "typed ");
+    const QByteArray before = Text(page);
+    const QByteArray after("<p>after, and longer</p>\n");
+
+    // The other program writes while the user is in File > Open.
+    bool modal = false, written = false;
+    QByteArray whileOpen;
+    qsizetype askedWhileOpen = -1;
+    dialogs_.HoldNextOpen([&] {
+      modal = QApplication::activeModalWidget() != nullptr;
+      written = testing::WriteFileBytes(path, after);
+      LetTheWatchSettle();
+      whileOpen = Text(page);
+      askedWhileOpen = dialogs_.Asked().size();
+    });
+    dialogs_.CancelOpenFile();
+    main_->menuItem("mnuFile_cmdOpen")->trigger();
+    QVERIFY(modal);
+    QVERIFY(written);
+    QCOMPARE(whileOpen, before);
+    QCOMPARE(askedWhileOpen, 3);  // the first Open's two and this one
+
+    if (edited) dialogs_.AnswerMessage(MessageAnswer::Yes);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), after, 5000);
+    QCOMPARE(dialogs_.Asked().size(), edited ? 4 : 3);
+    if (edited) QCOMPARE(dialogs_.Asked().constLast().text, ReloadQuestion(path));
   }
 
   void saveAsksBeforeOverwritingAnOutsideChange() {

@@ -1,6 +1,10 @@
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPrinter>
+
+#include <utility>
 
 namespace tagwright::testing {
 
@@ -33,11 +37,19 @@ void ScriptedDialogs::Reset() {
   asked_.clear();
   unexpected_.clear();
   watcher_ = nullptr;
+  hold_ = nullptr;
 }
 
 void ScriptedDialogs::Record(const AskedQuestion& question) {
   asked_.append(question);
   if (watcher_) watcher_(question);
+  if (const std::function<void()> whileOpen = std::exchange(hold_, nullptr)) {
+    QDialog window(QApplication::activeWindow());
+    window.setWindowTitle(question.caption);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    whileOpen();
+  }
 }
 
 bool ScriptedDialogs::Take(AskedQuestion::Kind kind, Answer& answer, const QString& what) {

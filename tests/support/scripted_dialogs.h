@@ -43,6 +43,10 @@ class ScriptedDialogs final : public platform::Dialogs {
 
   // Called as each question is asked, before it is answered: to see what the user sees then.
   void WhenAsked(std::function<void(const AskedQuestion&)> watcher) { watcher_ = std::move(watcher); }
+  // The next question stays on screen as a modal window, as a real dialog does, while
+  // whileOpen runs (it may run the event loop, as a dialog's own loop does); it is answered
+  // from the queue once whileOpen returns and the window has closed.
+  void HoldNextOpen(std::function<void()> whileOpen) { hold_ = std::move(whileOpen); }
 
   const QList<AskedQuestion>& Asked() const { return asked_; }
   const QStringList& Unexpected() const { return unexpected_; }
@@ -63,6 +67,7 @@ class ScriptedDialogs final : public platform::Dialogs {
   QList<AskedQuestion> asked_;
   QStringList unexpected_;
   std::function<void(const AskedQuestion&)> watcher_;
+  std::function<void()> hold_;
 };
 
 }  // namespace tagwright::testing
