@@ -1,6 +1,7 @@
 // Reading and writing page files at the edges: a disk that fills up, files that are not
 // files, files that must stay what they are, text that starts with a byte-order mark character.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "documents/document_file.h"
 #include "documents/text_codec.h"
@@ -27,6 +29,36 @@ struct stat StatOf(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) st.st_ino = 0;
   return st;
+}
+
+// A POSIX access control list as the kernel stores it: owner rw-, one named user, the group,
+// the mask and others.
+QByteArray AccessList(uid_t user, unsigned userPerms) {
+  auto entry = [](quint16 tag, quint16 perms, quint32 id) {
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(tag, bytes.data());
+    qToLittleEndian(perms, bytes.data() + 2);
+    qToLittleEndian(id, bytes.data() + 4);
+    return bytes;
+  };
+  constexpr quint32 kNoId = 0xFFFFFFFF;
+  QByteArray acl(4, '\0');
+  qToLittleEndian(quint32(2), acl.data());
+  return acl + entry(0x01, 6, kNoId) + entry(0x02, quint16(userPerms), user) +
+         entry(0x04, 4, kNoId) + entry(0x10, 6, kNoId) + entry(0x20, 4, kNoId);
+}
+
+QByteArray Attribute(const QString& path, const char* name) {
+  const QByteArray file = QFile::encodeName(path);
+  const ssize_t size = ::getxattr(file.constData(), name, nullptr, 0);
+  if (size < 0) return QByteArray();
+  QByteArray value(size, '\0');
+  return ::getxattr(file.constData(), name, value.data(), size_t(size)) == size ? value : QByteArray();
+}
+
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value) {
+  return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                    size_t(value.size()), 0) == 0;
 }
 
 QStringList Entries(const QString& folder) {
@@ -155,6 +187,109 @@ class DocumentFileTest : public QObject {
       cached << it.next();
     QCOMPARE(cached, QStringList());
     ::chmod(QFile::encodeName(folder).constData(), 0777);
+  }
+
+  // Saving as the file's owner, and as root: its access list and its other extended
+  // attributes are the file's, and stay; a folder's default list does not slip onto a file
+  // that had no list of its own.
+  void savingKeepsExtendedAttributes_data() {
+    QTest::addColumn<bool>("asOwner");
+    QTest::addColumn<bool>("folderDefaultList");
+    QTest::newRow("saved by root") << false << false;
+    QTest::newRow("saved by its owner") << true << false;
+    QTest::newRow("in a folder with a default access list") << true << true;
+  }
+
+  void savingKeepsExtendedAttributes() {
+    QFETCH(bool, asOwner);
+    QFETCH(bool, folderDefaultList);
+    if (asOwner && ::geteuid() != 0) QSKIP("needs root to act as another user");
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath("page.htm");
+    const QByteArray acl = AccessList(kNobody + 1, 6);
+    {
+      std::optional<testing::AsNobody> nobody;
+      if (asOwner) nobody.emplace();
+      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+      QVERIFY(SetAttribute(path, "user.note", "checked by Ann"));
+      if (!folderDefaultList) QVERIFY(SetAttribute(path, "system.posix_acl_access", acl));
+    }
+    if (folderDefaultList)
+      QVERIFY(SetAttribute(dir.path(), "system.posix_acl_default", AccessList(0, 7)));
+    const QByteArray written = Attribute(path, "system.posix_acl_access");
+    const mode_t mode = StatOf(path).st_mode;
+
+    std::optional<platform::Error> error;
+    {
+      std::optional<testing::AsNobody> nobody;
+      if (asOwner) nobody.emplace();
+      error = documents::writeFileSafely(path, "<p>new</p>");
+    }
+    QVERIFY2(!error, error ? qPrintable(error->description) : "");
+    QCOMPARE(testing::FileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(Attribute(path, "user.note"), QByteArray("checked by Ann"));
+    QCOMPARE(Attribute(path, "system.posix_acl_access"), written);
+    QCOMPARE(StatOf(path).st_mode, mode);
+    QCOMPARE(Entries(dir.path()), QStringList{"page.htm"});
+  }
+
+  // A link whose file is gone, as after the file was moved away: saving makes the file where
+  // the link points, and the link stays a link. Also through a chain of relative links.
+  void savingThroughALinkToAMissingFileKeepsTheLink_data() {
+    QTest::addColumn<QStringList>("links");  // each "link -> target", the first one saved
+    QTest::addColumn<QString>("file");
+    QTest::newRow("absolute") << QStringList{"page.htm -> @/site/real.htm"} << "site/real.htm";
+    QTest::newRow("relative, through two links")
+        << QStringList{"page.htm -> site/step.htm", "site/step.htm -> ../site/real.htm"}
+        << "site/real.htm";
+  }
+
+  void savingThroughALinkToAMissingFileKeepsTheLink() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("site"));
+    for (const QString& link : links) {
+      const QStringList parts = link.split(" -> ");
+      QString target = parts[1];
+      target.replace("@", dir.path());
+      QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(dir.filePath(parts[0])).constData()),
+               0);
+    }
+    const QString saved = dir.filePath(links.first().section(" -> ", 0, 0));
+    const std::optional<platform::Error> error = documents::writeFileSafely(saved, "<p>x</p>");
+    QVERIFY2(!error, error ? qPrintable(error->description) : "");
+    QVERIFY(QFileInfo(saved).isSymLink());
+    QCOMPARE(testing::FileBytes(dir.filePath(file)), QByteArray("<p>x</p>"));
+    QCOMPARE(testing::FileBytes(saved), QByteArray("<p>x</p>"));
+  }
+
+  // Names up to the file system's limit save, also in place, where a copy of the old bytes is
+  // kept under a name made from the file's.
+  void aNameAsLongAsTheFileSystemTakesSaves_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("in place") << true;
+  }
+
+  void aNameAsLongAsTheFileSystemTakesSaves() {
+    QFETCH(bool, inPlace);
+    QTemporaryDir dir;
+    // 255 bytes, with two-byte characters near the end.
+    const QString name = QString(243, 'n') + QString::fromUtf8("\u00E9\u00E9\u00E9\u00E9") + ".htm";
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    const QString path = dir.filePath(name);
+    QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+    if (inPlace)
+      QCOMPARE(::link(QFile::encodeName(path).constData(),
+                      QFile::encodeName(dir.filePath("other.htm")).constData()),
+               0);
+    const std::optional<platform::Error> error = documents::writeFileSafely(path, "<p>new</p>");
+    QVERIFY2(!error, error ? qPrintable(error->description) : "");
+    QCOMPARE(testing::FileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(Entries(dir.path()).size(), inPlace ? 2 : 1);
   }
 
   void aFailedWriteInPlacePutsTheOldBytesBack() {

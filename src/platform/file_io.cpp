@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -84,13 +85,30 @@ int ReadAll(int fd, qint64 sizeHint, qint64 maxBytes, QByteArray* out) {
   return 0;
 }
 
+// The 16 hex digits CreateUnique puts after a stem.
+constexpr int kUniqueDigits = 16;
+
+// A hidden name made from the file's name, that still fits in a folder of the file system
+// once CreateUnique adds its digits: a long file name is cut (never inside a character).
+QString StemFor(const QString& folder, const QString& fileName, const QString& suffix) {
+  long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  if (max <= 0) max = NAME_MAX;
+  QString name = fileName;
+  auto stem = [&] { return QStringLiteral(".") + name + suffix; };
+  while (!name.isEmpty() && QFile::encodeName(stem()).size() + kUniqueDigits > max) {
+    name.chop(1);
+    if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  }
+  return stem();
+}
+
 // A new file that no one else has, with a random name made from the stem; the descriptor, or
 // -1 with errno set. The mode is narrowed by the umask, as for any new file.
 int CreateUnique(const QString& folder, const QString& stem, mode_t mode, QString* created) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString name = QStringLiteral("%1/%2%3")
                              .arg(folder, stem)
-                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+                             .arg(QRandomGenerator::global()->generate64(), kUniqueDigits, 16, QLatin1Char('0'));
     const int fd = ::open(QFile::encodeName(name).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
@@ -127,6 +145,82 @@ QStringList BackupFolders(const QString& fileFolder, bool fileFolderWritable) {
   return folders;
 }
 
+// The names of a file's extended attributes (those this user may see); nothing on failure,
+// and an empty list where the file system has none.
+std::optional<QList<QByteArray>> AttributeNames(const QByteArray& path, int fd) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.constData(), nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return QList<QByteArray>();
+      return std::nullopt;
+    }
+    QByteArray list(qsizetype(size), '\0');
+    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), size_t(list.size()))
+                                : ::listxattr(path.constData(), list.data(), size_t(list.size()));
+    if (got < 0 && errno == ERANGE) continue;  // grown in between
+    if (got < 0) return std::nullopt;
+    list.truncate(got);
+    QList<QByteArray> names = list.split('\0');
+    names.removeAll(QByteArray());
+    return names;
+  }
+  return std::nullopt;
+}
+
+// Gives the new file exactly the extended attributes of the file at the path: each copied,
+// and any it got of its own (a folder's default access list) taken away. False when that
+// cannot be done.
+bool CopyAttributes(const QString& from, int to) {
+  const QByteArray source = QFile::encodeName(from);
+  const std::optional<QList<QByteArray>> names = AttributeNames(source, -1);
+  const std::optional<QList<QByteArray>> own = AttributeNames(QByteArray(), to);
+  if (!names || !own) return false;
+  for (const QByteArray& name : *own) {
+    if (!names->contains(name) && ::fremovexattr(to, name.constData()) != 0) return false;
+  }
+  for (const QByteArray& name : *names) {
+    QByteArray value;
+    ssize_t size = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      size = ::getxattr(source.constData(), name.constData(), nullptr, 0);
+      if (size < 0) return false;
+      value.resize(qsizetype(size));
+      size = ::getxattr(source.constData(), name.constData(), value.data(), size_t(value.size()));
+      if (size >= 0 || errno != ERANGE) break;
+    }
+    if (size < 0) return false;
+    value.truncate(size);
+    if (::fsetxattr(to, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+      return false;
+  }
+  return true;
+}
+
+// The file a path leads to, links followed. A link to a file that is not there (yet) leads
+// to the place the link names, so that writing creates the file there and the link stays.
+QString LinkTarget(const QString& path) {
+  QByteArray name = QFile::encodeName(path);
+  for (int hop = 0; hop < 40; ++hop) {
+    if (char* real = ::realpath(name.constData(), nullptr)) {
+      const QString found = QFile::decodeName(real);
+      std::free(real);
+      return found;
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    QByteArray link(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(name.constData(), link.data(), size_t(link.size()));
+    if (size <= 0 || size >= link.size()) break;
+    link.truncate(size);
+    if (!link.startsWith('/')) {
+      const qsizetype slash = name.lastIndexOf('/');
+      link.prepend(slash < 0 ? QByteArray() : name.left(slash + 1));
+    }
+    name = link;
+  }
+  return QFile::decodeName(name);
+}
+
 enum class Outcome { Written, NeedsInPlace };
 
 // The bytes to a new file beside the old one, renamed over it. NeedsInPlace, with nothing
@@ -139,7 +233,7 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   const QString folder = info.absolutePath();
   QString temp;
   // A new page gets the permissions any new file gets; an old one's are copied below.
-  const int raw = CreateUnique(folder, QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp-"),
+  const int raw = CreateUnique(folder, StemFor(folder, info.fileName(), QStringLiteral(".tmp-")),
                                old ? 0600 : 0666, &temp);
   if (raw < 0) return Error::fromErrno(errno);
   Descriptor fd(raw);
@@ -152,6 +246,14 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   if (old) {
     if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
         ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+      fd.close();
+      ::unlink(tempName.constData());
+      *outcome = Outcome::NeedsInPlace;
+      return std::nullopt;
+    }
+    // Extended attributes, the access control list among them: where the new file cannot
+    // have exactly the old one's, the old file is written in place, which keeps them all.
+    if (!CopyAttributes(target, fd.get())) {
       fd.close();
       ::unlink(tempName.constData());
       *outcome = Outcome::NeedsInPlace;
@@ -193,11 +295,11 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
     return Error::fromErrno(e);
 
   // The copy of the old bytes.
-  const QString stem = QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral(".old-");
   QString backup;
   int backupError = 0;
   for (const QString& folder : BackupFolders(QFileInfo(target).absolutePath(), folderWritable)) {
     QDir().mkpath(folder);
+    const QString stem = StemFor(folder, QFileInfo(target).fileName(), QStringLiteral(".old-"));
     Descriptor copy(CreateUnique(folder, stem, 0600, &backup));
     if (!copy.valid()) {
       backupError = errno;
@@ -265,12 +367,7 @@ std::optional<Error> readWholeFile(const QString& path, qint64 maxBytes, QByteAr
 std::optional<Error> writeFileSafely(const QString& path, const QByteArray& bytes,
                                      FileStamp* stamp) {
   // The file the path leads to: a link is written through, and stays a link.
-  QString target = path;
-  const QByteArray name = QFile::encodeName(path);
-  if (char* real = ::realpath(name.constData(), nullptr)) {
-    target = QFile::decodeName(real);
-    std::free(real);
-  }
+  QString target = LinkTarget(path);
   const QByteArray targetName = QFile::encodeName(target);
   struct stat st {};
   const bool exists = ::stat(targetName.constData(), &st) == 0;
