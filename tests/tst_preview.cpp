@@ -1,5 +1,9 @@
 // View > In Browser: the page is saved and shown in a browser window, which later previews
 // reuse and reload; without an editor window, a browser on the start address.
+#include <sys/stat.h>
+
+#include <optional>
+
 #include <QComboBox>
 #include <QFile>
 #include <QSignalSpy>
@@ -15,12 +19,14 @@
 #include "browser/preview.h"
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
+#include "platform/file_stamp.h"
 #include "platform/settings_store.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/file_bytes.h"
 #include "support/test_main.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 
 using namespace tagwright;
@@ -216,6 +222,71 @@ class PreviewTest : public QObject {
     QCOMPARE(Browsers().constFirst()->identity(), path);
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),
                               kLoadTimeoutMs);
+  }
+
+  // Nothing to save: the file is shown as it is, not written (it may be read-only, or watched
+  // by another program that would see a change). Also when a browser shows it already.
+  void anUnchangedPageIsShownWithoutWritingIt() {
+    const QString path = Write("same.htm", "<title>Same</title>");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    EditorWindow* page = OpenInEditor(path);
+    QVERIFY(page);
+    const platform::FileStamp before = platform::stampOfFile(path);
+    for (int round = 0; round < 2; ++round) {
+      windows().activate(page);
+      showPreview();
+      QCOMPARE(Browsers().size(), 1);
+      QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Same"),
+                                kLoadTimeoutMs);
+    }
+    QCOMPARE(platform::stampOfFile(path), before);
+    QVERIFY(dialogs_.Asked().isEmpty());
+
+    // Edited, it is saved as before.
+    windows().activate(page);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    page->editor().setCursorPosition(0, 11);
+    QTest::keyClicks(&page->editor(), "!");
+    showPreview();
+    QCOMPARE(testing::FileBytes(path), QByteArray("<title>Same!</title>"));
+  }
+
+  // A save that fails (here a full disk) is reported, and no browser shows the old file as if
+  // it were the page: none opens, and one that shows the page is not reloaded.
+  void aFailedSaveShowsNoPreview() {
+    const QString path = Write("full.htm", "<title>Full</title>" + QByteArray(4000, ' '));
+    EditorWindow* page = OpenInEditor(path);
+    QVERIFY(page);
+    for (const bool shownBefore : {false, true}) {
+      windows().activate(page);
+      if (shownBefore) {
+        // Saves the edit the full disk refused before.
+        showPreview();
+        QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Full!"),
+                                  kLoadTimeoutMs);
+        windows().activate(page);
+      }
+      page->editor().setCursorPosition(0, 11);
+      QTest::keyClicks(&page->editor(), "!");
+      dialogs_.Reset();
+      dialogs_.AnswerMessage(MessageAnswer::OK);
+      const int browsers = int(Browsers().size());
+      std::optional<QSignalSpy> reloads;
+      if (shownBefore) reloads.emplace(&Browsers().constFirst()->webView(), &QWebEngineView::loadStarted);
+      {
+        testing::FileSizeLimit full(1024);
+        showPreview();
+      }
+      QCOMPARE(dialogs_.Asked().size(), 1);
+      QVERIFY(dialogs_.Asked()[0].text.startsWith(QString::number(EFBIG) + ": "));
+      QCOMPARE(Browsers().size(), browsers);
+      QCOMPARE(windows().activeChild(), page);
+      QVERIFY(page->needSaved());
+      if (reloads) {
+        QTest::qWait(300);
+        QCOMPARE(reloads->count(), 0);
+      }
+    }
   }
 
   void theToolbarsPreviewButtonFollowsTheActiveWindow() {

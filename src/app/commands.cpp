@@ -116,6 +116,7 @@ void Commands::previewInBrowser() {
       main_.windows(), main_.dialogs(), main_.settingsStore(),
       [this](platform::ChildWindow& editor) { return files_.save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
+      [this](platform::ChildWindow& editor) { return files_.upToDate(&editor); },
       [this](const QString& address) { openBrowser(address); }});
   armToolbarPoll();
 }

@@ -21,8 +21,9 @@ void showPreview(const PreviewServices& services) {
                             platform::MessageButtons::OK, platform::MessageIcon::None);
       return;
     }
-  } else {
-    services.save(*active);
+  } else if (!services.upToDate(*active) && !services.save(*active)) {
+    // The failure was reported; the browser would show the file as it was before, as if saved.
+    return;
   }
   const QString path = active->identity();
   if (platform::ChildWindow* shown = services.children.findBrowser(path)) {

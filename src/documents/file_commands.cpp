@@ -147,6 +147,15 @@ bool FileCommands::saveAs(platform::ChildWindow* target) {
   return true;
 }
 
+bool FileCommands::upToDate(platform::ChildWindow* target) {
+  EditorWindow* editor = asEditor(target);
+  if (editor == nullptr || editor->needSaved()) return false;
+  const QString path = editor->windowTitle();
+  if (platform::isUntitledCaption(path)) return false;
+  DiskRecord& record = editor->editor().Disk();
+  return record.path == path && !record.gone && stillOnDisk(record, stampOfFile(path));
+}
+
 bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
   DiskRecord& record = window.editor().Disk();
   if (record.path != path) return true;

@@ -42,6 +42,9 @@ class FileCommands {
   // Both return true only when the text was really written.
   bool save(platform::ChildWindow* target);
   bool saveAs(platform::ChildWindow* target);
+  // True when Save would have nothing to do: a titled page without unsaved edits whose file
+  // still holds what the page last read or wrote.
+  bool upToDate(platform::ChildWindow* target);
   void print();
   void closeWindow();
 
