@@ -93,6 +93,21 @@ class PreviewTest : public QObject {
     TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
+  void theMainWindowKeepsItsWindowThroughTheFirstPreview() {
+    // What holds the window from outside (a screen reader, automation) keeps holding it.
+    const WId id = main_->winId();
+    QWindow* const handle = main_->windowHandle();
+    EditorWindow* page = OpenInEditor(Write("first.htm", "<title>First</title><p>first</p>"));
+    QVERIFY(page);
+    showPreview();
+    QCOMPARE(Browsers().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("First"),
+                              kLoadTimeoutMs);
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    QCOMPARE(main_->windowHandle(), handle);
+    QCOMPARE(main_->winId(), id);
+  }
+
   void withoutAnEditorEachPreviewOpensABrowserOnTheStartAddress() {
     showPreview();
     showPreview();

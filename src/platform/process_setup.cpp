@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include "platform/app_info.h"
 
@@ -21,7 +23,18 @@ void prepareProcess() {
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The web views draw through Qt Quick. On its default OpenGL backend, the first web view
+  // turns the whole main window into a GL-composited surface: Qt recreates the window (a new
+  // window id, the activation lost), every later repaint of a caret or the clock redraws the
+  // window entire, and the GL stack is loaded at start for the shared context. Drawn in
+  // software, a web view is one more raster widget; the engine composites its pages in
+  // software too.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  // Nothing then draws through GL. The web engine would still make a shared GL context as the
+  // application starts, which loads the GL stack (some 50 MB resident with a software driver)
+  // for nothing; without the window system's GL integration it makes none.
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 void prepareApplication(QApplication& app) {

@@ -5,7 +5,7 @@ class QApplication;
 namespace tagwright::platform {
 
 // What must be settled before the application object exists: the web engine's sandbox (off
-// only when running as root, where the engine refuses to start with it) and GL sharing.
+// only when running as root, where the engine refuses to start with it) and how web views draw.
 void prepareProcess();
 
 // Names, font substitutes and the icon theme fallback; after the application object exists.
