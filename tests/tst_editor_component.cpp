@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include "documents/editor_component.h"
 #include "documents/editor_dialogs.h"
+#include "platform/caret_blink.h"
 #include "platform/keyboard_indicators.h"
 #include "support/editor_harness.h"
 #include "support/file_bytes.h"
@@ -208,6 +210,38 @@ class EditorComponentTest : public QObject {
     QVERIFY(!editor->overwriteMode());
     QTest::keyClicks(editor.get(), QStringLiteral("Y"));
     QCOMPARE(editor->TextBytes(), QByteArray("XYbc"));
+  }
+
+  void theCaretRestsShownAfterAWhileWithoutInputAndBlinksAgainOnAKey() {
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    auto editor = ShownEditor();
+    QVERIFY(editor);
+    const auto period = [&] { return editor->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD); };
+    QCOMPARE(period(), flashTime / 2);
+    platform::CaretBlink::setTimeoutMs(300);
+    QTRY_VERIFY(platform::CaretBlink::resting());
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+    QCOMPARE(period(), 0);
+    // Shown, and still shown a blink later: the caret's column at the start of the empty text.
+    const int x = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L));
+    const int y = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 0L));
+    const int height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    const auto caretShown = [&] {
+      const QImage shot = editor->viewport()->grab().toImage();
+      for (int row = y; row < y + height; ++row)
+        if (qGray(shot.pixel(x, row)) < 128) return true;
+      return false;
+    };
+    QVERIFY(caretShown());
+    QTest::qWait(flashTime);
+    QVERIFY(caretShown());
+
+    platform::CaretBlink::setTimeoutMs(platform::CaretBlink::kTimeoutMs);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QVERIFY(!platform::CaretBlink::resting());
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+    QCOMPARE(period(), flashTime / 2);
   }
 
   // --- Find, replace, go to ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleHints>
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -173,6 +174,13 @@ EditorComponent::EditorComponent(QWidget* parent)
           &EditorComponent::followInsertMode);
 
   WatchClipboard();
+
+  // The caret blinks as the application's text fields do, and rests with them (a period of 0
+  // shows it without blinking).
+  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+          [this](int flashTime) {
+            SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(qMax(0, flashTime / 2)));
+          });
 
   // The change notification comes from Scintilla's notice that text is about to go in or out;
   // the notices after the change are asked for only where the accessibility support needs them.

@@ -9,6 +9,7 @@
 #include <QSGRendererInterface>
 
 #include "platform/app_info.h"
+#include "platform/caret_blink.h"
 
 namespace tagwright::platform {
 
@@ -54,6 +55,8 @@ void prepareApplication(QApplication& app) {
 
   // Outside a desktop session there is no icon theme; Tango has every icon the toolbars use.
   QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+
+  CaretBlink::install(app);
 }
 
 }  // namespace tagwright::platform

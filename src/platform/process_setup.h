@@ -8,7 +8,8 @@ namespace tagwright::platform {
 // only when running as root, where the engine refuses to start with it) and how web views draw.
 void prepareProcess();
 
-// Names, font substitutes and the icon theme fallback; after the application object exists.
+// Names, font substitutes, the icon theme fallback and the carets' rest; after the application
+// object exists.
 void prepareApplication(QApplication& app);
 
 }  // namespace tagwright::platform
