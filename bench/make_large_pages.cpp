@@ -1,5 +1,6 @@
-// Writes the large test pages into a folder: large-5mb.htm and large-20mb.htm (many lines) and
-// single-line-2mb.htm (one minified line).
+// Writes the large test pages into a folder: large-5mb.htm and large-20mb.htm (many lines),
+// single-line-2mb.htm and single-line-10mb.htm (markup minified onto one line) and
+// single-line-prose-2mb.htm (one line of mostly prose between short tags).
 //   make_large_pages <folder>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,9 @@ int main(int argc, char* argv[]) {
       {"large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes)},
       {"single-line-2mb.htm",
        tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes)},
+      {"single-line-10mb.htm", tagwright::bench::SingleLinePage(10 * 1024 * 1024)},
+      {"single-line-prose-2mb.htm",
+       tagwright::bench::ProseSingleLinePage(tagwright::bench::kSingleLinePageBytes)},
   };
   for (const auto& page : pages) {
     QFile file(folder.filePath(QString::fromLatin1(page.name)));
