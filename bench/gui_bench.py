@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """Measures the real Tagwright executable as a user feels it, under an X display.
 
-Drives the program only with real input events (xdotool), reads its CPU time from
-/proc/<pid>/task/*/schedstat and its peak memory from /proc/<pid>/status, and watches the
-main window's pixels (xwd) to tell when the screen has stopped changing. Prints one table.
-See bench/README.md for what each figure means.
+Drives the program only with real input events (XTest, xdotool), reads the CPU time of the
+program and of every process it started (the web engine's) from /proc/<pid>/task/*/schedstat
+and their memory from /proc/<pid>/status, and watches the main window's pixels (XGetImage) to
+tell when the screen has stopped changing. Prints one table. See bench/README.md for what each
+figure means.
 
     gui_bench.py <tagwright executable> <folder of generated pages>
 """
 
+import ctypes
+import ctypes.util
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # The screen counts as settled once neither its pixels (the caret's blink aside) nor the
@@ -21,8 +26,17 @@ import time
 QUIET_S = 0.25
 # CPU below this much over the quiet period counts as idle (the caret's blink, the clock).
 IDLE_CPU_NS = 1_500_000
+# The idle figures start this long after the last input.
+IDLE_AFTER_INPUT_S = 12
 # A change of the screen no wider than this many pixels is the caret blinking.
 CARET_WIDTH_PX = 4
+
+
+# BENCH_TIMES=<file>: when each row's measure started and ended (CLOCK_MONOTONIC, ns), one line
+# a row, so that the figures can be checked against a recording made outside the program.
+TIMES = open(os.environ["BENCH_TIMES"], "a", buffering=1) if os.environ.get("BENCH_TIMES") \
+    else None
+last_span = None  # (start, end) of the last measure, for the times file
 
 
 def run(*args, check=True):
@@ -33,25 +47,78 @@ def xdo(*args):
     run("xdotool", *args)
 
 
-def cpu_ns(pid):
-    """CPU time of all threads of the process, in nanoseconds."""
-    total = 0
-    task_dir = f"/proc/{pid}/task"
-    for tid in os.listdir(task_dir):
+def children_by_parent():
+    """Every process on the machine by its parent's pid."""
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
         try:
-            with open(f"{task_dir}/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
         except OSError:
-            pass  # a thread that ended meanwhile
-    return total
+            continue  # a process that ended meanwhile
+        # The command name in parentheses may hold spaces; the parent's pid follows the state.
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(parent, []).append(int(name))
+    return children
 
 
-def peak_memory_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
+class ProcessTree:
+    """The program's process and every process below it: the web engine's run as its children
+    and grandchildren, and what they cost is what the user's machine spends on the program."""
+
+    # Processes are looked for this often while polling; a process that starts between two
+    # looks is counted from its start all the same, only one that also ends between them is lost.
+    RESCAN_S = 0.25
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.pids = [pid]
+        self.scanned = 0.0
+        # CPU of every thread ever seen, so that a thread or process that ends keeps what it used.
+        self.thread_ns = {}
+
+    def rescan(self):
+        children = children_by_parent()
+        pids, todo = [], [self.pid]
+        while todo:
+            pid = todo.pop()
+            pids.append(pid)
+            todo.extend(children.get(pid, ()))
+        self.pids = pids
+        self.scanned = time.monotonic()
+
+    def cpu_ns(self, rescan=True):
+        """CPU time of all threads of all processes of the tree so far, in nanoseconds."""
+        if rescan or time.monotonic() - self.scanned >= self.RESCAN_S:
+            self.rescan()
+        for pid in self.pids:
+            try:
+                tids = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                continue
+            for tid in tids:
+                try:
+                    with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                        self.thread_ns[(pid, tid)] = int(f.read().split()[0])
+                except OSError:
+                    pass  # a thread that ended meanwhile keeps its last figure
+        return sum(self.thread_ns.values())
+
+    def memory_kib(self, field):
+        """The sum over the tree's processes of a field of /proc/<pid>/status (VmRSS, VmHWM)."""
+        self.rescan()
+        total = 0
+        for pid in self.pids:
+            try:
+                with open(f"/proc/{pid}/status") as f:
+                    for line in f:
+                        if line.startswith(field + ":"):
+                            total += int(line.split()[1])
+            except OSError:
+                pass
+        return total
 
 
 def find_window(pattern):
@@ -73,25 +140,25 @@ def wait_window(pattern, timeout=60):
     raise RuntimeError(f"no window named {pattern!r} (screen: {shot})")
 
 
-def wait_idle(pid, timeout=60):
-    """Waits until the process has used no CPU to speak of for the quiet period."""
+def wait_idle(tree, timeout=60):
+    """Waits until the processes have used no CPU to speak of for the quiet period."""
     deadline = time.monotonic() + timeout
-    quiet_cpu, quiet_since = cpu_ns(pid), time.monotonic()
+    quiet_cpu, quiet_since = tree.cpu_ns(), time.monotonic()
     while time.monotonic() < deadline:
         time.sleep(0.01)
-        cpu = cpu_ns(pid)
+        cpu = tree.cpu_ns(rescan=False)
         if cpu - quiet_cpu > IDLE_CPU_NS:
             quiet_cpu, quiet_since = cpu, time.monotonic()
         elif time.monotonic() - quiet_since >= QUIET_S:
             return
 
 
-def focus_dialog(pid, pattern):
+def focus_dialog(tree, pattern):
     """Waits for a dialog and gives it the keyboard, as a user's click would. Keys typed while
     the program is busy may reach it after xdotool has remapped the keyboard for other ones."""
     window = wait_window(pattern)
     run("xdotool", "windowactivate", "--sync", window, check=False)
-    wait_idle(pid)
+    wait_idle(tree)
     return window
 
 
@@ -101,18 +168,124 @@ def wait_no_window(pattern, timeout=30):
         time.sleep(0.01)
 
 
+class XImage(ctypes.Structure):
+    """The start of Xlib's XImage, up to the fields read here."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def x11():
+    """libX11, made safe for the two threads that talk to the X server: the one that watches
+    the screen and the one that types."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XInitThreads()
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                               ctypes.POINTER(ctypes.c_ulong)] + \
+        [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+    x.XGetImage.restype = ctypes.POINTER(XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x.XStringToKeysym.restype = ctypes.c_ulong
+    x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    return x
+
+
+class Display:
+    """The bench's own connections to the X server: one reads the main window's pixels, the
+    other sends keys (XTest, as xdotool does). Starting xwd or xdotool for each look or key took
+    5 to 15 ms, which the figures carried as error; these take well under 1 ms."""
+
+    Z_PIXMAP = 2
+
+    def __init__(self):
+        self.x = x = x11()
+        self.display = x.XOpenDisplay(None)
+        self.keyboard = x.XOpenDisplay(None)
+        if not self.display or not self.keyboard:
+            raise RuntimeError("cannot open the X display")
+        self.xtest = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        # A window that is gone answers with an error, which must not end the bench.
+        self.failed = False
+
+        def on_error(_display, _event):
+            self.failed = True
+            return 0
+
+        self.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(on_error)
+        x.XSetErrorHandler(self.handler)
+
+    def pixels(self, window):
+        """The window's pixels as rows of bytes; none when the window is gone or unmapped."""
+        if window is None:
+            return []
+        x, self.failed = self.x, False
+        root = ctypes.c_ulong()
+        left, top = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        if not x.XGetGeometry(self.display, int(window), ctypes.byref(root), ctypes.byref(left),
+                              ctypes.byref(top), ctypes.byref(width), ctypes.byref(height),
+                              ctypes.byref(border), ctypes.byref(depth)) or self.failed:
+            return []
+        image = x.XGetImage(self.display, int(window), 0, 0, width.value, height.value,
+                            0xFFFFFFFF, self.Z_PIXMAP)
+        if not image or self.failed:
+            return []
+        try:
+            img = image.contents
+            data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            used = img.width * img.bits_per_pixel // 8  # the padding after a row may be anything
+            line = img.bytes_per_line
+            return [data[y * line:y * line + used] for y in range(img.height)]
+        finally:
+            x.XDestroyImage(image)
+
+    def key(self, name):
+        """Presses and releases one key without modifiers (an X keysym name: "x", "Return")."""
+        code = self.x.XKeysymToKeycode(self.keyboard, self.x.XStringToKeysym(name.encode()))
+        if not code:
+            raise RuntimeError(f"no key for {name!r}")
+        self.xtest.XTestFakeKeyEvent(self.keyboard, code, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.keyboard, code, 0, 0)
+        self.x.XFlush(self.keyboard)
+
+
+display = None
+
+
+def x_display():
+    global display
+    if display is None:
+        display = Display()
+    return display
+
+
 def pixels(window):
-    """The window's pixels as rows of bytes."""
-    dump = run("xwd", "-silent", "-id", window, check=False)
-    if len(dump) < 100:
-        return []
-    header = int.from_bytes(dump[0:4], "big")
-    width = int.from_bytes(dump[16:20], "big")
-    height = int.from_bytes(dump[20:24], "big")
-    bytes_per_line = int.from_bytes(dump[48:52], "big")
-    colours = int.from_bytes(dump[76:80], "big")
-    data = dump[header + colours * 12:]
-    return [data[y * bytes_per_line:(y + 1) * bytes_per_line] for y in range(height)] if width else []
+    """The window's pixels as rows of bytes; none when the window is gone."""
+    return x_display().pixels(window)
+
+
+def key(name):
+    x_display().key(name)
+
+
+def burst(name, count, interval_s):
+    """Types a key count times, interval_s apart; the time the last one went out."""
+    for n in range(count):
+        if n:
+            time.sleep(interval_s)
+        key(name)
+    return time.monotonic_ns()
 
 
 def first_difference(a, b):
@@ -143,29 +316,39 @@ def changed(before, after):
     return False
 
 
-def settle(pid, window, started_ns, cpu_at_start, timeout=120):
-    """Waits until screen and CPU are quiet; (seconds to the last change, CPU ms used)."""
+def settle(program, started_ns, cpu_at_start, before=None, busy=lambda: False, timeout=120):
+    """Waits until screen and CPU are quiet, and the action (busy) has ended; (seconds to the
+    last change, CPU ms used). `before`: the window's pixels from before the action."""
+    tree = program.tree
     last_change = time.monotonic_ns()
-    last_pixels = pixels(window)
-    quiet_cpu = cpu_ns(pid)
+    last_pixels = pixels(program.window) if before is None else before
+    quiet_cpu = cpu_at_start
     quiet_since = time.monotonic_ns()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        time.sleep(0.005)
-        now_pixels = pixels(window)
+        time.sleep(0.001)
+        now_pixels = pixels(program.window)
+        if not now_pixels:
+            # The program replaced its main window (Qt does that when the first web view
+            # appears): what the user sees is the new one, once it is there.
+            program.window = find_window(MAIN_TITLE)
+            now_pixels = pixels(program.window)
         now = time.monotonic_ns()
-        if changed(last_pixels, now_pixels):
+        if not now_pixels or changed(last_pixels, now_pixels):
             last_change = now
             quiet_since = now
-            quiet_cpu = cpu_ns(pid)
+            quiet_cpu = tree.cpu_ns(rescan=False)
         last_pixels = now_pixels
-        cpu = cpu_ns(pid)
+        cpu = tree.cpu_ns(rescan=False)
         if cpu - quiet_cpu > IDLE_CPU_NS:
             quiet_since = now
             quiet_cpu = cpu
-        elif now - quiet_since >= QUIET_S * 1e9:
+        elif now - quiet_since >= QUIET_S * 1e9 and not busy():
             break
     return (last_change - started_ns) / 1e9, (quiet_cpu - cpu_at_start) / 1e6
+
+
+MAIN_TITLE = "^Tagwright 4.3$"
 
 
 class Program:
@@ -176,37 +359,60 @@ class Program:
         self.process = subprocess.Popen([executable], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
+        self.tree = ProcessTree(self.pid)
+        if TIMES:
+            TIMES.write(f"pid {self.pid}\n")
         self.folder = None
+        self.pages = 0  # editor windows opened, in the order the Window menu lists them
         # The splash is the program's first window on screen.
         deadline = time.monotonic() + 30
         while not run("xdotool", "search", "--onlyvisible", "--class", "^tagwright$",
                       check=False).split() and time.monotonic() < deadline:
             time.sleep(0.002)
         self.splash_s = (time.monotonic_ns() - self.started) / 1e9
-        self.window = wait_window("^Tagwright 4.3$")
+        self.window = wait_window(MAIN_TITLE)
         self.main_s = (time.monotonic_ns() - self.started) / 1e9
         xdo("windowactivate", "--sync", self.window)
         self.quiet()
 
     def quiet(self):
-        return settle(self.pid, self.window, time.monotonic_ns(), cpu_ns(self.pid))
+        return settle(self, time.monotonic_ns(), self.tree.cpu_ns())
 
     def measure(self, action):
         """Runs the action; (seconds until the screen settled, CPU ms until idle)."""
+        global last_span
         self.quiet()
-        cpu = cpu_ns(self.pid)
+        before = pixels(self.window)
+        cpu = self.tree.cpu_ns()
+        # The screen is watched while the action runs (a burst of keys lasts a while).
+        worker = threading.Thread(target=action)
         started = time.monotonic_ns()
-        action()
-        return settle(self.pid, self.window, started, cpu)
+        worker.start()
+        result = settle(self, started, cpu, before, worker.is_alive)
+        worker.join()
+        last_span = (started, time.monotonic_ns())
+        return result
 
     def menu(self, menu_key, item_key):
         xdo("key", f"alt+{menu_key}")
         time.sleep(0.15)
         xdo("key", item_key)
 
+    def measure_menu(self, menu_key, item_key):
+        """A menu command, measured from the key that chooses it: the menu opens beforehand."""
+        xdo("key", f"alt+{menu_key}")
+        return self.measure(lambda: key(item_key))
+
+    def activate(self):
+        """Gives the main window the keyboard again, as a user's click would, when a new main
+        window has taken the place of the one that had it."""
+        self.window = wait_window(MAIN_TITLE)
+        xdo("windowactivate", "--sync", self.window)
+        self.quiet()
+
     def open_in_editor(self, path):
         self.menu("f", "o")
-        focus_dialog(self.pid, "^Open$")
+        focus_dialog(self.tree, "^Open$")
         # The dialog opens in the folder of the last file opened. There, a whole path typed loses
         # the part that leads to that folder (Qt's file dialog), so only the name is typed.
         folder = os.path.dirname(path)
@@ -218,20 +424,70 @@ class Program:
             time.sleep(0.5)
             if not find_window("^Open$"):
                 break
-        focus_dialog(self.pid, "^Tagwright$")  # the code-or-browser question
-        return self.measure(lambda: xdo("key", "y"))
+        focus_dialog(self.tree, "^Tagwright$")  # the code-or-browser question
+        self.pages += 1
+        # Yes (code view) is the default button. Return presses it at once; its mnemonic Y
+        # would hold the button down for 0.1 s before the page starts loading.
+        return self.measure(lambda: key("Return"))
 
     def go_to_line(self, line):
         self.menu("e", "g")
-        focus_dialog(self.pid, "^Go To Line$")
+        focus_dialog(self.tree, "^Go To Line$")
         xdo("key", "ctrl+a")
         xdo("type", str(line))
         xdo("key", "Return")
         wait_no_window("^Go To Line$")
 
+    def find(self, text):
+        """Edit > Find of the text from the caret; the dialog closed again."""
+        self.menu("e", "f")
+        focus_dialog(self.tree, "^Find$")
+        xdo("type", text)
+        xdo("key", "Return")
+        time.sleep(0.3)
+        xdo("key", "Escape")
+        wait_no_window("^Find$")
+
+    def idle_percent(self, seconds=10):
+        """CPU of the tree over some seconds of nothing happening, as a share of one core."""
+        global last_span
+        self.quiet()
+        # A window left alone: desktops stop a caret blinking some seconds after the last input
+        # (GTK after 10 s), and the figure is for the time after that.
+        time.sleep(IDLE_AFTER_INPUT_S)
+        cpu = self.tree.cpu_ns()
+        started = time.monotonic_ns()
+        # Looked at all along, so that a thread or process that ends meanwhile is counted.
+        while time.monotonic_ns() - started < seconds * 1e9:
+            time.sleep(0.1)
+            self.tree.cpu_ns(rescan=False)
+        used = self.tree.cpu_ns() - cpu
+        last_span = (started, time.monotonic_ns())
+        return used / (last_span[1] - started) * 100
+
+    def memory(self):
+        """The resident memory of the tree now, and how many processes it has."""
+        kib = self.tree.memory_kib("VmRSS")
+        count = len(self.tree.pids)
+        return f"{mib(kib)} ({count} process{'es' if count > 1 else ''})"
+
+    def resize(self, width, height):
+        """Resizes the main window as a user's drag would; its size afterwards."""
+        xdo("windowsize", self.window, str(width), str(height))
+        self.quiet()
+        out = run("xdotool", "getwindowgeometry", self.window, check=False).decode()
+        return out.split("Geometry:")[-1].strip() if "Geometry:" in out else "?"
+
     def end(self):
+        self.tree.rescan()
         self.process.kill()
         self.process.wait()
+        # The web engine's processes end with their parent; none may outlive the run.
+        for pid in self.tree.pids[1:]:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
 
 
 def row(name, seconds=None, cpu_ms=None, note=""):
@@ -240,6 +496,63 @@ def row(name, seconds=None, cpu_ms=None, note=""):
              "" if cpu_ms is None else f"{cpu_ms:.1f} ms",
              note]
     print(f"| {' | '.join(cells)} |", flush=True)
+    global last_span
+    if TIMES:
+        start, end = last_span or (time.monotonic_ns(),) * 2
+        TIMES.write(f"{start} {end} {' | '.join(cells)}\n")
+    last_span = None
+
+
+def mib(kib):
+    return f"{kib / 1024:.0f} MiB"
+
+
+# Pages of many lines: a key at the top, the middle and the end.
+MANY_LINES = ("large-5mb.htm", "large-20mb.htm")
+# Single-line pages: a key in the middle of the line, a burst of keys there; for some, the
+# scroll from there to the line's end.
+SINGLE_LINE = (("single-line-2mb.htm", False), ("single-line-prose-2mb.htm", False),
+               ("single-line-10mb.htm", True))
+# The window size of the second idle figure, as on a desktop (the default is 510 x 378).
+LARGE_WINDOW = (1200, 800)
+
+
+def keys_in_many_lines(program, path, name):
+    xdo("key", "ctrl+End")
+    program.quiet()
+    with open(path, "rb") as f:
+        lines = f.read().count(b"\n")
+    for place, move in (("top", "ctrl+Home"), ("middle", None), ("end", "ctrl+End")):
+        if move:
+            xdo("key", move)
+        else:
+            program.go_to_line(lines // 2)
+        program.quiet()
+        seconds, cpu = program.measure(lambda: key("x"))
+        row(f"a key at the {place} of {name}", seconds, cpu)
+
+
+def keys_in_single_line(program, path, name, scroll):
+    xdo("key", "ctrl+End")
+    program.quiet()
+    xdo("key", "ctrl+Home")
+    program.quiet()
+    # The middle of the line: half its length of steps to the right is too many keys; Find
+    # puts the caret there instead.
+    with open(path, "rb") as f:
+        blocks = f.read().count(b' id="s')
+    program.find(f'id="s{blocks // 2}"')
+    program.quiet()
+    seconds, cpu = program.measure(lambda: key("x"))
+    row(f"a key in the middle of {name}", seconds, cpu)
+    last_key = []
+    seconds, cpu = program.measure(lambda: last_key.append(burst("x", 20, 0.02)))
+    after_last = seconds - (last_key[0] - last_span[0]) / 1e9
+    row(f"20 keys in a burst into the middle of {name} (from the first key)", seconds, cpu,
+        f"{after_last * 1000:.0f} ms after the last key")
+    if scroll:
+        seconds, cpu = program.measure(lambda: key("End"))
+        row(f"End: from the middle of {name} to the end of its line", seconds, cpu)
 
 
 def main():
@@ -252,75 +565,74 @@ def main():
         row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file", seconds, cpu)
         return
     home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    program = None
+    # A bench that is stopped still ends the program it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
         print("| measured | until the screen settled | CPU until idle | |")
         print("|---|---|---|---|")
         program = Program(executable, home)
         row("start to splash", program.splash_s)
         row("start to main window", program.main_s)
+        row("memory at start", note=program.memory())
         # The clock in the status bar would change the screen every second.
         program.menu("v", "s")
         program.quiet()
 
-        for name, lines in (("large-5mb.htm", None), ("large-20mb.htm", None),
-                            ("single-line-2mb.htm", 1)):
-            seconds, cpu = program.open_in_editor(os.path.join(pages, name))
+        for name in MANY_LINES + tuple(page for page, _ in SINGLE_LINE):
+            path = os.path.join(pages, name)
+            seconds, cpu = program.open_in_editor(path)
             row(f"open {name}, to fully coloured", seconds, cpu)
-            xdo("key", "ctrl+End")
-            program.quiet()
-            total = int(run("sh", "-c", f"wc -l < {os.path.join(pages, name)}").strip() or 1)
-            places = (("middle", None),) if lines == 1 else (("top", "ctrl+Home"), ("middle", None),
-                                                             ("end", "ctrl+End"))
-            for place, key in places:
-                if key:
-                    xdo("key", key)
-                elif lines == 1:
-                    xdo("key", "ctrl+Home")
-                    program.quiet()
-                    # The middle of the single line: half its length of steps to the right is
-                    # too many keys; Find puts the caret there instead.
-                    with open(os.path.join(pages, name), "rb") as f:
-                        blocks = f.read().count(b'<section id="s')
-                    program.menu("e", "f")
-                    focus_dialog(program.pid, "^Find$")
-                    xdo("type", f'id="s{blocks // 2}"')
-                    xdo("key", "Return")
-                    time.sleep(0.3)
-                    xdo("key", "Escape")
-                    wait_no_window("^Find$")
-                else:
-                    program.go_to_line(total // 2)
-                program.quiet()
-                seconds, cpu = program.measure(lambda: xdo("key", "x"))
-                row(f"a key at the {place} of {name}", seconds, cpu)
-            if lines == 1:
-                seconds, cpu = program.measure(lambda: xdo("type", "--delay", "20", "x" * 20))
-                row(f"20 keys in a burst into {name} (from the first key)", seconds, cpu)
-        row("peak memory", note=f"{peak_memory_kib(program.pid) / 1024:.0f} MiB")
+            if name in MANY_LINES:
+                keys_in_many_lines(program, path, name)
+            else:
+                keys_in_single_line(program, path, name, dict(SINGLE_LINE)[name])
+        row(f"peak memory, after the {program.pages} pages",
+            note=mib(program.tree.memory_kib("VmHWM")))
 
         # Previews: a small page, saved first, shown in a browser window.
         small = os.path.join(home, "small.htm")
         with open(small, "w") as f:
             f.write("<html><head><title>Small</title></head><body><p>small</p></body></html>\n")
         program.open_in_editor(small)
-        seconds, cpu = program.measure(lambda: program.menu("v", "i"))
-        row("first preview", seconds, cpu)
-        program.menu("w", "4")  # back to the small page
-        program.quiet()
-        seconds, cpu = program.measure(lambda: program.menu("v", "i"))
-        row("repeated preview", seconds, cpu)
+        small_window = program.pages
+        seconds, cpu = program.measure_menu("v", "i")
+        row("first preview of small.htm", seconds, cpu)
+        program.activate()
 
+        def back_to_small_page():
+            program.menu("w", str(small_window))
+            program.quiet()
+
+        back_to_small_page()
+        seconds, cpu = program.measure_menu("v", "i")
+        row("repeated preview of small.htm, unchanged", seconds, cpu)
+        back_to_small_page()
+        xdo("key", "ctrl+End")
+        xdo("key", "x")
         program.quiet()
-        cpu = cpu_ns(program.pid)
-        time.sleep(10)
-        idle = (cpu_ns(program.pid) - cpu) / 1e9 / 10 * 100
-        row("idle, four pages and a browser window open", note=f"{idle:.2f} % of one core")
+        seconds, cpu = program.measure_menu("v", "i")
+        row("repeated preview of small.htm after an edit (saves it first)", seconds, cpu)
+        row("memory with the browser window", note=program.memory())
+
+        # Idle as the user leaves it: the status bar and its clock shown again.
+        program.menu("v", "s")
+        what = f"{program.pages} pages and a browser window open, status bar shown"
+        row(f"idle, {what}, default size", note=f"{program.idle_percent():.2f} % of one core")
+        size = program.resize(*LARGE_WINDOW)
+        row(f"idle, {what}, {size}", note=f"{program.idle_percent():.2f} % of one core")
+        program.menu("v", "s")
+        row(f"idle, as above at {size} with the status bar hidden",
+            note=f"{program.idle_percent():.2f} % of one core")
         program.end()
+        program = None
 
         seconds, cpu = exit_with_large_settings(executable)
         row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file, until the process ended",
             seconds, cpu)
     finally:
+        if program:
+            program.end()
         shutil.rmtree(home, ignore_errors=True)
 
 
@@ -344,10 +656,12 @@ def exit_with_large_settings(executable):
                 f.write(block)
                 written += len(block)
         program = Program(executable, home)
+        # The menu opens first: the time runs from the key that chooses Exit.
+        xdo("key", "alt+f")
         program.quiet()
-        cpu = cpu_ns(program.pid)
+        cpu = program.tree.cpu_ns()
         started = time.monotonic_ns()
-        program.menu("f", "x")
+        key("x")
         _, _, usage = os.wait4(program.pid, 0)
         seconds = (time.monotonic_ns() - started) / 1e9
         cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000 - cpu / 1e6
