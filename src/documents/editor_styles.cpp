@@ -33,6 +33,10 @@ EditorStyles::EditorStyles(QsciScintilla& editor, QsciLexer& lexer)
 
 void EditorStyles::applyAll() {
   for (const StyleMapping& row : styleMap()) applyMapping(row);
+  // A control character shows as its name in a box, in this style's font. QScintilla gives it
+  // no font of its own, so it would take the platform's default family at whatever size that
+  // resolves to, which differs between editors; it takes the text's regular font instead.
+  lexer_.setFont(styleFont(kNoItem), QsciScintillaBase::STYLE_CONTROLCHAR);
 }
 
 QColor EditorStyles::foreColour(int item) const {
