@@ -225,7 +225,7 @@ def preview(desktop, start):
         f.write('<html><head><title>First Title</title></head><body style="margin:0">'
                 '<a href="other.htm" style="display:block;height:100vh">to the other page</a>'
                 "</body></html>\n")
-    program, _ = start_program(desktop, start)
+    program, window = start_program(desktop, start)
     program.menu("File", "Open")
     type_into_file_dialog(desktop, program, "Open", path)
     answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
@@ -245,6 +245,8 @@ def preview(desktop, start):
     browser = program.wait_for("frame", "Second Title", "the preview")
     desktop.screenshot("preview")
     check(b"Second Title" in read(path), "the preview saved the page first")
+    # The first web view leaves the main window as it was: what holds it keeps holding it.
+    equal(desktop.windows(MAIN), [window], "the main window's X window after the first preview")
     # Side by side, so that a click on the editor reaches it and not the preview on top.
     program.menu("Window", "Tile Vertical")
     desktop.wait(lambda: program.find("frame", path).extents()[0] !=
