@@ -132,12 +132,13 @@ class SettingsTest : public QObject {
   void valuesAreWrittenAsTheirTexts() {
     platform::IniSettingsStore inner;
     testing::RecordingSettingsStore store(inner);
-    app::settings::writeBool(store, "View", "Statusbar", false);
-    app::settings::writeBool(store, "View", "Toolbar", true);
-    app::settings::writeNumber(store, "Main", "Top", 105);
-    app::settings::writeNumber(store, "Main", "Width", 7680.0);
-    app::settings::writeNumber(store, "Main", "Left", 1574.5);
-    app::settings::writeNumber(store, "Main", "WindowState", 2);
+    namespace s = app::settings;
+    store.saveSettings("Tagwright", {s::boolSetting("View", "Statusbar", false),
+                                     s::boolSetting("View", "Toolbar", true),
+                                     s::numberSetting("Main", "Top", 105),
+                                     s::numberSetting("Main", "Width", 7680.0),
+                                     s::numberSetting("Main", "Left", 1574.5),
+                                     s::numberSetting("Main", "WindowState", 2)});
     QCOMPARE(store.log, QStringList({"save View/Statusbar=False", "save View/Toolbar=True",
                                      "save Main/Top=105", "save Main/Width=7680",
                                      "save Main/Left=1574.5", "save Main/WindowState=2"}));

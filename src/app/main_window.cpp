@@ -378,7 +378,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::writeSettings() {
   namespace s = settings;
-  auto text = [](const char* name) { return QString::fromLatin1(name); };
   const QRect frame = frameGeometry();
   const int state = isMinimized()   ? s::kStateMinimised
                     : isMaximized() ? s::kStateMaximised
@@ -386,15 +385,13 @@ void MainWindow::writeSettings() {
   // In one go: the store writes its file once, however large it is.
   settings_.saveSettings(
       platform::appTitle(),
-      {{text(s::kView), text(s::kToolbar),
-        s::boolText(menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked())},
-       {text(s::kView), text(s::kStatusbar),
-        s::boolText(menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked())},
-       {text(s::kMain), text(s::kTop), s::numberText(pixelsToTwipsY(frame.top()))},
-       {text(s::kMain), text(s::kLeft), s::numberText(pixelsToTwipsX(frame.left()))},
-       {text(s::kMain), text(s::kHeight), s::numberText(pixelsToTwipsY(frame.height()))},
-       {text(s::kMain), text(s::kWidth), s::numberText(pixelsToTwipsX(frame.width()))},
-       {text(s::kMain), text(s::kWindowState), s::numberText(state)}});
+      {s::boolSetting(s::kView, s::kToolbar, menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked()),
+       s::boolSetting(s::kView, s::kStatusbar, menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked()),
+       s::numberSetting(s::kMain, s::kTop, pixelsToTwipsY(frame.top())),
+       s::numberSetting(s::kMain, s::kLeft, pixelsToTwipsX(frame.left())),
+       s::numberSetting(s::kMain, s::kHeight, pixelsToTwipsY(frame.height())),
+       s::numberSetting(s::kMain, s::kWidth, pixelsToTwipsX(frame.width())),
+       s::numberSetting(s::kMain, s::kWindowState, state)});
 }
 
 }  // namespace tagwright::app

@@ -46,13 +46,12 @@ float readNumber(platform::SettingsStore& store, const char* section, const char
                                                                                      : fallback;
 }
 
-void writeBool(platform::SettingsStore& store, const char* section, const char* key, bool value) {
-  store.saveSetting(platform::appTitle(), Text(section), Text(key), boolText(value));
+platform::Setting boolSetting(const char* section, const char* key, bool value) {
+  return {Text(section), Text(key), boolText(value)};
 }
 
-void writeNumber(platform::SettingsStore& store, const char* section, const char* key,
-                 double value) {
-  store.saveSetting(platform::appTitle(), Text(section), Text(key), numberText(value));
+platform::Setting numberSetting(const char* section, const char* key, double value) {
+  return {Text(section), Text(key), numberText(value)};
 }
 
 }  // namespace tagwright::app::settings

@@ -2,9 +2,7 @@
 
 #include <QString>
 
-namespace tagwright::platform {
-class SettingsStore;
-}
+#include "platform/settings_store.h"
 
 namespace tagwright::app {
 
@@ -38,9 +36,9 @@ bool readBool(platform::SettingsStore& store, const char* section, const char* k
 float readNumber(platform::SettingsStore& store, const char* section, const char* key,
                  float fallback);
 
-void writeBool(platform::SettingsStore& store, const char* section, const char* key, bool value);
-void writeNumber(platform::SettingsStore& store, const char* section, const char* key,
-                 double value);
+// A value as it is written, for SettingsStore::saveSettings: all of a shutdown's go in one write.
+platform::Setting boolSetting(const char* section, const char* key, bool value);
+platform::Setting numberSetting(const char* section, const char* key, double value);
 
 QString boolText(bool value);
 QString numberText(double value);
