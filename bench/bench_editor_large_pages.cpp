@@ -43,7 +43,7 @@ QString SingleLinePath() {
   return path;
 }
 
-std::unique_ptr<EditorComponent> ShownEditor() {
+std::unique_ptr<EditorComponent> shownEditor() {
   auto editor = std::make_unique<EditorComponent>();
   editor->resize(1000, 700);
   editor->show();
@@ -76,7 +76,7 @@ void TypeKey(EditorComponent& editor, char c) {
 }
 
 void OpenToFirstPaint(benchmark::State& state, const QString& path) {
-  auto editor = ShownEditor();
+  auto editor = shownEditor();
   for (auto _ : state) {
     Open(*editor, path);
     editor->repaint();
@@ -89,7 +89,7 @@ void BM_OpenSingleLinePage(benchmark::State& state) { OpenToFirstPaint(state, Si
 
 // position: 0 start, 1 middle, 2 end of the text.
 void TypeInto(benchmark::State& state, const QString& path) {
-  auto editor = ShownEditor();
+  auto editor = shownEditor();
   Open(*editor, path);
   const long length = editor->SendScintilla(EditorComponent::SCI_GETLENGTH);
   const long at = state.range(0) == 0 ? 0 : state.range(0) == 1 ? length / 2 : length;
@@ -104,7 +104,7 @@ void BM_TypeInSingleLinePage(benchmark::State& state) { TypeInto(state, SingleLi
 
 // Colouring a page after it was opened happens in idle time: the window keeps handling events.
 void IdleStyling(benchmark::State& state, const QString& path) {
-  auto editor = ShownEditor();
+  auto editor = shownEditor();
   double longest = 0;
   for (auto _ : state) {
     Open(*editor, path);
@@ -118,7 +118,7 @@ void BM_IdleStylingLargePage(benchmark::State& state) { IdleStyling(state, Large
 void BM_IdleStylingSingleLinePage(benchmark::State& state) { IdleStyling(state, SingleLinePath()); }
 
 void BM_ScrollLargePage(benchmark::State& state) {
-  auto editor = ShownEditor();
+  auto editor = shownEditor();
   Open(*editor, LargePath());
   StyleInIdleTime(*editor);
   const long lines = editor->lines();

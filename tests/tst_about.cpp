@@ -86,18 +86,18 @@ class AboutTest : public QObject {
 
  private slots:
   void init() {
-    dialogs_.Reset();
+    dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
     regFile_ = dir_->filePath("registry.reg");
-    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
                                           "\"RegisteredOrganization\"=\"Example Works\"\r\n")));
   }
 
   void cleanup() {
     main_.reset();
     store_.reset();
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
-    QVERIFY(dialogs_.Asked().isEmpty());  // the fixed key path is never reported
+    QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; ")));
+    QVERIFY(dialogs_.asked().isEmpty());  // the fixed key path is never reported
     QCOMPARE(AboutDialogsAlive(), 0);
   }
 
@@ -199,7 +199,7 @@ class AboutTest : public QObject {
     QVERIFY(first);
     first->move(first->pos() + QPoint(37, 23));
     const QPoint moved = first->pos();
-    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
                                           "\"RegisteredOrganization\"=\"New Org\"\r\n")));
     AboutDialog* second = aboutDialog();
     QCOMPARE(second, first);
@@ -220,7 +220,7 @@ class AboutTest : public QObject {
     QCOMPARE(main_->aboutDialog(), about);
     QCOMPARE(about->ownerName()->text(), QString("Ann Example"));  // kept while hidden
 
-    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
+    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
     QCOMPARE(aboutDialog(), about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->ownerName()->text(), QString("Cy Later"));
@@ -271,7 +271,7 @@ class AboutTest : public QObject {
     if (file.isEmpty())
       QVERIFY(QFile::remove(regFile_));
     else
-      QVERIFY(testing::WriteFileBytes(regFile_, file));
+      QVERIFY(testing::writeFileBytes(regFile_, file));
     NewMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about && about->isVisible());
@@ -280,7 +280,7 @@ class AboutTest : public QObject {
   }
 
   void valuesShownAsTextNotMarkup() {
-    QVERIFY(testing::WriteFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
                                           "\"RegisteredOrganization\"=\"AT&T <i>x\"\r\n")));
     NewMainWindow();
     AboutDialog* about = aboutDialog();
@@ -316,7 +316,7 @@ class AboutTest : public QObject {
     const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
-    QVERIFY(testing::WriteFileBytes(dir_->filePath("etc-xdg/Tagwright/registry.reg"),
+    QVERIFY(testing::writeFileBytes(dir_->filePath("etc-xdg/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
                                 "\"RegisteredOrganization\"=\"Machine Org\"\r\n")));
     NewMainWindow(false);
@@ -324,7 +324,7 @@ class AboutTest : public QObject {
     QVERIFY(about);
     QCOMPARE(about->ownerName()->text(), QString("Machine"));
     QCOMPARE(about->organisation()->text(), QString("Machine Org"));
-    QVERIFY(testing::WriteFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
+    QVERIFY(testing::writeFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
                       OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
     AboutDialog* again = aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);

@@ -27,7 +27,7 @@ using testing::kLoadTimeoutMs;
 
 namespace {
 
-QString Fixture(const QString& name) { return testing::Fixture(QStringLiteral("browser"), name); }
+QString fixture(const QString& name) { return testing::fixture(QStringLiteral("browser"), name); }
 
 }  // namespace
 
@@ -50,15 +50,15 @@ class BrowserComponentTest : public QObject {
   static int Load(BrowserComponent& view, const QString& address) {
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
     if (!view.Navigate(address)) return -1;
-    if (!testing::WaitUntil([&] { return !view.Busy(); }, kLoadTimeoutMs)) return -2;
+    if (!testing::waitUntil([&] { return !view.Busy(); }, kLoadTimeoutMs)) return -2;
     return static_cast<int>(completed.count());
   }
 
  private slots:
-  void initTestCase() { QVERIFY(server_.IsListening()); }
+  void initTestCase() { QVERIFY(server_.isListening()); }
 
   void init() {
-    testing::ClearIniSettings(kApp);
+    testing::clearIniSettings(kApp);
     server_.requests.clear();
     settings_ = std::make_unique<testing::RecordingSettingsStore>(disk_);
   }
@@ -123,10 +123,10 @@ class BrowserComponentTest : public QObject {
   void busyFromRequestToEnd_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("title");
-    QTest::newRow("file") << Fixture("first.htm") << "First Page";
-    QTest::newRow("web page") << server_.Url("/page/Fast") << "Fast";
-    QTest::newRow("slow web page") << server_.Url("/slow/Slow") << "Slow";
-    QTest::newRow("missing file") << Fixture("missing.htm") << QString();
+    QTest::newRow("file") << fixture("first.htm") << "First Page";
+    QTest::newRow("web page") << server_.url("/page/Fast") << "Fast";
+    QTest::newRow("slow web page") << server_.url("/slow/Slow") << "Slow";
+    QTest::newRow("missing file") << fixture("missing.htm") << QString();
   }
 
   void busyFromRequestToEnd() {
@@ -159,8 +159,8 @@ class BrowserComponentTest : public QObject {
   // A move inside the same page loads nothing: the component must not stay busy.
   void sameDocumentMoveFallsIdle() {
     BrowserComponent& view = View();
-    QCOMPARE(Load(view, server_.Url("/links")), 1);
-    QVERIFY(view.Navigate(server_.Url("/links#end")));
+    QCOMPARE(Load(view, server_.url("/links")), 1);
+    QVERIFY(view.Navigate(server_.url("/links#end")));
     QVERIFY(view.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), BrowserComponent::kStartGraceMs + 2000);
     QCOMPARE(view.url().fragment(), QStringLiteral("end"));
@@ -170,9 +170,9 @@ class BrowserComponentTest : public QObject {
   void pagesWithoutTitleHaveAName_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("name");
-    QTest::newRow("file") << Fixture("notitle.htm") << "notitle.htm";
-    QTest::newRow("web page") << server_.Url("/notitle")
-                              << server_.Url("/notitle").mid(QStringLiteral("http://").size());
+    QTest::newRow("file") << fixture("notitle.htm") << "notitle.htm";
+    QTest::newRow("web page") << server_.url("/notitle")
+                              << server_.url("/notitle").mid(QStringLiteral("http://").size());
   }
 
   void pagesWithoutTitleHaveAName() {
@@ -188,9 +188,9 @@ class BrowserComponentTest : public QObject {
     QVERIFY(!view.GoBack());
     QVERIFY(!view.GoForward());
     QVERIFY(!view.Busy());
-    QCOMPARE(Load(view, Fixture("first.htm")), 1);
+    QCOMPARE(Load(view, fixture("first.htm")), 1);
     QVERIFY(!view.GoBack());
-    QCOMPARE(Load(view, Fixture("second.htm")), 1);
+    QCOMPARE(Load(view, fixture("second.htm")), 1);
 
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
     QVERIFY(view.GoBack());
@@ -206,10 +206,10 @@ class BrowserComponentTest : public QObject {
 
   void stopCancelsASlowLoad() {
     BrowserComponent& view = View();
-    QCOMPARE(Load(view, server_.Url("/page/Fast")), 1);
+    QCOMPARE(Load(view, server_.url("/page/Fast")), 1);
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
     server_.requests.clear();
-    QVERIFY(view.Navigate(server_.Url("/slow/Slow")));
+    QVERIFY(view.Navigate(server_.url("/slow/Slow")));
     QTRY_VERIFY(server_.requests.contains(QStringLiteral("/slow/Slow")));
     view.Stop();
     QVERIFY(!view.Busy());
@@ -223,9 +223,9 @@ class BrowserComponentTest : public QObject {
   // Stopped before the engine started it: still reported, once.
   void stopRightAfterTheRequest() {
     BrowserComponent& view = View();
-    QCOMPARE(Load(view, server_.Url("/page/Fast")), 1);
+    QCOMPARE(Load(view, server_.url("/page/Fast")), 1);
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
-    QVERIFY(view.Navigate(server_.Url("/slow/Never")));
+    QVERIFY(view.Navigate(server_.url("/slow/Never")));
     view.Stop();
     QVERIFY(!view.Busy());
     QCOMPARE(completed.count(), 1);
@@ -237,8 +237,8 @@ class BrowserComponentTest : public QObject {
 
   void homeAndSearchPages() {
     BrowserComponent& view = View();
-    disk_.saveSetting(kApp, "Browser", "HomePage", Fixture("home.htm"));
-    disk_.saveSetting(kApp, "Browser", "SearchPage", server_.Url("/page/Search"));
+    disk_.saveSetting(kApp, "Browser", "HomePage", fixture("home.htm"));
+    disk_.saveSetting(kApp, "Browser", "SearchPage", server_.url("/page/Search"));
     QVERIFY(view.GoHome());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Test Home"));
@@ -248,7 +248,7 @@ class BrowserComponentTest : public QObject {
     QVERIFY(settings_->log.contains(QStringLiteral("get Browser/HomePage")));
     QVERIFY(settings_->log.contains(QStringLiteral("get Browser/SearchPage")));
 
-    disk_.saveSetting(kApp, "Browser", "HomePage", server_.Url("/page/Other%20Home"));
+    disk_.saveSetting(kApp, "Browser", "HomePage", server_.url("/page/Other%20Home"));
     QVERIFY(view.GoHome());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Other Home"));
@@ -276,7 +276,7 @@ class BrowserComponentTest : public QObject {
     };
     write("own.css", "body { color: rgb(1, 2, 3); }");
     write("secret.txt", "secret");
-    const QByteArray remote = server_.Url("/remote").toUtf8();
+    const QByteArray remote = server_.url("/remote").toUtf8();
     write("page.htm",
           "<html><head><title>Local</title><link rel=stylesheet href=own.css>"
           "<link rel=stylesheet href=" + remote + ".css></head><body><img src=" + remote +
@@ -302,14 +302,14 @@ class BrowserComponentTest : public QObject {
 
   void aPageWhoseRendererDiedSaysSoUntilRefreshed() {
     BrowserComponent& view = View();
-    QVERIFY(Load(view, server_.Url("/page/Alive")) >= 1);
+    QVERIFY(Load(view, server_.url("/page/Alive")) >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0, kLoadTimeoutMs);
     ::kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Page stopped working"),
                               kLoadTimeoutMs);
     QVERIFY(view.Refresh());
     QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Alive"), kLoadTimeoutMs);
-    QCOMPARE(view.url(), QUrl(server_.Url("/page/Alive")));
+    QCOMPARE(view.url(), QUrl(server_.url("/page/Alive")));
   }
 
   void sizeInTwips() {

@@ -36,7 +36,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
 
   // The reports that have come in, once all of these have (empty if they did not in time).
   QMap<QString, QString> ReportsOf(const QStringList& ways) {
-    const bool all = testing::WaitUntil(
+    const bool all = testing::waitUntil(
         [&] {
           const QMap<QString, QString> reports = server_.reports();
           for (const QString& way : ways)
@@ -50,15 +50,15 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
 
  private slots:
   void initTestCase() {
-    QVERIFY(server_.IsListening());
+    QVERIFY(server_.isListening());
     // A downloaded site beside a folder of secrets, as in a user's home.
-    QVERIFY(CopyFolder(Fixture(QStringLiteral("local")), home_.path()));
+    QVERIFY(CopyFolder(fixture(QStringLiteral("local")), home_.path()));
     site_ = home_.path() + QStringLiteral("/site");
     secret_ = home_.path() + QStringLiteral("/secret");
     QFile where(site_ + QStringLiteral("/where.js"));
     QVERIFY(where.open(QIODevice::WriteOnly));
     where.write(QStringLiteral("var server = '%1'; var secret = '%2';\n")
-                    .arg(server_.Url(QString()), secret_)
+                    .arg(server_.url(QString()), secret_)
                     .toUtf8());
     where.close();
     // A font of the system's (fonts-liberation), rather than a copy in the repository.
@@ -67,14 +67,14 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     QVERIFY(QFile::copy(font, site_ + QStringLiteral("/fonts/local.ttf")));
   }
 
-  void init() { StartUp(); }
-  void cleanup() { TearDown(); }
+  void init() { startUp(); }
+  void cleanup() { tearDown(); }
 
   // Every way a page has of reading another file, on both spellings of a local address:
   // file: and the page's own origin. The page's own windows (window.open) too, with and
   // without a click.
   void aHostilePageReadsNoOtherFile() {
-    BrowserWindow* window = OpenLoaded(site_ + QStringLiteral("/hostile.htm"), "Hostile");
+    BrowserWindow* window = openLoaded(site_ + QStringLiteral("/hostile.htm"), "Hostile");
     QVERIFY(window);
     QStringList ways;
     for (const char* kind : {"file", "own"}) {
@@ -83,7 +83,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     }
     QMap<QString, QString> reports = ReportsOf(ways);
     QVERIFY(!reports.isEmpty());
-    QVERIFY(ClickElement(window, QStringLiteral("open")));
+    QVERIFY(clickElement(window, QStringLiteral("open")));
     reports = ReportsOf(ways + QStringList{"clicked-file", "clicked-own"});
     QVERIFY(!reports.isEmpty());
     for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
@@ -109,12 +109,12 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   void anHonestPageShowsWhatItUses() {
     QFETCH(QString, page);
     QFETCH(QStringList, ways);
-    BrowserWindow* window = Open(site_ + QLatin1Char('/') + page);
+    BrowserWindow* window = open(site_ + QLatin1Char('/') + page);
     for (int load = 0; load < 2; ++load) {
       if (load == 1) {
-        QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
         server_.requests.clear();
-        Click(window, "Refresh");
+        click(window, "Refresh");
       }
       const QMap<QString, QString> reports = ReportsOf(ways);
       QVERIFY(!reports.isEmpty());
@@ -129,7 +129,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   // window found by its path.
   void aLocalPageIsKnownByItsPath() {
     const QString path = site_ + QStringLiteral("/frame.htm");
-    BrowserWindow* window = OpenLoaded(path, "Frame");
+    BrowserWindow* window = openLoaded(path, "Frame");
     QVERIFY(window);
     QVERIFY(window->webView().Shows(path));
     QCOMPARE(browser::AddressFromUrl(window->webView().url()), path);
@@ -138,7 +138,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
 
   // A web page, here one from 127.0.0.1, shows no local file, whatever it calls it.
   void aWebPageReachesNoLocalFile() {
-    Open(server_.Url(QStringLiteral("/reaches-files?") + secret_ + QStringLiteral("/secret.png")));
+    open(server_.url(QStringLiteral("/reaches-files?") + secret_ + QStringLiteral("/secret.png")));
     const QMap<QString, QString> reports = ReportsOf({"file", "local"});
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.value("file"), QStringLiteral("refused"));

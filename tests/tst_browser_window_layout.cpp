@@ -26,12 +26,12 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(server_.IsListening()); }
-  void init() { StartUp(); }
-  void cleanup() { TearDown(); }
+  void initTestCase() { QVERIFY(server_.isListening()); }
+  void init() { startUp(); }
+  void cleanup() { tearDown(); }
 
   void controlsArePlacedInTwips() {
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     subWindowOf(window)->resize(700, 500);
     QTRY_VERIFY(window->width() < 700);
     const int w = window->width();
@@ -54,12 +54,12 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   }
 
   void designSize() {
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     QCOMPARE(window->size(), platform::twipsToPixels(6540, 5130));
   }
 
   void toolbarButtonsAndImages() {
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     const QStringList keys{"Back", "Forward", "Stop", "Refresh", "Home", "Search"};
     QCOMPARE(window->toolBar()->actions().size(), keys.size());
     QCOMPARE(window->icons().count(), keys.size());
@@ -95,7 +95,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   }
 
   void windowIconAndNoClosePrompt() {
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     const QImage own = QIcon(":/icons/browser.svg").pixmap(16, 16).toImage();
     QCOMPARE(window->windowIcon().pixmap(16, 16).toImage(), own);
     QCOMPARE(subWindowOf(window)->windowIcon().pixmap(16, 16).toImage(), own);
@@ -106,7 +106,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
 
   // Only Enter navigates; other keys are the box's own, and Enter still reaches the box.
   void otherKeysOnlyEdit() {
-    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
     QComboBox* box = window->addressBox();
     box->setFocus();
@@ -115,18 +115,18 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QTest::keyClick(box, Qt::Key_Tab);
     box->setFocus();
     QTest::keyClicks(box, "m");
-    QCOMPARE(window->identity(), Fixture("first.htm"));
+    QCOMPARE(window->identity(), fixture("first.htm"));
     QVERIFY(!window->busyPoll().isActive());
     QCOMPARE(window->webView().LocationName(), QStringLiteral("First Page"));
     QSignalSpy returned(box->lineEdit(), &QLineEdit::returnPressed);
-    PressEnter(window);
+    pressEnter(window);
     QCOMPARE(returned.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->addressBox()->count(), 1);
   }
 
   void theAccessKeyFocusesTheAddressBox() {
-    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
     window->webView().setFocus();
     QTRY_VERIFY(!window->addressBox()->hasFocus());
@@ -146,7 +146,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
 
   void layoutFollowsTheWindowAndSkipsNegativeSizes() {
     QFETCH(QSize, size);
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     const QRect box = window->addressBox()->geometry();
     const QSize view = window->webView().size();
     window->resize(size);
@@ -165,7 +165,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
   }
 
   void minimisingAndRestoringKeepsTheWindowUsable() {
-    BrowserWindow* window = OpenWithoutAPage();
+    BrowserWindow* window = openWithoutAPage();
     QMdiSubWindow* sub = subWindowOf(window);
     sub->resize(600, 450);
     QTRY_VERIFY(window->height() < 450);
@@ -177,20 +177,20 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QVERIFY(window->webView().height() >= 0);
     sub->showNormal();
     QTRY_COMPARE(window->webView().size(), view);
-    TypeAddress(window, Fixture("second.htm"));
-    PressEnter(window);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    typeAddress(window, fixture("second.htm"));
+    pressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
   }
 
   // The keys of every browser, sent as real key events to the window's address box and to
   // its page; the main window's menus get none.
   void browserKeysDoWhatTheirButtonsDo() {
-    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
-    TypeAddress(window, Fixture("second.htm"));
-    PressEnter(window);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == "Second Page", kLoadTimeoutMs);
+    typeAddress(window, fixture("second.htm"));
+    pressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window) && window->windowTitle() == "Second Page", kLoadTimeoutMs);
     // Keys go to the active window, as the user's do.
     window->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window->window()));
@@ -204,32 +204,32 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
                                                    : &window->webView();
     QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Second Page"), kLoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier},
                                          std::pair{Qt::Key_R, Qt::ControlModifier}}) {
       QSignalSpy loads(&window->webView(), &browser::BrowserComponent::DownloadComplete);
       QTest::keyClick(box, key, modifiers);
       QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, kLoadTimeoutMs);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QTest::keyClick(box, Qt::Key_Home, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Tagwright Home"), kLoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     // Escape stops a slow load.
-    TypeAddress(window, server_.Url("/slow/Slow"));
-    PressEnter(window);
+    typeAddress(window, server_.url("/slow/Slow"));
+    pressEnter(window);
     QTRY_VERIFY_WITH_TIMEOUT(window->webView().Busy() && window->windowTitle() == kWorking,
                              kLoadTimeoutMs);
     QTest::keyClick(box, Qt::Key_Escape);
-    QTRY_VERIFY(Idle(window));
+    QTRY_VERIFY(idle(window));
     QVERIFY(window->windowTitle() != kWorking);
     // And at once after Enter, before the engine has said that the load started.
-    TypeAddress(window, server_.Url("/slow/Slower"));
-    PressEnter(window);
+    typeAddress(window, server_.url("/slow/Slower"));
+    pressEnter(window);
     QVERIFY(window->webView().Busy());
     QTest::keyClick(box, Qt::Key_Escape);
     QVERIFY(!window->webView().Busy());
-    QTRY_VERIFY(Idle(window));
+    QTRY_VERIFY(idle(window));
     // What a screen reader reads.
     QAccessibleInterface* address = QAccessible::queryAccessibleInterface(window->addressBox());
     QVERIFY(address);

@@ -19,23 +19,23 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(server_.IsListening()); }
-  void init() { StartUp(); }
-  void cleanup() { TearDown(); }
+  void initTestCase() { QVERIFY(server_.isListening()); }
+  void init() { startUp(); }
+  void cleanup() { tearDown(); }
 
   void openingShowsNoCaptionUntilTheFirstLoadEnds_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("title");
-    QTest::newRow("file path") << Fixture("first.htm") << "First Page";
-    QTest::newRow("web page") << server_.Url("/page/Fast") << "Fast";
-    QTest::newRow("slow web page") << server_.Url("/slow/Slow") << "Slow";
-    QTest::newRow("missing file") << Fixture("missing.htm") << "";
+    QTest::newRow("file path") << fixture("first.htm") << "First Page";
+    QTest::newRow("web page") << server_.url("/page/Fast") << "Fast";
+    QTest::newRow("slow web page") << server_.url("/slow/Slow") << "Slow";
+    QTest::newRow("missing file") << fixture("missing.htm") << "";
   }
 
   void openingShowsNoCaptionUntilTheFirstLoadEnds() {
     QFETCH(QString, address);
     QFETCH(QString, title);
-    BrowserWindow* window = Open(address);
+    BrowserWindow* window = open(address);
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
     QCOMPARE(window->windowTitle(), QString());
     QCOMPARE(windows().activeChild(), window);
@@ -51,28 +51,28 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     const QString name = window->webView().LocationName();
     if (!title.isEmpty()) QCOMPARE(name, title);
     QVERIFY(!name.isEmpty());
-    QCOMPARE(Captions(captions), QStringList{name});
+    QCOMPARE(captionsSeen(captions), QStringList{name});
     QCOMPARE(subWindowOf(window)->windowTitle(), name);
     QVERIFY(!window->busyPoll().isActive());
     QCOMPARE(window->identity(), address);
   }
 
   void enterNavigatesAndChoosingTheEntryGoesBack() {
-    const QString opening = server_.Url("/page/Opening");
-    BrowserWindow* window = OpenLoaded(opening, "Opening");
+    const QString opening = server_.url("/page/Opening");
+    BrowserWindow* window = openLoaded(opening, "Opening");
     QVERIFY(window);
     QSignalSpy captions(window, &QWidget::windowTitleChanged);
-    const QString typed = server_.Url("/slow/Typed");
-    TypeAddress(window, typed);
+    const QString typed = server_.url("/slow/Typed");
+    typeAddress(window, typed);
     QCOMPARE(window->identity(), typed);
     QVERIFY(!window->busyPoll().isActive());  // typing alone navigates nowhere
-    PressEnter(window);
+    pressEnter(window);
     QVERIFY(window->busyPoll().isActive());
     QTRY_COMPARE(window->windowTitle(), kWorking);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Typed"));
-    QCOMPARE(Captions(captions).first(), kWorking);
-    QCOMPARE(Captions(captions).last(), QStringLiteral("Typed"));
+    QCOMPARE(captionsSeen(captions).first(), kWorking);
+    QCOMPARE(captionsSeen(captions).last(), QStringLiteral("Typed"));
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(window->addressBox()->itemText(0), opening);
     QCOMPARE(window->identity(), typed);
@@ -87,7 +87,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QTest::keyClick(box->view(), Qt::Key_Return);
     QCOMPARE(window->identity(), opening);
     QVERIFY(window->busyPoll().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Opening"));
     QCOMPARE(window->addressBox()->count(), 1);
     QCOMPARE(windows().findBrowser(opening), window);
@@ -96,14 +96,14 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   // The box never swaps what was typed for its list entry, not even for one that differs only
   // in letter case: one navigation, to exactly the typed text, which stays the identity.
   void enterKeepsTheTypedTextExactly() {
-    const QString opening = server_.Url("/page/Opening");
-    BrowserWindow* window = OpenLoaded(opening, "Opening");
+    const QString opening = server_.url("/page/Opening");
+    BrowserWindow* window = openLoaded(opening, "Opening");
     QVERIFY(window);
     server_.requests.clear();
-    const QString typed = server_.Url("/page/OPENING");
-    TypeAddress(window, typed);
-    PressEnter(window);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    const QString typed = server_.url("/page/OPENING");
+    typeAddress(window, typed);
+    pressEnter(window);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("OPENING"));
     window->webView().setFocus();  // the box loses the focus: still nothing changes
     QTest::qWait(200);
@@ -114,10 +114,10 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
   }
 
   void followingALinkChangesOnlyTheCaption() {
-    const QString path = Fixture("first.htm");
-    BrowserWindow* window = OpenLoaded(path, "First Page");
+    const QString path = fixture("first.htm");
+    BrowserWindow* window = openLoaded(path, "First Page");
     QVERIFY(window);
-    QVERIFY(ClickElement(window, "next"));
+    QVERIFY(clickElement(window, "next"));
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Second Page"),
                               kLoadTimeoutMs);
     QVERIFY(!window->busyPoll().isActive());  // the page navigated, not the user
@@ -126,11 +126,11 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(windows().findBrowser(path), window);
 
     // Back through the toolbar: the caption follows, the address stays.
-    Click(window, "Back");
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    click(window, "Back");
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
-    Click(window, "Forward");
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    click(window, "Forward");
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Second Page"));
     QCOMPARE(window->identity(), path);
   }
@@ -143,12 +143,12 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
 
   void aMoveWithoutHistoryOnlyRefreshesTheCaption() {
     QFETCH(QString, key);
-    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
     const QUrl url = window->webView().url();
     window->setWindowTitle(QStringLiteral("stale"));
     QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
-    Click(window, key.toLatin1().constData());
+    click(window, key.toLatin1().constData());
     QVERIFY(window->busyPoll().isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!window->busyPoll().isActive(), 200);
     QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
@@ -163,12 +163,12 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("title");
-    QTest::newRow("Home, file") << "Home" << "HomePage" << Fixture("home.htm") << "Test Home";
+    QTest::newRow("Home, file") << "Home" << "HomePage" << fixture("home.htm") << "Test Home";
     QTest::newRow("Home, web page")
-        << "Home" << "HomePage" << server_.Url("/page/Web%20Home") << "Web Home";
+        << "Home" << "HomePage" << server_.url("/page/Web%20Home") << "Web Home";
     QTest::newRow("Home, not set") << "Home" << "" << "" << "Tagwright Home";
     QTest::newRow("Search, file")
-        << "Search" << "SearchPage" << Fixture("search.htm") << "Test Search";
+        << "Search" << "SearchPage" << fixture("search.htm") << "Test Search";
   }
 
   void homeAndSearchUseTheirSettings() {
@@ -177,11 +177,11 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QFETCH(QString, value);
     QFETCH(QString, title);
     if (!setting.isEmpty()) disk_.saveSetting(kApp, "Browser", setting, value);
-    const QString opening = Fixture("first.htm");
-    BrowserWindow* window = OpenLoaded(opening, "First Page");
+    const QString opening = fixture("first.htm");
+    BrowserWindow* window = openLoaded(opening, "First Page");
     QVERIFY(window);
-    Click(window, key.toLatin1().constData());
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    click(window, key.toLatin1().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(window->identity(), opening);
   }
@@ -195,11 +195,11 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
       file.write("<title>" + title + "</title>");
     };
     write("Before");
-    BrowserWindow* window = OpenLoaded(path, "Before");
+    BrowserWindow* window = openLoaded(path, "Before");
     QVERIFY(window);
     write("After");
-    Click(window, "Refresh");
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    click(window, "Refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("After"));
   }
 };

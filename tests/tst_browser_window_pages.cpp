@@ -21,34 +21,34 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QVERIFY(server_.IsListening()); }
-  void init() { StartUp(); }
-  void cleanup() { TearDown(); }
+  void initTestCase() { QVERIFY(server_.isListening()); }
+  void init() { startUp(); }
+  void cleanup() { tearDown(); }
 
   void stopDuringASlowLoad() {
-    BrowserWindow* window = OpenLoaded(server_.Url("/page/Fast"), "Fast");
+    BrowserWindow* window = openLoaded(server_.url("/page/Fast"), "Fast");
     QVERIFY(window);
-    TypeAddress(window, server_.Url("/slow/Slow"));
-    PressEnter(window);
+    typeAddress(window, server_.url("/slow/Slow"));
+    pressEnter(window);
     QTRY_COMPARE(window->windowTitle(), kWorking);
     QTRY_VERIFY(server_.requests.contains(QStringLiteral("/slow/Slow")));
-    Click(window, "Stop");
+    click(window, "Stop");
     QVERIFY(!window->busyPoll().isActive());
     QVERIFY(!window->webView().Busy());
     QCOMPARE(window->windowTitle(), window->webView().LocationName());
     QVERIFY(window->windowTitle() != kWorking);
     // The slow answer comes too late: the page that was showing stays.
     QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
-    QVERIFY(Idle(window));
+    QVERIFY(idle(window));
     QCOMPARE(window->webView().LocationName(), QStringLiteral("Fast"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Fast"));
   }
 
   void stopWhileOpening() {
-    BrowserWindow* window = Open(server_.Url("/slow/Slow"));
+    BrowserWindow* window = open(server_.url("/slow/Slow"));
     QTRY_VERIFY(server_.requests.contains(QStringLiteral("/slow/Slow")));
-    Click(window, "Stop");
-    QVERIFY(Idle(window));
+    click(window, "Stop");
+    QVERIFY(idle(window));
     QCOMPARE(window->windowTitle(), window->webView().LocationName());
     QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
     QVERIFY(window->windowTitle() != QStringLiteral("Slow"));
@@ -64,9 +64,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
 
   void aDeadRendererLeavesTheProgramRunning() {
     QFETCH(bool, kill);
-    BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
+    BrowserWindow* window = openLoaded(server_.url("/page/Survivor"), "Survivor");
     QVERIFY(window);
-    BrowserWindow* other = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* other = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(other);
     QSignalSpy died(window->webView().page(), &QWebEnginePage::renderProcessTerminated);
     windows().activate(window);
@@ -75,40 +75,40 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
       QVERIFY(pid > 0);
       QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     } else {
-      TypeAddress(window, "chrome://crash");
-      PressEnter(window);
+      typeAddress(window, "chrome://crash");
+      pressEnter(window);
     }
     QTRY_COMPARE_WITH_TIMEOUT(died.count(), 1, kLoadTimeoutMs);
-    QTRY_VERIFY(Idle(window));
+    QTRY_VERIFY(idle(window));
     QVERIFY(window->windowTitle() != kWorking);
     QCOMPARE(windows().childWindows().size(), 2);
     // The window says so before the user asks for the page again.
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
                               kLoadTimeoutMs);
 
-    Click(window, "Refresh");
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    click(window, "Refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Survivor"));
-    QCOMPARE(ScriptText(window, "document.querySelector('h1').textContent"),
+    QCOMPARE(scriptText(window, "document.querySelector('h1').textContent"),
              QStringLiteral("Survivor"));
-    QCOMPARE(ScriptText(other, "document.title"), QStringLiteral("First Page"));
+    QCOMPARE(scriptText(other, "document.title"), QStringLiteral("First Page"));
   }
 
   // Refresh as the renderer dies, before the window has said so: the page comes back, and the
   // notice that would have followed does not take its place.
   void aRefreshAtTheDeathBringsThePageBack() {
-    BrowserWindow* window = OpenLoaded(server_.Url("/page/Survivor"), "Survivor");
+    BrowserWindow* window = openLoaded(server_.url("/page/Survivor"), "Survivor");
     QVERIFY(window);
     windows().activate(window);
     QWebEnginePage* page = window->webView().page();
     QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
     connect(page, &QWebEnginePage::renderProcessTerminated, window,
-            [window] { Click(window, "Refresh"); });
+            [window] { click(window, "Refresh"); });
     QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(died.count(), 1, kLoadTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == QStringLiteral("Survivor"),
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window) && window->windowTitle() == QStringLiteral("Survivor"),
                              kLoadTimeoutMs);
-    QCOMPARE(ScriptText(window, "document.querySelector('h1').textContent"),
+    QCOMPARE(scriptText(window, "document.querySelector('h1').textContent"),
              QStringLiteral("Survivor"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Survivor"));
   }
@@ -120,17 +120,17 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("loads");
     QTest::newRow("target=_blank, file")
-        << Fixture("first.htm") << "blank" << Fixture("second.htm") << "Second Page" << true;
+        << fixture("first.htm") << "blank" << fixture("second.htm") << "Second Page" << true;
     QTest::newRow("window.open, file")
-        << Fixture("first.htm") << "open" << Fixture("second.htm") << "Second Page" << true;
+        << fixture("first.htm") << "open" << fixture("second.htm") << "Second Page" << true;
     // An empty window opens empty, and out of its opener's reach: the engine crashes now and
     // then on an empty window that it made for a page and the page wrote into.
     QTest::newRow("window.open, empty, by a local page")
-        << Fixture("first.htm") << "empty" << "about:blank" << "about:blank" << true;
+        << fixture("first.htm") << "empty" << "about:blank" << "about:blank" << true;
     QTest::newRow("window.open, empty, by a web page")
-        << server_.Url("/writes") << "empty" << "about:blank" << "about:blank" << true;
+        << server_.url("/writes") << "empty" << "about:blank" << "about:blank" << true;
     QTest::newRow("target=_blank, web")
-        << server_.Url("/links") << "blank" << server_.Url("/page/Popup") << "Popup" << true;
+        << server_.url("/links") << "blank" << server_.url("/page/Popup") << "Popup" << true;
   }
 
   void pagesOpenNewWindowsOfTheProgram() {
@@ -140,10 +140,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QFETCH(QString, title);
     QFETCH(bool, loads);
     QStringList titles{"First Page", "Links", "Writes"};
-    BrowserWindow* window = Open(opening);
+    BrowserWindow* window = open(opening);
     QTRY_VERIFY_WITH_TIMEOUT(titles.contains(window->windowTitle()), kLoadTimeoutMs);
     const QString openerTitle = window->windowTitle();
-    QVERIFY(ClickElement(window, element));
+    QVERIFY(clickElement(window, element));
     QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
     auto* popup = dynamic_cast<BrowserWindow*>(windows().childWindows().at(1));
     QVERIFY(popup != nullptr);
@@ -184,10 +184,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QFETCH(QString, input);
     QFETCH(QString, shown);
     QFETCH(QString, title);
-    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
     PageDialogAnswerer answerer({{accept, input}});
-    QVERIFY(RunJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function)));
+    QVERIFY(runJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function)));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), title, kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList{shown});
     // Asked inside the window: nothing of the program was held.
@@ -197,10 +197,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   // A page that asks one question after another: from the second on the user may stop the
   // rest, which are then answered Cancel at once.
   void aPageThatKeepsAskingCanBeSilenced() {
-    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
     PageDialogAnswerer answerer({{true, {}, true}, {true, {}, false}, {true, {}, true}});
-    QVERIFY(RunJavaScript(window, "setTimeout(nag, 0)"));
+    QVERIFY(runJavaScript(window, "setTimeout(nag, 0)"));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("nagged"),
                               kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList({"message: Again 1", "message: Again 2 [stop offered]",
@@ -213,8 +213,8 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
   // inside the question, so the steps run from a timer within its loop, as the user's clicks
   // would. (The engine runs nothing else until it has the answer: other browser windows wait.)
   void aWaitingQuestionLeavesTheProgramUsable() {
-    QVERIFY(OpenLoaded(Fixture("first.htm"), "First Page"));
-    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(openLoaded(fixture("first.htm"), "First Page"));
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
     QPointer<browser::InfoBar> bar(&window->webView().infoBar());
     bool modal = false, madePage = false, closed = false;
@@ -230,7 +230,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
       closed = windows().closeAll();
     });
     steps.start(20);
-    QVERIFY(RunJavaScript(window, "setTimeout(nag, 0)"));
+    QVERIFY(runJavaScript(window, "setTimeout(nag, 0)"));
     QTRY_VERIFY_WITH_TIMEOUT(closed, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!bar, kLoadTimeoutMs);
     steps.stop();
@@ -242,14 +242,14 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
 
   // Windows open for the user's clicks only, not for a page that opens them by itself.
   void aPageOpensWindowsOnlyWhenTheUserAsks() {
-    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
-    QVERIFY(RunJavaScript(window, "openMany()"));
+    QVERIFY(runJavaScript(window, "openMany()"));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), QStringLiteral("asked for windows"),
                               kLoadTimeoutMs);
     QTest::qWait(300);
     QCOMPARE(windows().childWindows().size(), 1);
-    QVERIFY(ClickElement(window, "open"));
+    QVERIFY(clickElement(window, "open"));
     QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
   }
 
@@ -264,13 +264,13 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
 
   void aPageThatStopsAnsweringCanBeStopped() {
     QFETCH(bool, close);
-    BrowserWindow* window = OpenLoaded(Fixture("dialogs.htm"), "Dialogs");
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
     const qint64 pid = window->webView().page()->renderProcessPid();
     QVERIFY(pid > 0);
-    QVERIFY(RunJavaScript(window, "setTimeout(hang, 50)"));
+    QVERIFY(runJavaScript(window, "setTimeout(hang, 50)"));
     QTest::qWait(300);
-    Click(window, "Refresh");
+    click(window, "Refresh");
     browser::InfoBar& bar = window->webView().infoBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar.kind() == browser::InfoBar::Kind::Unresponsive,
                              browser::BrowserComponent::kUnresponsiveMs + kLoadTimeoutMs);
@@ -294,8 +294,8 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTest::mouseClick(bar.acceptButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
                               kLoadTimeoutMs);
-    Click(window, "Refresh");
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && window->windowTitle() == QStringLiteral("Dialogs"),
+    click(window, "Refresh");
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window) && window->windowTitle() == QStringLiteral("Dialogs"),
                              kLoadTimeoutMs);
     QCOMPARE(bar.kind(), browser::InfoBar::Kind::None);
   }
@@ -310,16 +310,16 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
 
   void aMalformedAddressIsShownAsSuch() {
     QFETCH(QString, address);
-    BrowserWindow* window = OpenLoaded(Fixture("first.htm"), "First Page");
+    BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
-    TypeAddress(window, address);
-    PressEnter(window);
+    typeAddress(window, address);
+    pressEnter(window);
     browser::InfoBar& bar = window->webView().infoBar();
     QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
     QCOMPARE(bar.text(), QStringLiteral("The address \"%1\" is not valid.").arg(address));
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
-    QVERIFY(window->webView().Shows(Fixture("first.htm")));
+    QVERIFY(window->webView().Shows(fixture("first.htm")));
   }
 
   void downloadsAreRefusedInTheWindow() {
@@ -327,23 +327,23 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     const QString previous = profile->downloadPath();
     profile->setDownloadPath(downloads.path());
-    BrowserWindow* window = OpenLoaded(server_.Url("/links"), "Links");
+    BrowserWindow* window = openLoaded(server_.url("/links"), "Links");
     QVERIFY(window);
     QSignalSpy asked(profile, &QWebEngineProfile::downloadRequested);
     browser::InfoBar& bar = window->webView().infoBar();
-    QVERIFY(ClickElement(window, "download"));
+    QVERIFY(clickElement(window, "download"));
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, kLoadTimeoutMs);
     // Said in the window, once for each attempt.
     QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
     QCOMPARE(bar.text(), QStringLiteral("Downloads are not supported"));
     QTest::mouseClick(bar.rejectButton(), Qt::LeftButton);
     QCOMPARE(bar.kind(), browser::InfoBar::Kind::None);
-    TypeAddress(window, server_.Url("/attachment"));
-    PressEnter(window);
+    typeAddress(window, server_.url("/attachment"));
+    pressEnter(window);
     QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, kLoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(bar.kind(), browser::InfoBar::Kind::Notice, kLoadTimeoutMs);
     QCOMPARE(bar.text(), QStringLiteral("Downloads are not supported"));
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QTest::qWait(300);
     profile->setDownloadPath(previous);
     QVERIFY(QDir(downloads.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -62,7 +62,7 @@ class CommandsTest : public QObject {
   }
 
   QString Page(const QString& name, const QByteArray& bytes) {
-    if (!testing::WriteFileBytes(dir_.filePath(name), bytes)) qFatal("no fixture");
+    if (!testing::writeFileBytes(dir_.filePath(name), bytes)) qFatal("no fixture");
     return dir_.filePath(name);
   }
 
@@ -87,8 +87,8 @@ class CommandsTest : public QObject {
 
  private slots:
   void init() {
-    testing::ClearIniSettings(kApp);
-    dialogs_.Reset();
+    testing::clearIniSettings(kApp);
+    dialogs_.reset();
     QApplication::clipboard()->clear();
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
     Settle();
@@ -160,13 +160,13 @@ class CommandsTest : public QObject {
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     Settle();
     main_->windows().closeWindow(main_->windows().findBrowser(dir_.filePath("c.htm")));
-    dialogs_.AnswerMessage(platform::MessageAnswer::No);
+    dialogs_.answerMessage(platform::MessageAnswer::No);
     main_->windows().closeWindow(page);
     QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     Settle();
     // A file loaded: a fresh page with nothing to undo.
-    dialogs_.AnswerOpenFile(Page("d.htm", "<p>d</p>"));
-    dialogs_.AnswerMessage(platform::MessageAnswer::Yes);
+    dialogs_.answerOpenFile(Page("d.htm", "<p>d</p>"));
+    dialogs_.answerMessage(platform::MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
     Settle();
@@ -213,9 +213,9 @@ class CommandsTest : public QObject {
   // A search goes on in the page the user turns to, not in the one left behind it.
   void theFindDialogFollowsTheActivePage() {
     EditorWindow* first = newPage();
-    testing::SetText(first->editor(), "alpha beta\n");
+    testing::setText(first->editor(), "alpha beta\n");
     EditorWindow* second = newPage();
-    testing::SetText(second->editor(), "beta gamma GAMMA\n");
+    testing::setText(second->editor(), "beta gamma GAMMA\n");
     main_->windows().activate(first);
     main_->menuItem("mnuEdit_cmdReplace")->trigger();
     documents::FindReplaceDialog* left = first->editor().FindDialog();
@@ -265,7 +265,7 @@ class CommandsTest : public QObject {
     main_->windows().activate(first);
     main_->menuItem("mnuEdit_cmdFind")->trigger();
     QTRY_VERIFY(left->isVisible());
-    dialogs_.AnswerMessage(platform::MessageAnswer::No);  // the page was typed into
+    dialogs_.answerMessage(platform::MessageAnswer::No);  // the page was typed into
     QVERIFY(main_->windows().closeWindow(first));
     QCOMPARE(main_->windows().childWindows().size(), 2);
     QCOMPARE(main_->windows().activeChild(), second);  // the page used before it
@@ -276,7 +276,7 @@ class CommandsTest : public QObject {
     // With the dialog closed, Find Next in another page finds what was looked for last.
     taken->close();
     EditorWindow* third = newPage();
-    testing::SetText(third->editor(), "gamma GAMMA\n");
+    testing::setText(third->editor(), "gamma GAMMA\n");
     QTest::keyClick(&third->editor(), Qt::Key_F3);
     QCOMPARE(third->editor().selectedText(), QString("GAMMA"));
     QCOMPARE(third->editor().FindDialog(), nullptr);
@@ -289,9 +289,9 @@ class CommandsTest : public QObject {
     QCOMPARE(main_->windows().childWindows().size(), 2);
     QCOMPARE(main_->windows().activeChild()->identity(), QString("Web Page %1").arg(before + 2));
     // The toolbar's Open is File > Open.
-    dialogs_.CancelOpenFile();
+    dialogs_.cancelOpenFile();
     main_->toolbarButton(2)->trigger();
-    QCOMPARE(dialogs_.Asked().size(), 1);
+    QCOMPARE(dialogs_.asked().size(), 1);
   }
 };
 

@@ -46,7 +46,7 @@ QString OverwriteQuestion(const QString& path) {
 
 // Writes the file as most editors do: a new file renamed over the old one.
 void ReplaceByRename(const QString& path, const QByteArray& bytes) {
-  QVERIFY(testing::WriteFileBytes(path + QStringLiteral(".new"), bytes));
+  QVERIFY(testing::writeFileBytes(path + QStringLiteral(".new"), bytes));
   if (std::rename(QFile::encodeName(path + ".new").constData(),
                   QFile::encodeName(path).constData()) != 0)
     qFatal("cannot rename fixture");
@@ -78,9 +78,9 @@ class DiskWatchTest : public QObject {
   // QVERIFYs it.
   [[nodiscard]] EditorWindow* Open(const QString& name, const QByteArray& bytes) {
     const QString path = Path(name);
-    if (!testing::WriteFileBytes(path, bytes)) return nullptr;
-    dialogs_.AnswerOpenFile(path);
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    if (!testing::writeFileBytes(path, bytes)) return nullptr;
+    dialogs_.answerOpenFile(path);
+    dialogs_.answerMessage(MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     EditorWindow* page = activeEditor();
     if (page == nullptr || QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
@@ -98,8 +98,8 @@ class DiskWatchTest : public QObject {
 
  private slots:
   void init() {
-    testing::ClearIniSettings(kApp);
-    dialogs_.Reset();
+    testing::clearIniSettings(kApp);
+    dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
   }
@@ -125,14 +125,14 @@ class DiskWatchTest : public QObject {
       const char* how;
       std::function<void(const QByteArray&)> write;
     } writers[] = {
-        {"in place", [&](const QByteArray& b) { QVERIFY(testing::WriteFileBytes(path, b)); }},
+        {"in place", [&](const QByteArray& b) { QVERIFY(testing::writeFileBytes(path, b)); }},
         {"renamed over it", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
         {"again after a rename", [&](const QByteArray& b) { ReplaceByRename(path, b); }},
         {"removed and written anew", [&](const QByteArray& b) {
            QFile::remove(path);
-           QVERIFY(testing::WriteFileBytes(path, b));
+           QVERIFY(testing::writeFileBytes(path, b));
          }},
-        {"in place after all that", [&](const QByteArray& b) { QVERIFY(testing::WriteFileBytes(path, b)); }},
+        {"in place after all that", [&](const QByteArray& b) { QVERIFY(testing::writeFileBytes(path, b)); }},
     };
     int round = 0;
     for (const auto& writer : writers) {
@@ -147,7 +147,7 @@ class DiskWatchTest : public QObject {
       QVERIFY2(line == 120 && index == 3, writer.how);
       QVERIFY2(editor.firstVisibleLine() == 100, writer.how);
     }
-    QVERIFY(dialogs_.Asked().size() == 2);  // only the Open's own two
+    QVERIFY(dialogs_.asked().size() == 2);  // only the Open's own two
   }
 
   void aPageWithEditsAsksOnce_data() {
@@ -166,10 +166,10 @@ class DiskWatchTest : public QObject {
     QTest::keyClicks(&page->editor(), "typed ");
     const QByteArray edited = Text(page);
 
-    dialogs_.AnswerMessage(answer);
-    QVERIFY(testing::WriteFileBytes(path, "<p>theirs, longer</p>\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs_.Asked().size(), 3, 5000);
-    const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
+    dialogs_.answerMessage(answer);
+    QVERIFY(testing::writeFileBytes(path, "<p>theirs, longer</p>\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs_.asked().size(), 3, 5000);
+    const testing::AskedQuestion& asked = dialogs_.asked().constLast();
     QCOMPARE(asked.text, ReloadQuestion(path));
     QCOMPARE(asked.buttons, MessageButtons::YesNo);
     QCOMPARE(asked.icon, MessageIcon::Question);
@@ -186,10 +186,10 @@ class DiskWatchTest : public QObject {
     // Touched again without a change of content or stamp: not asked again. Saving writes the
     // page without asking either: the user has answered for this change.
     LetTheWatchSettle();
-    QCOMPARE(dialogs_.Asked().size(), 3);
+    QCOMPARE(dialogs_.asked().size(), 3);
     save();
-    QCOMPARE(testing::FileBytes(path), edited);
-    QCOMPARE(dialogs_.Asked().size(), 3);
+    QCOMPARE(testing::fileBytes(path), edited);
+    QCOMPARE(dialogs_.asked().size(), 3);
   }
 
   // While a modal dialog is up, an outside change waits: a reload would change the page under
@@ -212,24 +212,24 @@ class DiskWatchTest : public QObject {
     bool modal = false, written = false;
     QByteArray whileOpen;
     qsizetype askedWhileOpen = -1;
-    dialogs_.HoldNextOpen([&] {
+    dialogs_.holdNextOpen([&] {
       modal = QApplication::activeModalWidget() != nullptr;
-      written = testing::WriteFileBytes(path, after);
+      written = testing::writeFileBytes(path, after);
       LetTheWatchSettle();
       whileOpen = Text(page);
-      askedWhileOpen = dialogs_.Asked().size();
+      askedWhileOpen = dialogs_.asked().size();
     });
-    dialogs_.CancelOpenFile();
+    dialogs_.cancelOpenFile();
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QVERIFY(modal);
     QVERIFY(written);
     QCOMPARE(whileOpen, before);
     QCOMPARE(askedWhileOpen, 3);  // the first Open's two and this one
 
-    if (edited) dialogs_.AnswerMessage(MessageAnswer::Yes);
+    if (edited) dialogs_.answerMessage(MessageAnswer::Yes);
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), after, 5000);
-    QCOMPARE(dialogs_.Asked().size(), edited ? 4 : 3);
-    if (edited) QCOMPARE(dialogs_.Asked().constLast().text, ReloadQuestion(path));
+    QCOMPARE(dialogs_.asked().size(), edited ? 4 : 3);
+    if (edited) QCOMPARE(dialogs_.asked().constLast().text, ReloadQuestion(path));
   }
 
   void saveAsksBeforeOverwritingAnOutsideChange() {
@@ -240,32 +240,32 @@ class DiskWatchTest : public QObject {
     const QByteArray edited = Text(page);
 
     // Changed outside and saved here before the watch has told the page.
-    QVERIFY(testing::WriteFileBytes(path, "<p>outside</p>\n"));
-    dialogs_.AnswerMessage(MessageAnswer::No);
+    QVERIFY(testing::writeFileBytes(path, "<p>outside</p>\n"));
+    dialogs_.answerMessage(MessageAnswer::No);
     save();
-    QCOMPARE(dialogs_.Asked().size(), 3);
-    const testing::AskedQuestion& asked = dialogs_.Asked().constLast();
+    QCOMPARE(dialogs_.asked().size(), 3);
+    const testing::AskedQuestion& asked = dialogs_.asked().constLast();
     QCOMPARE(asked.text, OverwriteQuestion(path));
     QCOMPARE(asked.buttons, MessageButtons::YesNo);
     QCOMPARE(asked.icon, MessageIcon::Question);
     QCOMPARE(asked.caption, kApp);
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>outside</p>\n"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>outside</p>\n"));
     QCOMPARE(Text(page), edited);
     QVERIFY(page->needSaved());
     // That answer covers the change: the watch does not ask about it again.
     LetTheWatchSettle();
-    QCOMPARE(dialogs_.Asked().size(), 3);
+    QCOMPARE(dialogs_.asked().size(), 3);
 
     // A further change is asked about anew; Yes writes the page over it.
-    QVERIFY(testing::WriteFileBytes(path, "<p>outside again</p>\n"));
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    QVERIFY(testing::writeFileBytes(path, "<p>outside again</p>\n"));
+    dialogs_.answerMessage(MessageAnswer::Yes);
     save();
-    QCOMPARE(dialogs_.Asked().size(), 4);
-    QCOMPARE(dialogs_.Asked().constLast().text, OverwriteQuestion(path));
-    QCOMPARE(testing::FileBytes(path), edited);
+    QCOMPARE(dialogs_.asked().size(), 4);
+    QCOMPARE(dialogs_.asked().constLast().text, OverwriteQuestion(path));
+    QCOMPARE(testing::fileBytes(path), edited);
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
     LetTheWatchSettle();
-    QCOMPARE(dialogs_.Asked().size(), 4);
+    QCOMPARE(dialogs_.asked().size(), 4);
   }
 
   void aFileGoneLeavesThePageModified() {
@@ -276,7 +276,7 @@ class DiskWatchTest : public QObject {
     // Back with the same bytes: as it was, not modified.
     QVERIFY(QFile::remove(path));
     QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
-    QVERIFY(testing::WriteFileBytes(path, "<p>keep me</p>\n"));
+    QVERIFY(testing::writeFileBytes(path, "<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 5000);
 
     // Moved away: Save writes it back, without a question.
@@ -284,12 +284,12 @@ class DiskWatchTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
     QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
     save();
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>keep me</p>\n"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
     // And it is watched again.
-    QVERIFY(testing::WriteFileBytes(path, "<p>changed after all</p>\n"));
+    QVERIFY(testing::writeFileBytes(path, "<p>changed after all</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), 5000);
-    QCOMPARE(dialogs_.Asked().size(), 2);
+    QCOMPARE(dialogs_.asked().size(), 2);
   }
 
   void ownSavesAreNoChange() {
@@ -305,19 +305,19 @@ class DiskWatchTest : public QObject {
 
     // Saved under another name, the page follows the new file and leaves the old one.
     const QString second = Path("own-2.htm");
-    dialogs_.AnswerSaveFile(second);
+    dialogs_.answerSaveFile(second);
     main_->menuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);
     QTest::keyClicks(&page->editor(), "c");
     save();
     LetTheWatchSettle();
     QVERIFY(page->editor().isUndoAvailable());
-    QVERIFY(testing::WriteFileBytes(first, "<p>the old file</p>\n"));
+    QVERIFY(testing::writeFileBytes(first, "<p>the old file</p>\n"));
     LetTheWatchSettle();
     QVERIFY(page->editor().isUndoAvailable());
-    QVERIFY(testing::WriteFileBytes(second, "<p>the new file</p>\n"));
+    QVERIFY(testing::writeFileBytes(second, "<p>the new file</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
-    QCOMPARE(dialogs_.Asked().size(), 3);  // the Open's two and the Save As
+    QCOMPARE(dialogs_.asked().size(), 3);  // the Open's two and the Save As
   }
 };
 

@@ -93,7 +93,7 @@ class DocumentFileTest : public QObject {
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");
     QCOMPARE(error->number, EFBIG);
-    QCOMPARE(testing::FileBytes(path), QByteArray("<html>precious old content</html>\n"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<html>precious old content</html>\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
   }
 
@@ -141,9 +141,9 @@ class DocumentFileTest : public QObject {
     bool asNobody = false;
     if (situation == "owner") {
       testing::AsNobody nobody;
-      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+      QVERIFY(testing::writeFileBytes(path, "<p>old</p>"));
     } else {
-      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+      QVERIFY(testing::writeFileBytes(path, "<p>old</p>"));
     }
     if (situation == "group") {
       QCOMPARE(::chown(name.constData(), 0, kOtherGroup), 0);
@@ -170,14 +170,14 @@ class DocumentFileTest : public QObject {
       qputenv("XDG_CACHE_HOME", savedCache);
     }
     QVERIFY2(!error, error ? qPrintable(error->description) : "");
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>new, and longer</p>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>new, and longer</p>"));
     const struct stat after = StatOf(path);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
     QCOMPARE(after.st_mode, before.st_mode);
     if (situation == "link") {
       QCOMPARE(after.st_ino, before.st_ino);
-      QCOMPARE(testing::FileBytes(otherLink), QByteArray("<p>new, and longer</p>"));
+      QCOMPARE(testing::fileBytes(otherLink), QByteArray("<p>new, and longer</p>"));
     }
     // No copy or temporary file is left anywhere.
     QCOMPARE(Entries(folder), QStringList{"page.htm"});
@@ -211,7 +211,7 @@ class DocumentFileTest : public QObject {
     {
       std::optional<testing::AsNobody> nobody;
       if (asOwner) nobody.emplace();
-      QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+      QVERIFY(testing::writeFileBytes(path, "<p>old</p>"));
       QVERIFY(SetAttribute(path, "user.note", "checked by Ann"));
       if (!folderDefaultList) QVERIFY(SetAttribute(path, "system.posix_acl_access", acl));
     }
@@ -227,7 +227,7 @@ class DocumentFileTest : public QObject {
       error = documents::writeFileSafely(path, "<p>new</p>");
     }
     QVERIFY2(!error, error ? qPrintable(error->description) : "");
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>new</p>"));
     QCOMPARE(Attribute(path, "user.note"), QByteArray("checked by Ann"));
     QCOMPARE(Attribute(path, "system.posix_acl_access"), written);
     QCOMPARE(StatOf(path).st_mode, mode);
@@ -262,8 +262,8 @@ class DocumentFileTest : public QObject {
     const std::optional<platform::Error> error = documents::writeFileSafely(saved, "<p>x</p>");
     QVERIFY2(!error, error ? qPrintable(error->description) : "");
     QVERIFY(QFileInfo(saved).isSymLink());
-    QCOMPARE(testing::FileBytes(dir.filePath(file)), QByteArray("<p>x</p>"));
-    QCOMPARE(testing::FileBytes(saved), QByteArray("<p>x</p>"));
+    QCOMPARE(testing::fileBytes(dir.filePath(file)), QByteArray("<p>x</p>"));
+    QCOMPARE(testing::fileBytes(saved), QByteArray("<p>x</p>"));
   }
 
   // Names up to the file system's limit save, also in place, where a copy of the old bytes is
@@ -281,14 +281,14 @@ class DocumentFileTest : public QObject {
     const QString name = QString(243, 'n') + QString::fromUtf8("\u00E9\u00E9\u00E9\u00E9") + ".htm";
     QCOMPARE(QFile::encodeName(name).size(), 255);
     const QString path = dir.filePath(name);
-    QVERIFY(testing::WriteFileBytes(path, "<p>old</p>"));
+    QVERIFY(testing::writeFileBytes(path, "<p>old</p>"));
     if (inPlace)
       QCOMPARE(::link(QFile::encodeName(path).constData(),
                       QFile::encodeName(dir.filePath("other.htm")).constData()),
                0);
     const std::optional<platform::Error> error = documents::writeFileSafely(path, "<p>new</p>");
     QVERIFY2(!error, error ? qPrintable(error->description) : "");
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>new</p>"));
     QCOMPARE(Entries(dir.path()).size(), inPlace ? 2 : 1);
   }
 
@@ -296,7 +296,7 @@ class DocumentFileTest : public QObject {
     // A second link makes the save write in place; the limit fails it halfway, as a full disk.
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    QVERIFY(testing::WriteFileBytes(path, "<html>precious old content</html>\n"));
+    QVERIFY(testing::writeFileBytes(path, "<html>precious old content</html>\n"));
     QCOMPARE(::link(QFile::encodeName(path).constData(),
                     QFile::encodeName(dir.filePath("other.htm")).constData()),
              0);
@@ -307,7 +307,7 @@ class DocumentFileTest : public QObject {
     }
     QVERIFY2(error.has_value(), "a short write was reported as saved");
     QCOMPARE(error->number, EFBIG);
-    QCOMPARE(testing::FileBytes(path), QByteArray("<html>precious old content</html>\n"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<html>precious old content</html>\n"));
     QCOMPARE(Entries(dir.path()), (QStringList{"other.htm", "page.htm"}));
   }
 

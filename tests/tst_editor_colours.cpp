@@ -21,8 +21,8 @@
 
 using namespace tagwright;
 using documents::EditorComponent;
-using testing::SetText;
-using testing::ShownEditor;
+using testing::setText;
+using testing::shownEditor;
 
 namespace {
 
@@ -52,7 +52,7 @@ class EditorColoursTest : public QObject {
   static long StyleOfMarked(EditorComponent& editor, QString sample) {
     const qsizetype at = sample.indexOf(QLatin1Char('|'));
     sample.remove(at, 1);
-    SetText(editor, sample);
+    setText(editor, sample);
     editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     const long position = sample.left(at).toUtf8().size();
     return editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position) & 0xFF;
@@ -60,11 +60,11 @@ class EditorColoursTest : public QObject {
 
  private slots:
   void init() {
-    dialogs_.Reset();
+    dialogs_.reset();
     platform::KeyboardIndicators::instance().setInsertMode(true);
   }
 
-  void cleanup() { QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join('\n'))); }
+  void cleanup() { QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join('\n'))); }
 
   // --- Colours and font styles of a new page -------------------------------------------------
 
@@ -166,7 +166,7 @@ class EditorColoursTest : public QObject {
               "lines\">link</a>\n<script>if (a < 2) { a = \"s\"; }</script>\n";
     page += "</body>\n</html>\n";
 
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(page);
     QTRY_VERIFY(editor->ColouredToEnd());
@@ -272,9 +272,9 @@ class EditorColoursTest : public QObject {
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
     documents::EditorWindow window;
     EditorComponent& editor = window.editor();
-    SetText(editor, QStringLiteral("<html>\n<body>\n<p class=\"intro\">Printed page text</p>\n"
+    setText(editor, QStringLiteral("<html>\n<body>\n<p class=\"intro\">Printed page text</p>\n"
                                    "</body>\n</html>\n"));
-    dialogs_.AnswerPrinter(pdf);
+    dialogs_.answerPrinter(pdf);
     QVERIFY(dialogs_.choosePrinter(editor.Printer()));
     QCOMPARE(editor.PrintContents(), std::nullopt);
 
@@ -314,7 +314,7 @@ class EditorColoursTest : public QObject {
 
   void printFailureIsReported() {
     EditorComponent editor;
-    SetText(editor, QStringLiteral("<p>x</p>"));
+    setText(editor, QStringLiteral("<p>x</p>"));
     QsciPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
@@ -324,7 +324,7 @@ class EditorColoursTest : public QObject {
     QVERIFY(!error->description.isEmpty());
     // An empty page prints a blank sheet.
     QTemporaryDir dir;
-    SetText(editor, QString());
+    setText(editor, QString());
     printer.setOutputFileName(dir.filePath(QStringLiteral("empty.pdf")));
     QCOMPARE(editor.PrintContents(printer), std::nullopt);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("empty.pdf"))).size() > 0);

@@ -25,8 +25,8 @@
 
 using namespace tagwright;
 using documents::EditorComponent;
-using testing::SetText;
-using testing::ShownEditor;
+using testing::setText;
+using testing::shownEditor;
 
 class EditorComponentTest : public QObject {
   Q_OBJECT
@@ -39,7 +39,7 @@ class EditorComponentTest : public QObject {
   void commandState() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.htm"));
-    QVERIFY(testing::WriteFileBytes(path, "<p>hello</p>"));
+    QVERIFY(testing::writeFileBytes(path, "<p>hello</p>"));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     QVERIFY(!editor.isUndoAvailable());
@@ -90,7 +90,7 @@ class EditorComponentTest : public QObject {
   }
 
   void changeNotification() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     QSignalSpy changes(editor.get(), &EditorComponent::Change);
     QSignalSpy qsciChanges(editor.get(), &QsciScintilla::textChanged);
@@ -128,7 +128,7 @@ class EditorComponentTest : public QObject {
   void aNewLineKeepsTheIndentation() {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     documents::TextFormat format = editor->Format();
     format.lineEnding = before.contains('\r') ? documents::LineEnding::CRLF : documents::LineEnding::LF;
@@ -145,7 +145,7 @@ class EditorComponentTest : public QObject {
   }
 
   void inputMethodsSeeTheCaretsLine() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(QByteArray("first\nsec\xC3\xA9ond line\nthird"));
     editor->setCursorPosition(1, 5);  // after "secéo"
@@ -165,9 +165,9 @@ class EditorComponentTest : public QObject {
   }
 
   void bookmarks() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
-    SetText(*editor, QStringLiteral("0\n1\n2\n3\n4\n5"));
+    setText(*editor, QStringLiteral("0\n1\n2\n3\n4\n5"));
     editor->setCursorPosition(2, 0);
     QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ControlModifier);
     editor->setCursorPosition(4, 0);
@@ -192,7 +192,7 @@ class EditorComponentTest : public QObject {
   void insertKeyFollowsTheProgramsMode() {
     auto& keyboard = platform::KeyboardIndicators::instance();
     keyboard.setInsertMode(false);
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     QVERIFY(editor->overwriteMode());
     keyboard.setInsertMode(true);
@@ -201,7 +201,7 @@ class EditorComponentTest : public QObject {
     QTest::keyClick(editor->windowHandle(), Qt::Key_Insert);
     QVERIFY(!keyboard.insertMode());
     QVERIFY(editor->overwriteMode());
-    SetText(*editor, QStringLiteral("abc"));
+    setText(*editor, QStringLiteral("abc"));
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     QTest::keyClicks(editor.get(), QStringLiteral("X"));
     QCOMPARE(editor->TextBytes(), QByteArray("Xbc"));
@@ -215,7 +215,7 @@ class EditorComponentTest : public QObject {
   void theCaretRestsShownAfterAWhileWithoutInputAndBlinksAgainOnAKey() {
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     QVERIFY(flashTime > 0);
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     const auto period = [&] { return editor->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD); };
     QCOMPARE(period(), flashTime / 2);
@@ -293,9 +293,9 @@ class EditorComponentTest : public QObject {
     QFETCH(bool, wrap);
     QFETCH(int, caret);
     QFETCH(QList<int>, matches);
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
-    SetText(*editor, text);
+    setText(*editor, text);
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
 
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFind));
@@ -329,9 +329,9 @@ class EditorComponentTest : public QObject {
   }
 
   void findNextRepeatsTheLastSearch() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
-    SetText(*editor, QStringLiteral("one two one two one"));
+    setText(*editor, QStringLiteral("one two one two one"));
     // With no search yet, find next asks what to look for.
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFindNext));
     QVERIFY(editor->FindDialog() && editor->FindDialog()->isVisible());
@@ -356,7 +356,7 @@ class EditorComponentTest : public QObject {
   }
 
   void replaceDialog() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     const QByteArray original = "cat hat cat bat cat";
     editor->SetTextBytes(original);
@@ -430,9 +430,9 @@ class EditorComponentTest : public QObject {
   }
 
   void goToLineDialog() {
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
-    SetText(*editor, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+    setText(*editor, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
     editor->setCursorPosition(2, 0);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdGoToLine));
     documents::GoToLineDialog* dialog = editor->GoToDialog();

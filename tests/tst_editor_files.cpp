@@ -22,8 +22,8 @@
 using namespace tagwright;
 using documents::EditorComponent;
 using documents::LineEnding;
-using testing::SetText;
-using testing::ShownEditor;
+using testing::setText;
+using testing::shownEditor;
 
 class EditorFilesTest : public QObject {
   Q_OBJECT
@@ -144,9 +144,9 @@ class EditorFilesTest : public QObject {
     QFETCH(int, lineEnding);
     QFETCH(QString, contains);
     QTemporaryDir dir;
-    const QByteArray original = testing::FileBytes(testing::Fixture("editor", file));
+    const QByteArray original = testing::fileBytes(testing::fixture("editor", file));
     const QString path = dir.filePath(file);
-    QVERIFY(testing::WriteFileBytes(path, original));
+    QVERIFY(testing::writeFileBytes(path, original));
 
     EditorComponent editor;
     QSignalSpy changes(&editor, &EditorComponent::Change);
@@ -161,10 +161,10 @@ class EditorFilesTest : public QObject {
 
     // Saved without an edit, to the same file and to another: the same bytes.
     QCOMPARE(editor.SaveFile(path, false), std::nullopt);
-    QCOMPARE(testing::FileBytes(path).toHex(' '), original.toHex(' '));
+    QCOMPARE(testing::fileBytes(path).toHex(' '), original.toHex(' '));
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
     QCOMPARE(editor.SaveFile(copy, false), std::nullopt);
-    QCOMPARE(testing::FileBytes(copy).toHex(' '), original.toHex(' '));
+    QCOMPARE(testing::fileBytes(copy).toHex(' '), original.toHex(' '));
 
     // The same text comes back when the saved file is opened again.
     EditorComponent again;
@@ -185,9 +185,9 @@ class EditorFilesTest : public QObject {
   void newLinesTypedUseTheFilesEnding() {
     QFETCH(QString, file);
     QFETCH(QByteArray, newLine);
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
-    QCOMPARE(editor->OpenFile(testing::Fixture("editor", file)), std::nullopt);
+    QCOMPARE(editor->OpenFile(testing::fixture("editor", file)), std::nullopt);
     const QByteArray before = editor->TextBytes();
     editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     QTest::keyClick(editor.get(), Qt::Key_Return);
@@ -196,7 +196,7 @@ class EditorFilesTest : public QObject {
 
   void newPageIsUtf8WithLf() {
     QTemporaryDir dir;
-    auto editor = ShownEditor();
+    auto editor = shownEditor();
     QVERIFY(editor);
     QTest::keyClicks(editor.get(), QStringLiteral("<p>"));
     QTest::sendKeyEvent(QTest::Click, editor.get(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
@@ -205,14 +205,14 @@ class EditorFilesTest : public QObject {
     QTest::keyClicks(editor.get(), QStringLiteral("x"));
     const QString path = dir.filePath(QStringLiteral("new.htm"));
     QCOMPARE(editor->SaveFile(path), std::nullopt);
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>\xC3\xA9\nx"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>\xC3\xA9\nx"));
   }
 
   void characterTheEncodingCannotHold() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.htm"));
-    const QByteArray original = testing::FileBytes(testing::Fixture("editor", QStringLiteral("windows-1252.htm")));
-    QVERIFY(testing::WriteFileBytes(path, original));
+    const QByteArray original = testing::fileBytes(testing::fixture("editor", QStringLiteral("windows-1252.htm")));
+    QVERIFY(testing::writeFileBytes(path, original));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     // Line 2 is "<body>": the character goes in at its fourth column.
@@ -224,14 +224,14 @@ class EditorFilesTest : public QObject {
     QVERIFY2(error->description.contains(QStringLiteral("U+5B57")), qPrintable(error->description));
     QVERIFY(error->description.contains(QStringLiteral("line 2, column 4")));
     QVERIFY(error->description.contains(QStringLiteral("windows-1252")));
-    QCOMPARE(testing::FileBytes(path), original);
+    QCOMPARE(testing::fileBytes(path), original);
     // Nothing was written anywhere else either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
     // A character the encoding holds saves.
     editor.undo();
     editor.insert(QString::fromUtf8("\u00e9\u20ac"));
     QCOMPARE(editor.SaveFile(path), std::nullopt);
-    QVERIFY(testing::FileBytes(path).contains("<bo\xE9\x80" "dy>"));
+    QVERIFY(testing::fileBytes(path).contains("<bo\xE9\x80" "dy>"));
   }
 
   void saveFailuresLeaveTheOldFile() {
@@ -243,12 +243,12 @@ class EditorFilesTest : public QObject {
     const QString folder = dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + QStringLiteral("/page.htm");
-    QVERIFY(testing::WriteFileBytes(path, "old content"));
+    QVERIFY(testing::writeFileBytes(path, "old content"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
 
     EditorComponent editor;
-    SetText(editor, QStringLiteral("new content"));
+    setText(editor, QStringLiteral("new content"));
     std::optional<platform::Error> error;
     {
       testing::AsNobody nobody;
@@ -259,7 +259,7 @@ class EditorFilesTest : public QObject {
     QCOMPARE(error->number, EACCES);
     QCOMPARE(error->description, platform::Error::fromErrno(EACCES).description);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
-    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("old content"));
 
     // A read-only file is refused.
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
@@ -270,7 +270,7 @@ class EditorFilesTest : public QObject {
     }
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EACCES);
-    QCOMPARE(testing::FileBytes(path), QByteArray("old content"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("old content"));
 
     // A folder that is not there, and a path that is a folder.
     error = editor.SaveFile(dir.filePath(QStringLiteral("missing/page.htm")));
@@ -284,7 +284,7 @@ class EditorFilesTest : public QObject {
   void openFailures() {
     QTemporaryDir dir;
     EditorComponent editor;
-    SetText(editor, QStringLiteral("kept"));
+    setText(editor, QStringLiteral("kept"));
     std::optional<platform::Error> error = editor.OpenFile(dir.filePath(QStringLiteral("no.htm")));
     QVERIFY(error.has_value());
     QCOMPARE(error->number, ENOENT);
@@ -299,7 +299,7 @@ class EditorFilesTest : public QObject {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("real.htm"));
     const QString link = dir.filePath(QStringLiteral("link.htm"));
-    QVERIFY(testing::WriteFileBytes(target, "<p>old</p>\r\n"));
+    QVERIFY(testing::writeFileBytes(target, "<p>old</p>\r\n"));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
     QVERIFY(QFile::link(QStringLiteral("real.htm"), link));
 
@@ -311,7 +311,7 @@ class EditorFilesTest : public QObject {
 
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
-    QCOMPARE(testing::FileBytes(target), QByteArray("<p>old</p>\r\n<p>new</p>\r\n"));
+    QCOMPARE(testing::fileBytes(target), QByteArray("<p>old</p>\r\n<p>new</p>\r\n"));
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, 0640u);

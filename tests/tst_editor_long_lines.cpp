@@ -18,7 +18,7 @@
 
 using namespace tagwright;
 using documents::EditorComponent;
-using testing::ShownEditor;
+using testing::shownEditor;
 
 namespace {
 
@@ -83,7 +83,7 @@ class EditorLongLinesTest : public QObject {
   // before, to the very end, before and after scrolling there; a click there finds the
   // character under it.
   void positionsStepEvenlyToTheEndOfALongLine() {
-    std::unique_ptr<EditorComponent> editor = ShownEditor();
+    std::unique_ptr<EditorComponent> editor = shownEditor();
     QVERIFY(editor);
     const QByteArray text = AsciiLine(2 * 1024 * 1024 + 100);
     editor->SetTextBytes(text);
@@ -139,7 +139,7 @@ class EditorLongLinesTest : public QObject {
 
   void editsInALongLineLayOutAsAFreshEditor() {
     QFETCH(QString, family);
-    std::unique_ptr<EditorComponent> edited = ShownEditor();
+    std::unique_ptr<EditorComponent> edited = shownEditor();
     QVERIFY(edited);
     // Every style of the text in the family, at the editor's size.
     auto useFamily = [&](EditorComponent& editor) {
@@ -207,7 +207,7 @@ class EditorLongLinesTest : public QObject {
     edited->ColourToEnd();
     const QByteArray finalText = edited->TextBytes();
 
-    std::unique_ptr<EditorComponent> fresh = ShownEditor();
+    std::unique_ptr<EditorComponent> fresh = shownEditor();
     QVERIFY(fresh);
     useFamily(*fresh);
     fresh->SetTextBytes(finalText);
@@ -247,7 +247,7 @@ class EditorLongLinesTest : public QObject {
   void asciiPositionsAreThoseOfQtsTextLayout() {
     QFETCH(QString, family);
     QFETCH(quint32, style);
-    std::unique_ptr<EditorComponent> editor = ShownEditor();
+    std::unique_ptr<EditorComponent> editor = shownEditor();
     QVERIFY(editor);
     editor->SetFontStyle(documents::kFontText, style);
     if (!family.isEmpty()) {
@@ -286,7 +286,7 @@ class EditorLongLinesTest : public QObject {
   // A control character is shown as its name in a box, in the text's font: the same in every
   // editor, whatever the platform's default font.
   void controlCharactersAreNamedInTheTextsFont() {
-    std::unique_ptr<EditorComponent> editor = ShownEditor();
+    std::unique_ptr<EditorComponent> editor = shownEditor();
     QVERIFY(editor);
     QCOMPARE(DrawnFont(*editor, QsciScintillaBase::STYLE_CONTROLCHAR), DrawnFont(*editor, 0));
   }

@@ -28,7 +28,7 @@ namespace {
 
 QString Caption(qint64 number) { return QStringLiteral("Web Page ") + QString::number(number); }
 
-QStringList Captions(const platform::ChildWindowRegistry& registry) {
+QStringList captions(const platform::ChildWindowRegistry& registry) {
   QStringList captions;
   for (platform::ChildWindow* window : registry.childWindows()) captions << window->identity();
   return captions;
@@ -65,8 +65,8 @@ class EditorWindowTest : public QObject {
 
  private slots:
   void init() {
-    testing::ClearIniSettings(QStringLiteral("Tagwright"));
-    dialogs_.Reset();
+    testing::clearIniSettings(QStringLiteral("Tagwright"));
+    dialogs_.reset();
   }
 
   void cleanup() {
@@ -79,7 +79,7 @@ class EditorWindowTest : public QObject {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       main_.reset();
     }
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join('\n')));
+    QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join('\n')));
   }
 
   void newPagesAreNumberedAndNumbersNeverReused() {
@@ -89,7 +89,7 @@ class EditorWindowTest : public QObject {
     EditorWindow* first = documents::newPage(children);
     EditorWindow* second = documents::newPage(children);
     documents::newPage(children);
-    QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
+    QCOMPARE(captions(children), (QStringList{Caption(start + 1), Caption(start + 2), Caption(start + 3)}));
     QCOMPARE(first->kind(), platform::WindowKind::Editor);
     // A new window opens with the design size of its inside.
     QCOMPARE(first->size(), platform::twipsToPixels(EditorWindow::kDesignWidthTwips,
@@ -98,7 +98,7 @@ class EditorWindowTest : public QObject {
     QCOMPARE(first->windowTitle(), Caption(start + 1));
     QVERIFY(children.closeWindow(second));
     documents::newPage(children);
-    QCOMPARE(Captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
+    QCOMPARE(captions(children), (QStringList{Caption(start + 1), Caption(start + 3), Caption(start + 4)}));
     QCOMPARE(documents::newPageCount(), start + 4);
     // A titled window does not count.
     QTemporaryDir dir;

@@ -62,7 +62,7 @@ class FileCommandsTest : public QObject {
   QString Path(const QString& name) const { return dir_->filePath(name); }
 
   QString WritePage(const QString& name, const QByteArray& bytes) {
-    if (!testing::WriteFileBytes(Path(name), bytes)) qFatal("no fixture");
+    if (!testing::writeFileBytes(Path(name), bytes)) qFatal("no fixture");
     return Path(name);
   }
 
@@ -79,8 +79,8 @@ class FileCommandsTest : public QObject {
 
   // File > Open answered with a path, and for a file not open yet Yes (code view) or No.
   void OpenFile(const QString& path, std::optional<MessageAnswer> codeView = std::nullopt) {
-    dialogs_.AnswerOpenFile(path);
-    if (codeView) dialogs_.AnswerMessage(*codeView);
+    dialogs_.answerOpenFile(path);
+    if (codeView) dialogs_.answerMessage(*codeView);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
   }
 
@@ -90,12 +90,12 @@ class FileCommandsTest : public QObject {
     return n;
   }
 
-  const testing::AskedQuestion& LastAsked() { return dialogs_.Asked().constLast(); }
+  const testing::AskedQuestion& LastAsked() { return dialogs_.asked().constLast(); }
 
  private slots:
   void init() {
-    testing::ClearIniSettings(kApp);
-    dialogs_.Reset();
+    testing::clearIniSettings(kApp);
+    dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
     // Open to others, so that the tests that drop root can still reach it.
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -114,12 +114,12 @@ class FileCommandsTest : public QObject {
 
     // Not open anywhere: the question, exactly; Yes opens the code view.
     OpenFile(page, MessageAnswer::Yes);
-    QCOMPARE(dialogs_.Asked().size(), 2);
-    const testing::AskedQuestion& dialog = dialogs_.Asked()[0];
+    QCOMPARE(dialogs_.asked().size(), 2);
+    const testing::AskedQuestion& dialog = dialogs_.asked()[0];
     QCOMPARE(dialog.kind, Kind::OpenFile);
     QCOMPARE(dialog.filter, QString("Web page (*.htm)|*.htm"));
     QCOMPARE(dialog.flags, 6144);
-    const testing::AskedQuestion& question = dialogs_.Asked()[1];
+    const testing::AskedQuestion& question = dialogs_.asked()[1];
     QCOMPARE(question.text, kCodeViewQuestion);
     QCOMPARE(question.buttons, MessageButtons::YesNo);
     QCOMPARE(question.icon, MessageIcon::Question);
@@ -132,7 +132,7 @@ class FileCommandsTest : public QObject {
 
     // Already in an editor: a browser window, without asking; the dialog offers the last name.
     OpenFile(page);
-    QCOMPARE(dialogs_.Asked().size(), 3);
+    QCOMPARE(dialogs_.asked().size(), 3);
     QCOMPARE(LastAsked().fileName, page);
     QCOMPARE(count(platform::WindowKind::Browser), 1);
     QVERIFY(windows().findBrowser(page));
@@ -154,7 +154,7 @@ class FileCommandsTest : public QObject {
     OpenFile(page);
     QCOMPARE(count(platform::WindowKind::Editor), 1);
     QCOMPARE(activeEditor()->windowTitle(), page);
-    QCOMPARE(dialogs_.Asked().size(), 3);  // dialog, question, dialog
+    QCOMPARE(dialogs_.asked().size(), 3);  // dialog, question, dialog
   }
 
   void aPathInOtherLetterCaseIsNotOpen() {
@@ -169,18 +169,18 @@ class FileCommandsTest : public QObject {
 
   void cancelledOpenShowsNothing() {
     QVERIFY(!fileCommands().dialogCancelled());
-    dialogs_.CancelOpenFile();
+    dialogs_.cancelOpenFile();
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QVERIFY(fileCommands().dialogCancelled());
     QVERIFY(windows().childWindows().isEmpty());
-    QCOMPARE(dialogs_.Asked().size(), 1);
+    QCOMPARE(dialogs_.asked().size(), 1);
   }
 
   void aFileThatCannotBeReadIsReportedAndLeavesNoWindow() {
     const QString missing = Path("gone.htm");
-    dialogs_.AnswerOpenFile(missing);
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.answerOpenFile(missing);
+    dialogs_.answerMessage(MessageAnswer::Yes);
+    dialogs_.answerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QCOMPARE(LastAsked().icon, MessageIcon::Information);
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
@@ -192,21 +192,21 @@ class FileCommandsTest : public QObject {
     Type(page, "<h1>Hi</h1>");
     QVERIFY(page->needSaved());
     const QString target = Path("hi.htm");
-    dialogs_.AnswerSaveFile(target);
+    dialogs_.answerSaveFile(target);
     QVERIFY(main_->save());
     QCOMPARE(LastAsked().kind, Kind::SaveFile);
     QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
     QCOMPARE(LastAsked().flags, 2);
     QCOMPARE(page->windowTitle(), target);
-    QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>"));
+    QCOMPARE(testing::fileBytes(target), QByteArray("<h1>Hi</h1>"));
     QTRY_VERIFY(!page->needSaved());
     QVERIFY(!fileCommands().dialogCancelled());
 
     Type(page, "!");
     QVERIFY(page->needSaved());
     main_->toolbarButton(3)->trigger();  // the toolbar's Save
-    QCOMPARE(dialogs_.Asked().size(), 1);
-    QCOMPARE(testing::FileBytes(target), QByteArray("<h1>Hi</h1>!"));
+    QCOMPARE(dialogs_.asked().size(), 1);
+    QCOMPARE(testing::fileBytes(target), QByteArray("<h1>Hi</h1>!"));
     QTRY_VERIFY(!page->needSaved());
     // Saving under a name does not give back the untitled number.
     const qint64 count = documents::newPageCount();
@@ -236,11 +236,11 @@ class FileCommandsTest : public QObject {
     }
     Type(page, "<p>mine</p>");
     const QString caption = page->windowTitle();
-    const int asked = dialogs_.Asked().size();
-    dialogs_.AnswerSaveFile(taken);
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    const int asked = dialogs_.asked().size();
+    dialogs_.answerSaveFile(taken);
+    dialogs_.answerMessage(MessageAnswer::OK);
     QVERIFY(!main_->saveAs());
-    QCOMPARE(dialogs_.Asked().size(), asked + 2);
+    QCOMPARE(dialogs_.asked().size(), asked + 2);
     QCOMPARE(LastAsked().kind, Kind::Message);
     QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
     QCOMPARE(LastAsked().buttons, MessageButtons::OK);
@@ -248,17 +248,17 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().caption, kApp);
     QCOMPARE(page->windowTitle(), caption);
     QVERIFY(page->needSaved());
-    QCOMPARE(testing::FileBytes(taken), QByteArray("<p>theirs</p>"));
-    if (titled) QCOMPARE(testing::FileBytes(caption), QByteArray());
+    QCOMPARE(testing::fileBytes(taken), QByteArray("<p>theirs</p>"));
+    if (titled) QCOMPARE(testing::fileBytes(caption), QByteArray());
     QCOMPARE(theirs->windowTitle(), taken);
     QCOMPARE(theirs->editor().text(), QString("<p>theirs</p>"));
     QVERIFY(!theirs->needSaved());
 
     // The page that holds the file may save itself onto it.
     Type(theirs, "!");
-    dialogs_.AnswerSaveFile(taken);
+    dialogs_.answerSaveFile(taken);
     QVERIFY(main_->saveAs(theirs));
-    QCOMPARE(testing::FileBytes(taken), QByteArray("!<p>theirs</p>"));
+    QCOMPARE(testing::fileBytes(taken), QByteArray("!<p>theirs</p>"));
     QCOMPARE(theirs->windowTitle(), taken);
   }
 
@@ -289,8 +289,8 @@ class FileCommandsTest : public QObject {
       EditorWindow* page = newPage();
       const QString caption = page->windowTitle();
       Type(page, "<p>keep me, a page longer than the disk has room for</p>");
-      dialogs_.AnswerSaveFile(Path(where));
-      dialogs_.AnswerMessage(MessageAnswer::OK);
+      dialogs_.answerSaveFile(Path(where));
+      dialogs_.answerMessage(MessageAnswer::OK);
       QVERIFY(!main_->saveAs());
       QCOMPARE(LastAsked().buttons, MessageButtons::OK);
       QCOMPARE(LastAsked().icon, MessageIcon::Information);
@@ -316,15 +316,15 @@ class FileCommandsTest : public QObject {
     Type(page, "new ");
     QVERIFY(QDir(Path("doomed")).removeRecursively());
 
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.answerMessage(MessageAnswer::OK);
     QVERIFY(!main_->save());
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
     QTest::qWait(20);
     QVERIFY(page->needSaved());
 
     // Yes at the close prompt tries again, fails again, and the window stays.
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.answerMessage(MessageAnswer::Yes);
+    dialogs_.answerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdClose")->trigger();
     QCOMPARE(windows().childWindows().size(), 1);
     QCOMPARE(page->editor().text(), QString("new old"));
@@ -336,7 +336,7 @@ class FileCommandsTest : public QObject {
     newPage();
     main_->menuItem("mnuFile_cmdClose")->trigger();
     QVERIFY(windows().childWindows().isEmpty());
-    QVERIFY(dialogs_.Asked().isEmpty());
+    QVERIFY(dialogs_.asked().isEmpty());
 
     const QString path = WritePage("p.htm", "old");
     OpenFile(path, MessageAnswer::Yes);
@@ -345,7 +345,7 @@ class FileCommandsTest : public QObject {
     Type(page, "x");
 
     // Cancel keeps it, unchanged.
-    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    dialogs_.answerMessage(MessageAnswer::Cancel);
     QVERIFY(!windows().closeWindow(page));
     QCOMPARE(LastAsked().text, kClosePrompt);
     QCOMPARE(LastAsked().buttons, MessageButtons::YesNoCancel);
@@ -355,12 +355,12 @@ class FileCommandsTest : public QObject {
     QCOMPARE(page->editor().text(), QString("xold"));
 
     // Yes after a cancelled Open: written, and closed.
-    dialogs_.CancelOpenFile();
+    dialogs_.cancelOpenFile();
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QVERIFY(fileCommands().dialogCancelled());
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
+    dialogs_.answerMessage(MessageAnswer::Yes);
     QVERIFY(windows().closeWindow(page));
-    QCOMPARE(testing::FileBytes(path), QByteArray("xold"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("xold"));
   }
 
   void closePromptNoLosesTheChanges() {
@@ -369,25 +369,25 @@ class FileCommandsTest : public QObject {
     EditorWindow* page = activeEditor();
     QTRY_VERIFY(!page->needSaved());
     Type(page, "x");
-    dialogs_.AnswerMessage(MessageAnswer::No);
+    dialogs_.answerMessage(MessageAnswer::No);
     QVERIFY(windows().closeWindow(page));
-    QCOMPARE(testing::FileBytes(path), QByteArray("old"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("old"));
   }
 
   void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
     EditorWindow* page = newPage();
     Type(page, "draft");
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
-    dialogs_.CancelSaveFile();
+    dialogs_.answerMessage(MessageAnswer::Yes);
+    dialogs_.cancelSaveFile();
     QVERIFY(!windows().closeWindow(page));
     QVERIFY(fileCommands().dialogCancelled());
     QVERIFY(page->needSaved());
     QCOMPARE(windows().childWindows().size(), 1);
     // Yes then a name: saved and gone.
-    dialogs_.AnswerMessage(MessageAnswer::Yes);
-    dialogs_.AnswerSaveFile(Path("draft.htm"));
+    dialogs_.answerMessage(MessageAnswer::Yes);
+    dialogs_.answerSaveFile(Path("draft.htm"));
     QVERIFY(windows().closeWindow(page));
-    QCOMPARE(testing::FileBytes(Path("draft.htm")), QByteArray("draft"));
+    QCOMPARE(testing::fileBytes(Path("draft.htm")), QByteArray("draft"));
   }
 
   void shutdownCancelledAtTheSecondPromptKeepsTheRestAndWritesNothing() {
@@ -401,8 +401,8 @@ class FileCommandsTest : public QObject {
       pages << newPage();
       Type(pages.last(), "text");
     }
-    dialogs_.AnswerMessage(MessageAnswer::No);
-    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    dialogs_.answerMessage(MessageAnswer::No);
+    dialogs_.answerMessage(MessageAnswer::Cancel);
     QVERIFY(!main_->close());
     QCOMPARE(windows().childWindows().size(), 2);
     QVERIFY(main_->isVisible());
@@ -421,7 +421,7 @@ class FileCommandsTest : public QObject {
     windows().activate(pages[2]);
     // At each prompt: the page that is active, in front of the others and not minimised.
     QStringList inFront;
-    dialogs_.WhenAsked([&](const testing::AskedQuestion&) {
+    dialogs_.whenAsked([&](const testing::AskedQuestion&) {
       EditorWindow* active = activeEditor();
       QMdiSubWindow* front = main_->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast();
       const bool seen = active && front == windows().subWindowOf(active) && !front->isMinimized();
@@ -429,14 +429,14 @@ class FileCommandsTest : public QObject {
     });
 
     // The close box of the page behind: Cancel keeps it.
-    dialogs_.AnswerMessage(MessageAnswer::Cancel);
+    dialogs_.answerMessage(MessageAnswer::Cancel);
     QVERIFY(!windows().subWindowOf(pages[0])->close());
     QCOMPARE(inFront, QStringList{pages[0]->windowTitle()});
 
     // Exit: each page comes to the front as it is asked about, the minimised one restored.
     windows().activate(pages[2]);
     inFront.clear();
-    for (int i = 0; i < 3; ++i) dialogs_.AnswerMessage(MessageAnswer::No);
+    for (int i = 0; i < 3; ++i) dialogs_.answerMessage(MessageAnswer::No);
     QStringList titles;
     for (EditorWindow* page : pages) titles << page->windowTitle();
     main_->menuItem("mnuFile_cmdExit")->trigger();
@@ -449,18 +449,18 @@ class FileCommandsTest : public QObject {
     // Nothing to print with a browser active.
     OpenFile(WritePage("v.htm", "<p>view</p>"), MessageAnswer::No);
     main_->menuItem("mnuFile_cmdPrint")->trigger();
-    QVERIFY(dialogs_.Asked().size() == 2);
+    QVERIFY(dialogs_.asked().size() == 2);
 
     EditorWindow* page = newPage();
     Type(page, "<p>Printed by Tagwright</p>");
     // A cancelled printer dialog prints nothing and says nothing.
-    dialogs_.CancelPrinter();
+    dialogs_.cancelPrinter();
     main_->menuItem("mnuFile_cmdPrint")->trigger();
     QCOMPARE(LastAsked().kind, Kind::Printer);
 
     // The toolbar's Print button prints like the menu.
     const QString pdf = Path("out.pdf");
-    dialogs_.AnswerPrinter(pdf);
+    dialogs_.answerPrinter(pdf);
     QTRY_VERIFY(main_->toolbarButton(5)->isEnabled());
     main_->toolbarButton(5)->trigger();
     QVERIFY(QFile::exists(pdf));

@@ -92,11 +92,11 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() {
-    testing::ClearIniSettings(kApp);
-    dialogs_.Reset();
+    testing::clearIniSettings(kApp);
+    dialogs_.reset();
   }
 
-  void cleanup() { QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; "))); }
+  void cleanup() { QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; "))); }
 
   void firstRunUsesTheDefaults() {
     auto window = NewMainWindow();

@@ -91,7 +91,7 @@ class PageFileTest : public QObject {
     QFETCH(int, lineEnding);
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    QVERIFY(testing::WriteFileBytes(path, bytes));
+    QVERIFY(testing::writeFileBytes(path, bytes));
 
     LoadedPage page;
     QCOMPARE(documents::loadPage(path, &page), std::nullopt);
@@ -110,7 +110,7 @@ class PageFileTest : public QObject {
     for (const QString& target : {path, copy}) {
       DiskRecord written;
       QCOMPARE(documents::savePage(target, page.utf8, page.format, &written), std::nullopt);
-      QCOMPARE(testing::FileBytes(target).toHex(' '), bytes.toHex(' '));
+      QCOMPARE(testing::fileBytes(target).toHex(' '), bytes.toHex(' '));
       QCOMPARE(written.path, target);
       QCOMPARE(written.stamp, documents::stampOfFile(target));
       QCOMPARE(written.digest, page.disk.digest);
@@ -142,7 +142,7 @@ class PageFileTest : public QObject {
     if (situation == "folder") {
       QVERIFY(QDir().mkdir(path));
     } else if (situation == "unreadable") {
-      QVERIFY(testing::WriteFileBytes(path, "<p>secret</p>"));
+      QVERIFY(testing::writeFileBytes(path, "<p>secret</p>"));
       QVERIFY(::chmod(name.constData(), 0200) == 0);
     } else if (situation == "pipe") {
       QVERIFY(::mkfifo(name.constData(), 0666) == 0);
@@ -178,7 +178,7 @@ class PageFileTest : public QObject {
     OpenToOthers(dir.path());
     const QString path = dir.filePath("page.htm");
     const QByteArray old = "<html>precious old content</html>\n";
-    QVERIFY(testing::WriteFileBytes(path, old));
+    QVERIFY(testing::writeFileBytes(path, old));
     QString target = path;
     if (situation == "read-only") {
       QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
@@ -200,7 +200,7 @@ class PageFileTest : public QObject {
     }
     QVERIFY2(failed.has_value(), "a failed save was reported as saved");
     QCOMPARE(failed->number, error);
-    QCOMPARE(testing::FileBytes(path), old);
+    QCOMPARE(testing::fileBytes(path), old);
     QCOMPARE(Entries(dir.path()), entries);
     QCOMPARE(Entries(dir.filePath("site")), QStringList());
     QVERIFY(Same(written, Untouched().disk));
@@ -230,7 +230,7 @@ class PageFileTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
     const QByteArray old = "<p>old</p>";
-    QVERIFY(testing::WriteFileBytes(path, old));
+    QVERIFY(testing::writeFileBytes(path, old));
     const TextFormat format{encoding, {}, LineEnding::LF};
 
     // Over an old file and to a new one: neither is written.
@@ -244,7 +244,7 @@ class PageFileTest : public QObject {
       QVERIFY2(failed->description.contains(where), qPrintable(failed->description));
       QVERIFY(failed->description.contains(QString::fromLatin1(encoding)));
       QVERIFY(Same(written, Untouched().disk));
-      QCOMPARE(testing::FileBytes(path), old);
+      QCOMPARE(testing::fileBytes(path), old);
       QCOMPARE(Entries(dir.path()), QStringList{"page.htm"});
     }
   }

@@ -63,7 +63,7 @@ class PreviewTest : public QObject {
   }
 
   QString Write(const QString& name, const QByteArray& bytes) {
-    if (!testing::WriteFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
+    if (!testing::writeFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
     return dir_->filePath(name);
   }
 
@@ -80,8 +80,8 @@ class PreviewTest : public QObject {
 
  private slots:
   void init() {
-    testing::ClearIniSettings(kApp);
-    dialogs_.Reset();
+    testing::clearIniSettings(kApp);
+    dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
     start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
     settings_.saveSetting(kApp, "Browser", "StartAddress", start_);
@@ -122,12 +122,12 @@ class PreviewTest : public QObject {
     QCOMPARE(windows().activeChild(), Browsers().constLast());
     QTest::qWait(200);
     QCOMPARE(reloads.count(), 0);
-    QVERIFY(dialogs_.Asked().isEmpty());
+    QVERIFY(dialogs_.asked().isEmpty());
   }
 
   void theDefaultStartAddressIsBuiltIn() {
     settings_.saveSetting(kApp, "Browser", "StartAddress", QString());
-    testing::ClearIniSettings(kApp);
+    testing::clearIniSettings(kApp);
     QCOMPARE(browser::startAddress(settings_), QString("qrc:/pages/start.html"));
     showPreview();
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Tagwright Start"),
@@ -141,7 +141,7 @@ class PreviewTest : public QObject {
     page->editor().setCursorPosition(0, 10);
     QTest::keyClicks(&page->editor(), " more");
     showPreview();
-    QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more</title>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more</title>"));
     QCOMPARE(Browsers().size(), 1);
     BrowserWindow* shown = Browsers().constFirst();
     QCOMPARE(shown->identity(), path);
@@ -151,11 +151,11 @@ class PreviewTest : public QObject {
     windows().activate(page);
     QTest::keyClicks(&page->editor(), "!");
     showPreview();
-    QCOMPARE(testing::FileBytes(path), QByteArray("<title>One more!</title>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(windows().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
-    QVERIFY(dialogs_.Asked().isEmpty());
+    QVERIFY(dialogs_.asked().isEmpty());
   }
 
   void afterALinkWasFollowedThePreviewShowsThePageAgain() {
@@ -203,36 +203,36 @@ class PreviewTest : public QObject {
     QTest::keyClicks(&page->editor(), "<title>New</title>");
 
     // Cancelled: the message and nothing else.
-    dialogs_.CancelSaveFile();
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.cancelSaveFile();
+    dialogs_.answerMessage(MessageAnswer::OK);
     showPreview();
-    QCOMPARE(dialogs_.Asked().size(), 2);
-    QCOMPARE(dialogs_.Asked()[1].text, QString("File must be saved first"));
-    QCOMPARE(dialogs_.Asked()[1].buttons, platform::MessageButtons::OK);
-    QCOMPARE(dialogs_.Asked()[1].icon, platform::MessageIcon::None);
-    QCOMPARE(dialogs_.Asked()[1].caption, kApp);
+    QCOMPARE(dialogs_.asked().size(), 2);
+    QCOMPARE(dialogs_.asked()[1].text, QString("File must be saved first"));
+    QCOMPARE(dialogs_.asked()[1].buttons, platform::MessageButtons::OK);
+    QCOMPARE(dialogs_.asked()[1].icon, platform::MessageIcon::None);
+    QCOMPARE(dialogs_.asked()[1].caption, kApp);
     QVERIFY(Browsers().isEmpty());
     QCOMPARE(page->windowTitle(), caption);
 
     // A Save As that fails for another reason stops too, after its own message.
-    dialogs_.Reset();
-    dialogs_.AnswerSaveFile(dir_->filePath("no/such/folder.htm"));
-    dialogs_.AnswerMessage(MessageAnswer::OK);
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.reset();
+    dialogs_.answerSaveFile(dir_->filePath("no/such/folder.htm"));
+    dialogs_.answerMessage(MessageAnswer::OK);
+    dialogs_.answerMessage(MessageAnswer::OK);
     showPreview();
-    QCOMPARE(dialogs_.Asked().size(), 3);
-    QVERIFY(dialogs_.Asked()[1].text.startsWith(QString::number(ENOENT) + ": "));
-    QCOMPARE(dialogs_.Asked()[2].text, QString("File must be saved first"));
+    QCOMPARE(dialogs_.asked().size(), 3);
+    QVERIFY(dialogs_.asked()[1].text.startsWith(QString::number(ENOENT) + ": "));
+    QCOMPARE(dialogs_.asked()[2].text, QString("File must be saved first"));
     QVERIFY(Browsers().isEmpty());
     QCOMPARE(page->windowTitle(), caption);
 
     // Saved: titled, and shown.
-    dialogs_.Reset();
+    dialogs_.reset();
     const QString path = dir_->filePath("new.htm");
-    dialogs_.AnswerSaveFile(path);
+    dialogs_.answerSaveFile(path);
     showPreview();
     QCOMPARE(page->windowTitle(), path);
-    QCOMPARE(testing::FileBytes(path), QByteArray("<title>New</title>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<title>New</title>"));
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(Browsers().constFirst()->identity(), path);
     QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),
@@ -255,7 +255,7 @@ class PreviewTest : public QObject {
                                 kLoadTimeoutMs);
     }
     QCOMPARE(platform::stampOfFile(path), before);
-    QVERIFY(dialogs_.Asked().isEmpty());
+    QVERIFY(dialogs_.asked().isEmpty());
 
     // Edited, it is saved as before.
     windows().activate(page);
@@ -263,7 +263,7 @@ class PreviewTest : public QObject {
     page->editor().setCursorPosition(0, 11);
     QTest::keyClicks(&page->editor(), "!");
     showPreview();
-    QCOMPARE(testing::FileBytes(path), QByteArray("<title>Same!</title>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<title>Same!</title>"));
   }
 
   // A save that fails (here a full disk) is reported, and no browser shows the old file as if
@@ -283,8 +283,8 @@ class PreviewTest : public QObject {
       }
       page->editor().setCursorPosition(0, 11);
       QTest::keyClicks(&page->editor(), "!");
-      dialogs_.Reset();
-      dialogs_.AnswerMessage(MessageAnswer::OK);
+      dialogs_.reset();
+      dialogs_.answerMessage(MessageAnswer::OK);
       const int browsers = int(Browsers().size());
       std::optional<QSignalSpy> reloads;
       if (shownBefore) reloads.emplace(&Browsers().constFirst()->webView(), &QWebEngineView::loadStarted);
@@ -292,8 +292,8 @@ class PreviewTest : public QObject {
         testing::FileSizeLimit full(1024);
         showPreview();
       }
-      QCOMPARE(dialogs_.Asked().size(), 1);
-      QVERIFY(dialogs_.Asked()[0].text.startsWith(QString::number(EFBIG) + ": "));
+      QCOMPARE(dialogs_.asked().size(), 1);
+      QVERIFY(dialogs_.asked()[0].text.startsWith(QString::number(EFBIG) + ": "));
       QCOMPARE(Browsers().size(), browsers);
       QCOMPARE(windows().activeChild(), page);
       QVERIFY(page->needSaved());

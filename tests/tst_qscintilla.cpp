@@ -49,10 +49,10 @@ class QScintillaBuildTest : public QObject {
   // Patch 0003 counts the caret's column only for a listener: one connected at any time gets
   // the line and the column (tabs expanded) of every move from then on.
   void aListenerHearsEveryCaretMove() {
-    std::unique_ptr<EditorComponent> editor = testing::ShownEditor();
+    std::unique_ptr<EditorComponent> editor = testing::shownEditor();
     QVERIFY(editor);
     editor->SendScintilla(QsciScintillaBase::SCI_SETTABWIDTH, 4UL);
-    testing::SetText(*editor, QStringLiteral("a\tb\n\tx\ty\n"));
+    testing::setText(*editor, QStringLiteral("a\tb\n\tx\ty\n"));
     editor->setCursorPosition(1, 1);  // nobody listens yet
     QCoreApplication::processEvents();
 

@@ -69,8 +69,8 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
   Q_OBJECT
 
   void CheckFormatMessage(const QString& text) {
-    QCOMPARE(dialogs_.Asked().size(), 1);
-    const testing::AskedQuestion& asked = dialogs_.Asked().first();
+    QCOMPARE(dialogs_.asked().size(), 1);
+    const testing::AskedQuestion& asked = dialogs_.asked().first();
     QCOMPARE(asked.kind, testing::AskedQuestion::Kind::Message);
     QCOMPARE(asked.text, text);
     QCOMPARE(asked.buttons, MessageButtons::OK);
@@ -79,9 +79,9 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
   }
 
  private slots:
-  void init() { dialogs_.Reset(); }
+  void init() { dialogs_.reset(); }
   void cleanup() {
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; ")));
   }
 
   // ---- The reader's three operations ----
@@ -133,7 +133,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     mod::SplitKeyPath(dialogs_, path, gotRoot);
     QCOMPARE(gotRoot, root);
     QCOMPARE(path, keyPath);
-    QVERIFY(dialogs_.Asked().isEmpty());
+    QVERIFY(dialogs_.asked().isEmpty());
   }
 
   void badlyFormedPathsAreReportedAndLeftAlone_data() {
@@ -150,7 +150,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
   }
   void badlyFormedPathsAreReportedAndLeftAlone() {
     QFETCH(QString, path);
-    dialogs_.AnswerMessage(MessageAnswer::OK);
+    dialogs_.answerMessage(MessageAnswer::OK);
     QString inOut = path;
     HKEY root = 0x1234;
     mod::SplitKeyPath(dialogs_, inOut, root);
@@ -231,7 +231,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     };
     for (const char* file : {"cases-ansi.reg", "cases-unicode.reg"})
       for (const Row& row : rows)
-        QTest::addRow("%s: %s", file, row.tag) << testing::Fixture("registry", QString::fromLatin1(file)) << row.path
+        QTest::addRow("%s: %s", file, row.tag) << testing::fixture("registry", QString::fromLatin1(file)) << row.path
                                                << row.name << row.expected << row.message;
   }
   void readerOverBothExports() {
@@ -242,12 +242,12 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     QFETCH(bool, message);
     QVERIFY(QFile::exists(file));
     RegistryStore store({file}, RegistryStore::AccountDefaults::No);
-    if (message) dialogs_.AnswerMessage(MessageAnswer::OK);
-    QCOMPARE(Read(store, path, name), expected);
+    if (message) dialogs_.answerMessage(MessageAnswer::OK);
+    QCOMPARE(read(store, path, name), expected);
     if (message)
       CheckFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
     else
-      QVERIFY(dialogs_.Asked().isEmpty());
+      QVERIFY(dialogs_.asked().isEmpty());
     QCOMPARE(store.openKeyCount(), 0);
   }
 
@@ -287,9 +287,9 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(QStringList, calls);
-    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     RecordingRegistry registry(store);
-    Read(registry, path, name);
+    read(registry, path, name);
     QCOMPARE(registry.log, calls);
   }
 };

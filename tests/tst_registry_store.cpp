@@ -51,21 +51,21 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
   Q_OBJECT
 
   // The value as the About dialog reads it from a store.
-  QString Owner(Registry& registry) { return Read(registry, kCurrentVersion, "RegisteredOwner"); }
+  QString Owner(Registry& registry) { return read(registry, kCurrentVersion, "RegisteredOwner"); }
   QString Organisation(Registry& registry) {
-    return Read(registry, kCurrentVersion, "RegisteredOrganization");
+    return read(registry, kCurrentVersion, "RegisteredOrganization");
   }
 
  private slots:
-  void init() { dialogs_.Reset(); }
+  void init() { dialogs_.reset(); }
   void cleanup() {
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
+    QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; ")));
   }
 
   // ---- The store's three calls ----
 
   void queryWritesTheValueAndLeavesTheRest() {
-    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
                                  0, KEY_READ, &key),
@@ -159,7 +159,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QFETCH(QByteArray, subKey);
     QFETCH(uint, access);
     QFETCH(int, status);
-    RegistryStore store({testing::Fixture("registry", "cases-unicode.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::fixture("registry", "cases-unicode.reg")}, RegistryStore::AccountDefaults::No);
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(root, subKey.constData(), 0, access, &key), status);
     QCOMPARE(store.openKeyCount(), status == ERROR_SUCCESS ? 1 : 0);
@@ -170,13 +170,13 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
   }
 
   void keysOpenBelowAnOpenKey() {
-    RegistryStore store({testing::Fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
+    RegistryStore store({testing::fixture("registry", "cases-ansi.reg")}, RegistryStore::AccountDefaults::No);
     HKEY software = 0, cases = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &software),
              ERROR_SUCCESS);
     QCOMPARE(store.RegOpenKeyExA(software, "Tagwright\\Cases", 0, KEY_READ, &cases), ERROR_SUCCESS);
     QVERIFY(cases != software);
-    QCOMPARE(Read(store, kCases, "Padded"), QString("two blanks each side  "));
+    QCOMPARE(read(store, kCases, "Padded"), QString("two blanks each side  "));
     store.RegCloseKey(cases);
     store.RegCloseKey(software);
   }
@@ -237,7 +237,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QFETCH(QString, owner);
     QTemporaryDir dir;
     const QString path = dir.filePath("registry.reg");
-    QVERIFY(testing::WriteFileBytes(path, bytes));
+    QVERIFY(testing::writeFileBytes(path, bytes));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
     QCOMPARE(Owner(store), owner);
   }
@@ -246,10 +246,10 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QTemporaryDir dir;
     const QString system = dir.filePath("system/Tagwright/registry.reg");
     const QString user = dir.filePath("user/Tagwright/registry.reg");
-    QVERIFY(testing::WriteFileBytes(system,
+    QVERIFY(testing::writeFileBytes(system,
                       Regedit4(OwnerSection("\"RegisteredOwner\"=\"Machine Owner\"\r\n"
                                             "\"RegisteredOrganization\"=\"Machine Org\"\r\n"))));
-    QVERIFY(testing::WriteFileBytes(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("system"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
     QCOMPARE(RegistryStore::systemFiles(), QStringList{system});
@@ -282,10 +282,10 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
 
     // Once there is a file, it says what there is: what it leaves out is missing.
     const QString user = dir.filePath("user/Tagwright/registry.reg");
-    QVERIFY(testing::WriteFileBytes(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
     QCOMPARE(Owner(*fresh), QString("Error"));
     QCOMPARE(Organisation(*fresh), QString("Acme"));
-    QVERIFY(testing::WriteFileBytes(user, Regedit4("")));
+    QVERIFY(testing::writeFileBytes(user, Regedit4("")));
     QCOMPARE(Owner(*fresh), QString("Error"));
     QCOMPARE(Organisation(*fresh), QString("Error"));
     // And without one again, the account stands in.
@@ -305,19 +305,19 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     RegistryStore store;
     store.loadBytes(bytes);
-    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\U", "N"), QString("plain"));
-    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", bom + "N"), bom + "marked");
-    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", "H"), bom + "A");
-    QCOMPARE(Read(store, "HKEY_CURRENT_USER\\" + bom + "U", "N"), QString("Error"));
+    QCOMPARE(read(store, "HKEY_CURRENT_USER\\U", "N"), QString("plain"));
+    QCOMPARE(read(store, "HKEY_CURRENT_USER\\" + bom + "U", bom + "N"), bom + "marked");
+    QCOMPARE(read(store, "HKEY_CURRENT_USER\\" + bom + "U", "H"), bom + "A");
+    QCOMPARE(read(store, "HKEY_CURRENT_USER\\" + bom + "U", "N"), QString("Error"));
   }
 
   void editedFileShowsInTheNextRead() {
     QTemporaryDir dir;
     const QString path = dir.filePath("registry.reg");
-    QVERIFY(testing::WriteFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
     QCOMPARE(Owner(store), QString("before"));
-    QVERIFY(testing::WriteFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
     QCOMPARE(Owner(store), QString("after, longer"));
 
     // A key that goes while it is open reads as deleted.
@@ -325,7 +325,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QCOMPARE(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
                                  0, KEY_READ, &key),
              ERROR_SUCCESS);
-    QVERIFY(testing::WriteFileBytes(path, Regedit4("")));
+    QVERIFY(testing::writeFileBytes(path, Regedit4("")));
     HKEY other = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, &other), ERROR_SUCCESS);
     unsigned char buffer[255];

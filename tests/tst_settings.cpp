@@ -68,7 +68,7 @@ class SettingsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { testing::ClearIniSettings(platform::appTitle()); }
+  void init() { testing::clearIniSettings(platform::appTitle()); }
 
   void storeLivesInTheUserConfigFolder() {
     const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Tagwright/Tagwright.ini";

@@ -38,7 +38,7 @@ class LocalHttpServer {
           socket->deleteLater();
         });
         QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                         [this, socket] { OnReadyRead(socket); });
+                         [this, socket] { onReadyRead(socket); });
       }
     });
   }
@@ -52,8 +52,8 @@ class LocalHttpServer {
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-  bool IsListening() const { return server_.isListening(); }
-  QString Url(const QString& path) const {
+  bool isListening() const { return server_.isListening(); }
+  QString url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
   }
   // Paths asked for, favicons left out.
@@ -71,13 +71,13 @@ class LocalHttpServer {
   }
 
   // A 4 x 4 red PNG.
-  static QByteArray Picture() {
+  static QByteArray picture() {
     return QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAEElEQVR4nGP4z8AARwzEcQCukw/x0F8jngAAAABJRU5ErkJggg==");
   }
 
  private:
-  void OnReadyRead(QTcpSocket* socket) {
+  void onReadyRead(QTcpSocket* socket) {
     QByteArray& buffer = pending_[socket];
     buffer += socket->readAll();
     if (!buffer.contains("\r\n\r\n")) return;
@@ -86,22 +86,22 @@ class LocalHttpServer {
     if (path != QLatin1String("/favicon.ico")) requests << path;
 
     if (path.startsWith(QLatin1String("/page/"))) {
-      Answer(socket, 200, TitledPage(path.mid(6)));
+      answer(socket, 200, titledPage(path.mid(6)));
     } else if (path.startsWith(QLatin1String("/slow/"))) {
-      const QByteArray body = TitledPage(path.mid(6));
+      const QByteArray body = titledPage(path.mid(6));
       QPointer<QTcpSocket> guarded(socket);
       QTimer::singleShot(kSlowDelayMs, &server_, [guarded, body] {
         if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-          Answer(guarded, 200, body);
+          answer(guarded, 200, body);
       });
     } else if (path == QLatin1String("/notitle")) {
-      Answer(socket, 200, "<p>A page without a title.</p>");
+      answer(socket, 200, "<p>A page without a title.</p>");
     } else if (path == QLatin1String("/attachment")) {
-      Answer(socket, 200, "not a page",
+      answer(socket, 200, "not a page",
              "Content-Type: application/octet-stream\r\n"
              "Content-Disposition: attachment; filename=\"data.bin\"\r\n");
     } else if (path == QLatin1String("/links")) {
-      Answer(socket, 200,
+      answer(socket, 200,
              "<title>Links</title>"
              "<p><a id=\"next\" href=\"/page/Second\">Second</a></p>"
              "<p><a id=\"blank\" href=\"/page/Popup\" target=\"_blank\">Popup</a></p>"
@@ -109,16 +109,16 @@ class LocalHttpServer {
              "<p><a id=\"fragment\" href=\"#end\">End</a></p>"
              "<p style=\"margin-top: 3000px\" id=\"end\">End</p>");
     } else if (path == QLatin1String("/writes")) {
-      Answer(socket, 200,
+      answer(socket, 200,
              "<title>Writes</title><p><button id=\"empty\" onclick=\"var w = window.open(''); "
              "w.document.write('<title>Written</title>Written'); w.document.close()\">"
              "An empty window, written by this page</button></p>");
     } else if (path == QLatin1String("/remote.css")) {
-      Answer(socket, 200, "#styled { color: rgb(0, 0, 255); }", "Content-Type: text/css\r\n");
+      answer(socket, 200, "#styled { color: rgb(0, 0, 255); }", "Content-Type: text/css\r\n");
     } else if (path == QLatin1String("/remote.js")) {
-      Answer(socket, 200, "window.remoteScript = 1;", "Content-Type: text/javascript\r\n");
+      answer(socket, 200, "window.remoteScript = 1;", "Content-Type: text/javascript\r\n");
     } else if (path == QLatin1String("/remote.png") || path.startsWith(QLatin1String("/report/"))) {
-      Answer(socket, 200, Picture(), "Content-Type: image/png\r\n");
+      answer(socket, 200, picture(), "Content-Type: image/png\r\n");
     } else if (path.startsWith(QLatin1String("/reaches-files?"))) {
       // Every spelling of a local file a web page might try; each image reports whether it showed.
       const QByteArray file = path.mid(15).toUtf8();
@@ -131,18 +131,18 @@ class LocalHttpServer {
         page += "<img src=\"" + url + "\" onload=\"shown('" + way + "', 'shown')\" onerror=\"shown('" +
                 way + "', 'refused')\">";
       }
-      Answer(socket, 200, page);
+      answer(socket, 200, page);
     } else {
-      Answer(socket, 404, "<title>Not Found</title>");
+      answer(socket, 404, "<title>Not Found</title>");
     }
   }
 
-  static QByteArray TitledPage(const QString& title) {
+  static QByteArray titledPage(const QString& title) {
     const QByteArray t = title.toUtf8();
     return "<!DOCTYPE html><title>" + t + "</title><h1>" + t + "</h1>";
   }
 
-  static void Answer(QTcpSocket* socket, int status, const QByteArray& body,
+  static void answer(QTcpSocket* socket, int status, const QByteArray& body,
                      const QByteArray& headers = "Content-Type: text/html; charset=utf-8\r\n") {
     const QByteArray reason = status == 200 ? "OK" : "Not Found";
     socket->write("HTTP/1.0 " + QByteArray::number(status) + ' ' + reason + "\r\n" + headers +

@@ -46,7 +46,7 @@ class PageDialogAnswerer {
   };
 
   explicit PageDialogAnswerer(QList<Answer> answers) : answers_(std::move(answers)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     timer_.start(20);
   }
 
@@ -57,7 +57,7 @@ class PageDialogAnswerer {
   int modalWhileAsked = 0;
 
  private:
-  void Tick() {
+  void tick() {
     if (answers_.isEmpty()) return;
     for (QWidget* widget : QApplication::allWidgets()) {
       auto* bar = qobject_cast<browser::InfoBar*>(widget);
@@ -85,8 +85,8 @@ class PageDialogAnswerer {
   QTimer timer_;
 };
 
-// The base of a browser window test class: its init() calls StartUp() and its cleanup()
-// TearDown(), and its initTestCase() checks that the server listens.
+// The base of a browser window test class: its init() calls startUp() and its cleanup()
+// tearDown(), and its initTestCase() checks that the server listens.
 class BrowserWindowHarness : public QObject {
  protected:
   using BrowserWindow = browser::BrowserWindow;
@@ -94,19 +94,19 @@ class BrowserWindowHarness : public QObject {
   static inline const QString kWorking = QStringLiteral("Working...");
 
   // A page of tests/fixtures/browser/.
-  static QString Fixture(const QString& name) {
-    return testing::Fixture(QStringLiteral("browser"), name);
+  static QString fixture(const QString& name) {
+    return testing::fixture(QStringLiteral("browser"), name);
   }
 
-  static QStringList Captions(const QSignalSpy& spy) {
+  static QStringList captionsSeen(const QSignalSpy& spy) {
     QStringList captions;
     for (const QList<QVariant>& change : spy) captions << change.at(0).toString();
     return captions;
   }
 
-  void StartUp() {
-    ClearIniSettings(kApp);
-    dialogs_.Reset();
+  void startUp() {
+    clearIniSettings(kApp);
+    dialogs_.reset();
     server_.requests.clear();
     main_ = std::make_unique<app::MainWindow>(disk_, dialogs_);
     main_->resize(1000, 800);
@@ -116,9 +116,9 @@ class BrowserWindowHarness : public QObject {
         browser::BrowserServices{main_->windows(), disk_});
   }
 
-  void TearDown() {
-    QVERIFY2(dialogs_.Unexpected().isEmpty(), qPrintable(dialogs_.Unexpected().join("; ")));
-    QVERIFY(dialogs_.Asked().isEmpty());  // a browser window never asks the program's questions
+  void tearDown() {
+    QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; ")));
+    QVERIFY(dialogs_.asked().isEmpty());  // a browser window never asks the program's questions
     QVERIFY(windows().closeAll());
     // Closed windows go at the next turn of the event loop, before the main window does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -128,21 +128,21 @@ class BrowserWindowHarness : public QObject {
 
   app::MdiChildWindows& windows() { return main_->windows(); }
 
-  BrowserWindow* Open(const QString& address) { return browser::openBrowser(*services_, address); }
+  BrowserWindow* open(const QString& address) { return browser::openBrowser(*services_, address); }
 
   // A window that loads nothing, for a test that needs only the window: it is opened as any
   // other, on an address that names nothing, so no page (and no renderer) is started.
-  BrowserWindow* OpenWithoutAPage() { return Open(QString()); }
+  BrowserWindow* openWithoutAPage() { return open(QString()); }
 
   // Opens a window and waits until its first page has loaded; null, with a warning that says
   // what it shows, when it has not loaded in time. The caller QVERIFYs it.
-  [[nodiscard]] BrowserWindow* OpenLoaded(const QString& address, const QString& title) {
-    BrowserWindow* window = Open(address);
+  [[nodiscard]] BrowserWindow* openLoaded(const QString& address, const QString& title) {
+    BrowserWindow* window = open(address);
     if (window == nullptr) {
       qWarning("no window for %s", qPrintable(address));
       return nullptr;
     }
-    if (WaitUntil([&] { return window->windowTitle() == title; }, kLoadTimeoutMs)) return window;
+    if (waitUntil([&] { return window->windowTitle() == title; }, kLoadTimeoutMs)) return window;
     qWarning("caption is \"%s\", not \"%s\"", qPrintable(window->windowTitle()),
              qPrintable(title));
     return nullptr;
@@ -153,18 +153,18 @@ class BrowserWindowHarness : public QObject {
   }
 
   // What the user does: type over the address box, then press Enter.
-  static void TypeAddress(BrowserWindow* window, const QString& text) {
+  static void typeAddress(BrowserWindow* window, const QString& text) {
     QComboBox* box = window->addressBox();
     box->setFocus();
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, text);
   }
 
-  static void PressEnter(BrowserWindow* window) {
+  static void pressEnter(BrowserWindow* window) {
     QTest::keyClick(window->addressBox(), Qt::Key_Return);
   }
 
-  static void Click(BrowserWindow* window, const char* key) {
+  static void click(BrowserWindow* window, const char* key) {
     for (int i = 1; i <= 6; ++i) {
       QAction* button = window->toolbarButton(i);
       if (button->data().toString() == QLatin1String(key)) {
@@ -175,26 +175,26 @@ class BrowserWindowHarness : public QObject {
     QFAIL("no such button");
   }
 
-  static bool Idle(BrowserWindow* window) {
+  static bool idle(BrowserWindow* window) {
     return !window->webView().Busy() && !window->busyPoll().isActive();
   }
 
   // What the script returned; nothing, with a warning, when it did not finish in time. The
   // caller QVERIFYs that it did.
-  [[nodiscard]] static std::optional<QVariant> RunJavaScript(BrowserWindow* window,
+  [[nodiscard]] static std::optional<QVariant> runJavaScript(BrowserWindow* window,
                                                              const QString& script) {
     // Shared with the callback: the engine may still answer after a time-out.
     auto answer = std::make_shared<std::optional<QVariant>>();
     window->webView().page()->runJavaScript(
         script, [answer](const QVariant& value) { *answer = value; });
-    if (WaitUntil([&] { return answer->has_value(); }, kLoadTimeoutMs)) return *answer;
+    if (waitUntil([&] { return answer->has_value(); }, kLoadTimeoutMs)) return *answer;
     qWarning("script did not finish: %s", qPrintable(script));
     return std::nullopt;
   }
 
   // What the script returned, as text, or a marker no page says when it did not finish.
-  static QString ScriptText(BrowserWindow* window, const QString& script) {
-    const std::optional<QVariant> answer = RunJavaScript(window, script);
+  static QString scriptText(BrowserWindow* window, const QString& script) {
+    const std::optional<QVariant> answer = runJavaScript(window, script);
     return answer ? answer->toString() : QStringLiteral("<script did not finish>");
   }
 
@@ -203,13 +203,13 @@ class BrowserWindowHarness : public QObject {
   // the pages that were left without one). The engine drops input that comes before a page's
   // first paint, when the user could not have aimed at anything: the click waits for it.
   // False, with a warning, when the page was not painted or has no such element in time.
-  [[nodiscard]] static bool ClickElement(BrowserWindow* window, const QString& id) {
+  [[nodiscard]] static bool clickElement(BrowserWindow* window, const QString& id) {
     const QString painted =
         QStringLiteral("performance.getEntriesByName('first-contentful-paint').length > 0");
     bool scriptsRan = true;
-    const bool shown = WaitUntil(
+    const bool shown = waitUntil(
         [&] {
-          const std::optional<QVariant> answer = RunJavaScript(window, painted);
+          const std::optional<QVariant> answer = runJavaScript(window, painted);
           scriptsRan = answer.has_value();
           return !scriptsRan || answer->toBool();
         },
@@ -219,7 +219,7 @@ class BrowserWindowHarness : public QObject {
       return false;
     }
     const std::optional<QVariant> centre =
-        RunJavaScript(window, QStringLiteral("(function() {"
+        runJavaScript(window, QStringLiteral("(function() {"
                                              "  var r = document.getElementById('%1')"
                                              "      .getBoundingClientRect();"
                                              "  return [r.left + r.width / 2, r.top + r.height / 2];"

@@ -11,7 +11,7 @@ namespace tagwright::testing {
 
 // A component in a window of its own, shown, with the keyboard focus; null, with a warning,
 // when the window did not become active in time. The caller QVERIFYs it.
-[[nodiscard]] inline std::unique_ptr<documents::EditorComponent> ShownEditor() {
+[[nodiscard]] inline std::unique_ptr<documents::EditorComponent> shownEditor() {
   auto editor = std::make_unique<documents::EditorComponent>();
   editor->resize(600, 400);
   editor->show();
@@ -25,7 +25,7 @@ namespace tagwright::testing {
 }
 
 // The component holds its text as UTF-8.
-inline void SetText(documents::EditorComponent& editor, const QString& text) {
+inline void setText(documents::EditorComponent& editor, const QString& text) {
   editor.SetTextBytes(text.toUtf8());
 }
 

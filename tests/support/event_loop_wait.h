@@ -12,7 +12,7 @@ namespace tagwright::testing {
 // waited out a sleep and a local page took seconds to load instead of a tenth of one. This
 // loop wakes as soon as anything arrives and looks at done() every few milliseconds.
 template <typename Done>
-bool WaitUntil(Done done, int timeoutMs) {
+bool waitUntil(Done done, int timeoutMs) {
   if (done()) return true;
   QEventLoop loop;
   QTimer poll;

@@ -10,7 +10,7 @@
 namespace tagwright::testing {
 
 // A file's whole content, or a marker no test writes when it cannot be read.
-inline QByteArray FileBytes(const QString& path) {
+inline QByteArray fileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
@@ -18,7 +18,7 @@ inline QByteArray FileBytes(const QString& path) {
 // Writes a fixture as simple programs do (truncated and written in place), making its folder
 // first. False, with a warning that names the file, when it could not be written whole: a test
 // must not go on with a fixture it does not have.
-[[nodiscard]] inline bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+[[nodiscard]] inline bool writeFileBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&

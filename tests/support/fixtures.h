@@ -11,7 +11,7 @@ inline const QString kApp = QStringLiteral("Tagwright");
 inline constexpr int kLoadTimeoutMs = 15000;
 
 // A file of tests/fixtures/<area>/.
-inline QString Fixture(const QString& area, const QString& name) {
+inline QString fixture(const QString& area, const QString& name) {
   return QStringLiteral(TAGWRIGHT_FIXTURES "/") + area + QLatin1Char('/') + name;
 }
 

@@ -27,6 +27,6 @@ namespace tagwright::testing {
 // In a test's cleanup: no question came unexpected and every scripted answer was used.
 #define TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs)                                        \
   do {                                                                               \
-    QVERIFY2((dialogs).Unexpected().isEmpty(), qPrintable((dialogs).Unexpected().join("; "))); \
-    QCOMPARE((dialogs).PendingAnswers(), 0);                                         \
+    QVERIFY2((dialogs).unexpected().isEmpty(), qPrintable((dialogs).unexpected().join("; "))); \
+    QCOMPARE((dialogs).pendingAnswers(), 0);                                         \
   } while (false)

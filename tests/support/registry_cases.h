@@ -19,7 +19,7 @@ class RegistryReads {
  protected:
   ScriptedDialogs dialogs_;
 
-  QString Read(platform::Registry& registry, const QString& path, const QString& name) {
+  QString read(platform::Registry& registry, const QString& path, const QString& name) {
     return system::ReadRegistryString(registry, dialogs_, path, name);
   }
 };

@@ -10,29 +10,29 @@ namespace tagwright::testing {
 
 using platform::MessageAnswer;
 
-void ScriptedDialogs::AnswerMessage(MessageAnswer answer) {
+void ScriptedDialogs::answerMessage(MessageAnswer answer) {
   answers_.append({AskedQuestion::Kind::Message, answer, std::nullopt});
 }
-void ScriptedDialogs::AnswerOpenFile(const QString& path) {
+void ScriptedDialogs::answerOpenFile(const QString& path) {
   answers_.append({AskedQuestion::Kind::OpenFile, MessageAnswer::OK, path});
 }
-void ScriptedDialogs::CancelOpenFile() {
+void ScriptedDialogs::cancelOpenFile() {
   answers_.append({AskedQuestion::Kind::OpenFile, MessageAnswer::Cancel, std::nullopt});
 }
-void ScriptedDialogs::AnswerSaveFile(const QString& path) {
+void ScriptedDialogs::answerSaveFile(const QString& path) {
   answers_.append({AskedQuestion::Kind::SaveFile, MessageAnswer::OK, path});
 }
-void ScriptedDialogs::CancelSaveFile() {
+void ScriptedDialogs::cancelSaveFile() {
   answers_.append({AskedQuestion::Kind::SaveFile, MessageAnswer::Cancel, std::nullopt});
 }
-void ScriptedDialogs::AnswerPrinter(const QString& pdfPath) {
+void ScriptedDialogs::answerPrinter(const QString& pdfPath) {
   answers_.append({AskedQuestion::Kind::Printer, MessageAnswer::OK, pdfPath});
 }
-void ScriptedDialogs::CancelPrinter() {
+void ScriptedDialogs::cancelPrinter() {
   answers_.append({AskedQuestion::Kind::Printer, MessageAnswer::Cancel, std::nullopt});
 }
 
-void ScriptedDialogs::Reset() {
+void ScriptedDialogs::reset() {
   answers_.clear();
   asked_.clear();
   unexpected_.clear();
@@ -40,7 +40,7 @@ void ScriptedDialogs::Reset() {
   hold_ = nullptr;
 }
 
-void ScriptedDialogs::Record(const AskedQuestion& question) {
+void ScriptedDialogs::record(const AskedQuestion& question) {
   asked_.append(question);
   if (watcher_) watcher_(question);
   if (const std::function<void()> whileOpen = std::exchange(hold_, nullptr)) {
@@ -52,7 +52,7 @@ void ScriptedDialogs::Record(const AskedQuestion& question) {
   }
 }
 
-bool ScriptedDialogs::Take(AskedQuestion::Kind kind, Answer& answer, const QString& what) {
+bool ScriptedDialogs::take(AskedQuestion::Kind kind, Answer& answer, const QString& what) {
   if (answers_.isEmpty() || answers_.constFirst().kind != kind) {
     unexpected_.append(what);
     return false;
@@ -68,9 +68,9 @@ MessageAnswer ScriptedDialogs::message(const platform::MessageRequest& request) 
   q.buttons = request.buttons;
   q.icon = request.icon;
   q.caption = request.caption;
-  Record(q);
+  record(q);
   Answer answer;
-  if (!Take(q.kind, answer, QStringLiteral("message: ") + request.text)) {
+  if (!take(q.kind, answer, QStringLiteral("message: ") + request.text)) {
     // The safest answer the box offers.
     return request.buttons == platform::MessageButtons::OK ? MessageAnswer::OK
            : request.buttons == platform::MessageButtons::YesNo ? MessageAnswer::No
@@ -87,18 +87,18 @@ std::optional<QString> ScriptedDialogs::chooseFile(const platform::FileDialogReq
   q.filter = request.options.filter;
   q.flags = request.options.flags();
   q.fileName = request.fileName;
-  Record(q);
+  record(q);
   Answer answer;
-  if (!Take(q.kind, answer, QStringLiteral("file dialog"))) return std::nullopt;
+  if (!take(q.kind, answer, QStringLiteral("file dialog"))) return std::nullopt;
   return answer.path;
 }
 
 bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
   AskedQuestion q;
   q.kind = AskedQuestion::Kind::Printer;
-  Record(q);
+  record(q);
   Answer answer;
-  if (!Take(q.kind, answer, QStringLiteral("printer dialog")) || !answer.path) return false;
+  if (!take(q.kind, answer, QStringLiteral("printer dialog")) || !answer.path) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(*answer.path);
   return true;

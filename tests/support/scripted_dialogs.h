@@ -28,31 +28,31 @@ struct AskedQuestion {
 // unexpected question: it is recorded, cancelled, and the test's cleanup reports it.
 class ScriptedDialogs final : public platform::Dialogs {
  public:
-  void AnswerMessage(platform::MessageAnswer answer);
-  void AnswerOpenFile(const QString& path);
-  void CancelOpenFile();
-  void AnswerSaveFile(const QString& path);
-  void CancelSaveFile();
+  void answerMessage(platform::MessageAnswer answer);
+  void answerOpenFile(const QString& path);
+  void cancelOpenFile();
+  void answerSaveFile(const QString& path);
+  void cancelSaveFile();
   // The printer prints to this PDF file.
-  void AnswerPrinter(const QString& pdfPath);
-  void CancelPrinter();
+  void answerPrinter(const QString& pdfPath);
+  void cancelPrinter();
 
   platform::MessageAnswer message(const platform::MessageRequest& request) override;
   std::optional<QString> chooseFile(const platform::FileDialogRequest& request) override;
   bool choosePrinter(QPrinter& printer) override;
 
   // Called as each question is asked, before it is answered: to see what the user sees then.
-  void WhenAsked(std::function<void(const AskedQuestion&)> watcher) { watcher_ = std::move(watcher); }
+  void whenAsked(std::function<void(const AskedQuestion&)> watcher) { watcher_ = std::move(watcher); }
   // The next question stays on screen as a modal window, as a real dialog does, while
   // whileOpen runs (it may run the event loop, as a dialog's own loop does); it is answered
   // from the queue once whileOpen returns and the window has closed.
-  void HoldNextOpen(std::function<void()> whileOpen) { hold_ = std::move(whileOpen); }
+  void holdNextOpen(std::function<void()> whileOpen) { hold_ = std::move(whileOpen); }
 
-  const QList<AskedQuestion>& Asked() const { return asked_; }
-  const QStringList& Unexpected() const { return unexpected_; }
-  int PendingAnswers() const { return static_cast<int>(answers_.size()); }
+  const QList<AskedQuestion>& asked() const { return asked_; }
+  const QStringList& unexpected() const { return unexpected_; }
+  int pendingAnswers() const { return static_cast<int>(answers_.size()); }
   // Forgets questions, answers and complaints: for a test's init().
-  void Reset();
+  void reset();
 
  private:
   struct Answer {
@@ -60,8 +60,8 @@ class ScriptedDialogs final : public platform::Dialogs {
     platform::MessageAnswer message = platform::MessageAnswer::Cancel;
     std::optional<QString> path;  // file or PDF path; none = cancel
   };
-  bool Take(AskedQuestion::Kind kind, Answer& answer, const QString& what);
-  void Record(const AskedQuestion& question);
+  bool take(AskedQuestion::Kind kind, Answer& answer, const QString& what);
+  void record(const AskedQuestion& question);
 
   QList<Answer> answers_;
   QList<AskedQuestion> asked_;

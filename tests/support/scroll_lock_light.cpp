@@ -9,19 +9,19 @@ namespace tagwright::testing {
 namespace {
 
 // The connection the program reads its keyboard lights on.
-Display* AppDisplay() {
+Display* appDisplay() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 != nullptr ? x11->display() : nullptr;
 }
 
-bool HasModifier(XModifierKeymap* map, KeyCode key) {
+bool hasModifier(XModifierKeymap* map, KeyCode key) {
   for (int i = 0; i < 8 * map->max_keypermod; ++i)
     if (map->modifiermap[i] == key) return true;
   return false;
 }
 
 // Sets the map, trying again while a key of it is held (the server refuses then).
-bool SetMap(Display* display, XModifierKeymap* map) {
+bool setMap(Display* display, XModifierKeymap* map) {
   for (int attempt = 0; attempt < 50; ++attempt) {
     const int result = XSetModifierMapping(display, map);
     if (result == MappingSuccess) {
@@ -37,28 +37,28 @@ bool SetMap(Display* display, XModifierKeymap* map) {
 }  // namespace
 
 ScrollLockLight::ScrollLockLight() {
-  Display* display = AppDisplay();
+  Display* display = appDisplay();
   if (display == nullptr) return;
   const KeyCode key = XKeysymToKeycode(display, XK_Scroll_Lock);
   if (key == 0) return;
   XModifierKeymap* map = XGetModifierMapping(display);
   if (map == nullptr) return;
-  if (HasModifier(map, key)) {
+  if (hasModifier(map, key)) {
     ready_ = true;
   } else {
     map = XInsertModifiermapEntry(map, key, Mod3MapIndex);
-    added_ = ready_ = SetMap(display, map);
+    added_ = ready_ = setMap(display, map);
   }
   XFreeModifiermap(map);
 }
 
 ScrollLockLight::~ScrollLockLight() {
-  Display* display = AppDisplay();
+  Display* display = appDisplay();
   if (!added_ || display == nullptr) return;
   XModifierKeymap* map = XGetModifierMapping(display);
   if (map == nullptr) return;
   map = XDeleteModifiermapEntry(map, XKeysymToKeycode(display, XK_Scroll_Lock), Mod3MapIndex);
-  SetMap(display, map);
+  setMap(display, map);
   XFreeModifiermap(map);
 }
 

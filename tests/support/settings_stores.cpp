@@ -24,7 +24,7 @@ void RecordingSettingsStore::saveSettings(const QString& application,
   inner_.saveSettings(application, settings);
 }
 
-void ClearIniSettings(const QString& application) {
+void clearIniSettings(const QString& application) {
   QFile::remove(platform::IniSettingsStore::filePath(application));
 }
 

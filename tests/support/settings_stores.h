@@ -28,6 +28,6 @@ class RecordingSettingsStore final : public platform::SettingsStore {
 };
 
 // Forgets every setting of the application in the real store on disk.
-void ClearIniSettings(const QString& application);
+void clearIniSettings(const QString& application);
 
 }  // namespace tagwright::testing
