@@ -22,7 +22,7 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 
-QString PagePath(const char* name, const QByteArray& bytes) {
+QString pagePath(const char* name, const QByteArray& bytes) {
   const QString path = folder->filePath(QString::fromLatin1(name));
   if (!QFile::exists(path)) {
     QFile file(path);
@@ -31,14 +31,14 @@ QString PagePath(const char* name, const QByteArray& bytes) {
   return path;
 }
 
-QString LargePath() {
+QString largePath() {
   static const QString path =
-      PagePath("large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes));
+      pagePath("large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes));
   return path;
 }
 
-QString SingleLinePath() {
-  static const QString path = PagePath(
+QString singleLinePath() {
+  static const QString path = pagePath(
       "single-line-2mb.htm", tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes));
   return path;
 }
@@ -51,13 +51,13 @@ std::unique_ptr<EditorComponent> shownEditor() {
   return editor;
 }
 
-void Open(EditorComponent& editor, const QString& path) {
+void openPage(EditorComponent& editor, const QString& path) {
   if (editor.OpenFile(path)) qFatal("cannot open %s", qPrintable(path));
 }
 
 // Runs the event loop until the editor has coloured the whole text in idle time; the longest
 // the loop was kept from handling events, in milliseconds.
-double StyleInIdleTime(EditorComponent& editor) {
+double styleInIdleTime(EditorComponent& editor) {
   const long length = editor.SendScintilla(EditorComponent::SCI_GETLENGTH);
   double longest = 0;
   QElapsedTimer step;
@@ -69,58 +69,58 @@ double StyleInIdleTime(EditorComponent& editor) {
   return longest;
 }
 
-void TypeKey(EditorComponent& editor, char c) {
+void typeKey(EditorComponent& editor, char c) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(QLatin1Char(c)));
   QApplication::sendEvent(&editor, &press);
   editor.repaint();
 }
 
-void OpenToFirstPaint(benchmark::State& state, const QString& path) {
+void openToFirstPaint(benchmark::State& state, const QString& path) {
   auto editor = shownEditor();
   for (auto _ : state) {
-    Open(*editor, path);
+    openPage(*editor, path);
     editor->repaint();
   }
   state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
-void BM_OpenLargePage(benchmark::State& state) { OpenToFirstPaint(state, LargePath()); }
-void BM_OpenSingleLinePage(benchmark::State& state) { OpenToFirstPaint(state, SingleLinePath()); }
+void BM_OpenLargePage(benchmark::State& state) { openToFirstPaint(state, largePath()); }
+void BM_OpenSingleLinePage(benchmark::State& state) { openToFirstPaint(state, singleLinePath()); }
 
 // position: 0 start, 1 middle, 2 end of the text.
-void TypeInto(benchmark::State& state, const QString& path) {
+void typeInto(benchmark::State& state, const QString& path) {
   auto editor = shownEditor();
-  Open(*editor, path);
+  openPage(*editor, path);
   const long length = editor->SendScintilla(EditorComponent::SCI_GETLENGTH);
   const long at = state.range(0) == 0 ? 0 : state.range(0) == 1 ? length / 2 : length;
-  StyleInIdleTime(*editor);
+  styleInIdleTime(*editor);
   editor->SendScintilla(EditorComponent::SCI_GOTOPOS, static_cast<unsigned long>(at));
   editor->repaint();
-  for (auto _ : state) TypeKey(*editor, 'x');
+  for (auto _ : state) typeKey(*editor, 'x');
 }
 
-void BM_TypeInLargePage(benchmark::State& state) { TypeInto(state, LargePath()); }
-void BM_TypeInSingleLinePage(benchmark::State& state) { TypeInto(state, SingleLinePath()); }
+void BM_TypeInLargePage(benchmark::State& state) { typeInto(state, largePath()); }
+void BM_TypeInSingleLinePage(benchmark::State& state) { typeInto(state, singleLinePath()); }
 
 // Colouring a page after it was opened happens in idle time: the window keeps handling events.
-void IdleStyling(benchmark::State& state, const QString& path) {
+void idleStyling(benchmark::State& state, const QString& path) {
   auto editor = shownEditor();
   double longest = 0;
   for (auto _ : state) {
-    Open(*editor, path);
+    openPage(*editor, path);
     editor->repaint();
-    longest = qMax(longest, StyleInIdleTime(*editor));
+    longest = qMax(longest, styleInIdleTime(*editor));
   }
   state.counters["longest_stall_ms"] = longest;
 }
 
-void BM_IdleStylingLargePage(benchmark::State& state) { IdleStyling(state, LargePath()); }
-void BM_IdleStylingSingleLinePage(benchmark::State& state) { IdleStyling(state, SingleLinePath()); }
+void BM_IdleStylingLargePage(benchmark::State& state) { idleStyling(state, largePath()); }
+void BM_IdleStylingSingleLinePage(benchmark::State& state) { idleStyling(state, singleLinePath()); }
 
 void BM_ScrollLargePage(benchmark::State& state) {
   auto editor = shownEditor();
-  Open(*editor, LargePath());
-  StyleInIdleTime(*editor);
+  openPage(*editor, largePath());
+  styleInIdleTime(*editor);
   const long lines = editor->lines();
   long line = 0;
   for (auto _ : state) {
@@ -132,11 +132,11 @@ void BM_ScrollLargePage(benchmark::State& state) {
 
 void BM_SaveLargePageUnchanged(benchmark::State& state) {
   auto editor = std::make_unique<EditorComponent>();
-  Open(*editor, LargePath());
+  openPage(*editor, largePath());
   const QString copy = folder->filePath(QStringLiteral("copy.htm"));
   for (auto _ : state)
     if (editor->SaveFile(copy)) qFatal("cannot save");
-  state.SetBytesProcessed(state.iterations() * QFile(LargePath()).size());
+  state.SetBytesProcessed(state.iterations() * QFile(largePath()).size());
 }
 
 BENCHMARK(BM_OpenLargePage)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@
 
 namespace {
 
-double CpuSeconds() {
+double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
@@ -33,21 +33,21 @@ struct Figures {
 };
 
 // Runs the event loop for a while, counting the ticks of the given timer.
-Figures Measure(QTimer& timer, int seconds) {
+Figures measure(QTimer& timer, int seconds) {
   int ticks = 0;
   auto connection = QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
   QElapsedTimer wall;
-  const double cpuBefore = CpuSeconds();
+  const double cpuBefore = cpuSeconds();
   wall.start();
   QEventLoop loop;
   QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
   loop.exec();
   const double elapsed = wall.elapsed() / 1000.0;
   QObject::disconnect(connection);
-  return {ticks / elapsed, 100.0 * (CpuSeconds() - cpuBefore) / elapsed};
+  return {ticks / elapsed, 100.0 * (cpuSeconds() - cpuBefore) / elapsed};
 }
 
-void Row(const char* name, const Figures& f) {
+void printRow(const char* name, const Figures& f) {
   std::printf("| %-44s | %10.1f | %8.2f |\n", name, f.ticksPerSecond, f.cpuPercent);
 }
 
@@ -70,17 +70,17 @@ int main(int argc, char* argv[]) {
   std::printf("| %-44s | %10s | %8s |\n", "case", "ticks/s", "CPU %");
   std::printf("|%s|%s|%s|\n", "----------------------------------------------", "------------",
               "----------");
-  Row("main window, no child window", Measure(main.toolbarPoll(), seconds));
+  printRow("main window, no child window", measure(main.toolbarPoll(), seconds));
 
   main.newPage();
   QApplication::processEvents();
-  Row("main window, one editor page", Measure(main.toolbarPoll(), seconds));
+  printRow("main window, one editor page", measure(main.toolbarPoll(), seconds));
 
   // What a poll that never stops would cost: a 1 ms timer with an empty slot.
   QTimer always;
   always.setInterval(1);
   always.start();
-  Row("same, plus a 1 ms timer that never stops", Measure(always, seconds));
+  printRow("same, plus a 1 ms timer that never stops", measure(always, seconds));
   always.stop();
   return 0;
 }

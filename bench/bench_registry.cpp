@@ -16,7 +16,7 @@ using tagwright::platform::RegistryStore;
 namespace {
 
 // 20 000 keys, then a deletion of each: the deletions each look for the keys below theirs.
-QByteArray ManyKeysAndDeletions(int keys) {
+QByteArray manyKeysAndDeletions(int keys) {
   QByteArray text = "REGEDIT4\r\n\r\n";
   for (int i = 0; i < keys; ++i)
     text += "[HKEY_CURRENT_USER\\Software\\Bench\\Key" + QByteArray::number(i) + "]\r\n\"V\"=\"x\"\r\n";
@@ -28,7 +28,7 @@ QByteArray ManyKeysAndDeletions(int keys) {
 }
 
 void BM_LoadManyKeysAndDeletions(benchmark::State& state) {
-  const QByteArray bytes = ManyKeysAndDeletions(int(state.range(0)));
+  const QByteArray bytes = manyKeysAndDeletions(int(state.range(0)));
   for (auto _ : state) {
     RegistryStore store;
     store.loadBytes(bytes);
@@ -52,17 +52,17 @@ void BM_AboutReadsOwnerAndOrganisation(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("registry.reg");
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(ManyKeysAndDeletions(20000)) < 0)
+  if (!file.open(QIODevice::WriteOnly) || file.write(manyKeysAndDeletions(20000)) < 0)
     qFatal("cannot write the registry file");
   file.close();
   RegistryStore store({path}, RegistryStore::AccountDefaults::No);
   NoDialogs dialogs;
   const QString key =
       QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion");
-  namespace f = tagwright::system;
+  using tagwright::system::ReadRegistryString;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(f::ReadRegistryString(store, dialogs, key, "RegisteredOwner"));
-    benchmark::DoNotOptimize(f::ReadRegistryString(store, dialogs, key, "RegisteredOrganization"));
+    benchmark::DoNotOptimize(ReadRegistryString(store, dialogs, key, "RegisteredOwner"));
+    benchmark::DoNotOptimize(ReadRegistryString(store, dialogs, key, "RegisteredOrganization"));
   }
 }
 BENCHMARK(BM_AboutReadsOwnerAndOrganisation)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@ namespace tagwright::bench {
 namespace {
 
 // One block of markup, numbered so that no two blocks are alike.
-QByteArray Block(qint64 n, const char* newLine) {
+QByteArray markupBlock(qint64 n, const char* newLine) {
   const QByteArray i = QByteArray::number(n);
   QByteArray b;
   b += "<section id=\"s" + i + "\" class=\"item odd\" data-index='" + i + "'>" + newLine;
@@ -63,7 +63,7 @@ class Prose {
 // One article as a site's minified page has it: a title, paragraphs of prose with a link or
 // an emphasis in them, and short tags with attributes between them. One draw from the sequence
 // per statement, so that the bytes do not depend on the compiler's order of evaluation.
-QByteArray ProseBlock(qint64 n, Prose& prose) {
+QByteArray proseBlock(qint64 n, Prose& prose) {
   const QByteArray i = QByteArray::number(n);
   // A tag's name: one of the words after the seven short ones.
   auto name = [&prose] { return QByteArray(kWords[7 + prose.Next() % (std::size(kWords) - 7)]); };
@@ -89,7 +89,7 @@ QByteArray ProseBlock(qint64 n, Prose& prose) {
   return b;
 }
 
-QByteArray Page(qsizetype bytes, const char* newLine, bool prose = false) {
+QByteArray generatedPage(qsizetype bytes, const char* newLine, bool prose = false) {
   QByteArray page;
   page.reserve(bytes + 4096);
   page += QByteArray("<!DOCTYPE html>") + newLine + "<html lang=\"en\">" + newLine +
@@ -98,17 +98,17 @@ QByteArray Page(qsizetype bytes, const char* newLine, bool prose = false) {
   const QByteArray end = QByteArray("</body>") + newLine + "</html>" + newLine;
   Prose words;
   for (qint64 n = 1; page.size() + end.size() < bytes; ++n)
-    page += prose ? ProseBlock(n, words) : Block(n, newLine);
+    page += prose ? proseBlock(n, words) : markupBlock(n, newLine);
   page += end;
   return page;
 }
 
 }  // namespace
 
-QByteArray LargePage(qsizetype bytes) { return Page(bytes, "\n"); }
+QByteArray LargePage(qsizetype bytes) { return generatedPage(bytes, "\n"); }
 
-QByteArray SingleLinePage(qsizetype bytes) { return Page(bytes, ""); }
+QByteArray SingleLinePage(qsizetype bytes) { return generatedPage(bytes, ""); }
 
-QByteArray ProseSingleLinePage(qsizetype bytes) { return Page(bytes, "", true); }
+QByteArray ProseSingleLinePage(qsizetype bytes) { return generatedPage(bytes, "", true); }
 
 }  // namespace tagwright::bench

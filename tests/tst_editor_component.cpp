@@ -440,13 +440,13 @@ class EditorComponentTest : public QObject {
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QCOMPARE(dialog->lineNumberLabel->text(), QStringLiteral("&Line number (1 - 10):"));
-    QCOMPARE(dialog->spnLineNumber->value(), 3);
+    QCOMPARE(dialog->lineNumberBox->value(), 3);
     // The number stays within the lines there are.
-    dialog->spnLineNumber->setValue(99);
-    QCOMPARE(dialog->spnLineNumber->value(), 10);
-    dialog->spnLineNumber->setValue(0);
-    QCOMPARE(dialog->spnLineNumber->value(), 1);
-    dialog->spnLineNumber->setValue(7);
+    dialog->lineNumberBox->setValue(99);
+    QCOMPARE(dialog->lineNumberBox->value(), 10);
+    dialog->lineNumberBox->setValue(0);
+    QCOMPARE(dialog->lineNumberBox->value(), 1);
+    dialog->lineNumberBox->setValue(7);
     QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     int line, index;
@@ -456,7 +456,7 @@ class EditorComponentTest : public QObject {
     // Cancel goes nowhere.
     QTest::keyClick(editor.get(), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(dialog->isVisible());
-    dialog->spnLineNumber->setValue(2);
+    dialog->lineNumberBox->setValue(2);
     QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     editor->getCursorPosition(&line, &index);

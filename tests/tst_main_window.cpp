@@ -209,17 +209,17 @@ class MainWindowTest : public QObject {
   void viewItemsToggleCheckmarkAndVisibilitySeparately() {
     auto window = NewMainWindow();
     QVERIFY(window);
-    QAction* tb = window->menuItem("mnuView_cmdTB");
-    tb->trigger();
-    QVERIFY(!tb->isChecked());
+    QAction* toolbarItem = window->menuItem("mnuView_cmdTB");
+    toolbarItem->trigger();
+    QVERIFY(!toolbarItem->isChecked());
     QVERIFY(!window->toolbar()->isVisible());
-    tb->trigger();
-    QVERIFY(tb->isChecked());
+    toolbarItem->trigger();
+    QVERIFY(toolbarItem->isChecked());
     QVERIFY(window->toolbar()->isVisible());
     // Each is inverted on its own: out of step they stay out of step.
     window->toolbar()->hide();
-    tb->trigger();
-    QVERIFY(!tb->isChecked());
+    toolbarItem->trigger();
+    QVERIFY(!toolbarItem->isChecked());
     QVERIFY(window->toolbar()->isVisible());
   }
 

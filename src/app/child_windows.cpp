@@ -6,7 +6,7 @@
 namespace tagwright::app {
 namespace {
 
-platform::ChildWindow* ChildOf(QMdiSubWindow* sub) {
+platform::ChildWindow* childOf(QMdiSubWindow* sub) {
   return sub ? dynamic_cast<platform::ChildWindow*>(sub->widget()) : nullptr;
 }
 
@@ -34,14 +34,14 @@ QList<QMdiSubWindow*> MdiChildWindows::subWindows() const {
   subWindows_.removeIf([](const QPointer<QMdiSubWindow>& p) { return p.isNull(); });
   for (const QPointer<QMdiSubWindow>& sub : subWindows_) {
     // A window that closed is waiting for deletion: it is no longer open.
-    if (area_->subWindowList().contains(sub.data()) && ChildOf(sub)) open.append(sub);
+    if (area_->subWindowList().contains(sub.data()) && childOf(sub)) open.append(sub);
   }
   return open;
 }
 
 QList<platform::ChildWindow*> MdiChildWindows::childWindows() const {
   QList<platform::ChildWindow*> windows;
-  for (QMdiSubWindow* sub : subWindows()) windows.append(ChildOf(sub));
+  for (QMdiSubWindow* sub : subWindows()) windows.append(childOf(sub));
   return windows;
 }
 
@@ -50,12 +50,12 @@ platform::ChildWindow* MdiChildWindows::activeChild() const {
   // Asked on every toolbar poll tick, so it builds no list: a window that closed is hidden
   // while it waits for deletion.
   QMdiSubWindow* current = area_->currentSubWindow();
-  return current && !current->isHidden() ? ChildOf(current) : nullptr;
+  return current && !current->isHidden() ? childOf(current) : nullptr;
 }
 
 QMdiSubWindow* MdiChildWindows::subWindowOf(const platform::ChildWindow* window) const {
   for (QMdiSubWindow* sub : subWindows())
-    if (ChildOf(sub) == window) return sub;
+    if (childOf(sub) == window) return sub;
   return nullptr;
 }
 
@@ -68,10 +68,10 @@ void MdiChildWindows::activate(platform::ChildWindow* window) {
   sub->raise();
 }
 
-platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
-                                          const QString& identity) const {
+platform::ChildWindow* MdiChildWindows::findWindow(platform::WindowKind kind,
+                                                   const QString& identity) const {
   for (QMdiSubWindow* sub : subWindows()) {
-    platform::ChildWindow* window = ChildOf(sub);
+    platform::ChildWindow* window = childOf(sub);
     // Exact comparison: case, separators and spaces all count.
     if (window->kind() == kind && window->identity() == identity) return window;
   }
@@ -79,11 +79,11 @@ platform::ChildWindow* MdiChildWindows::Find(platform::WindowKind kind,
 }
 
 platform::ChildWindow* MdiChildWindows::findEditor(const QString& caption) const {
-  return Find(platform::WindowKind::Editor, caption);
+  return findWindow(platform::WindowKind::Editor, caption);
 }
 
 platform::ChildWindow* MdiChildWindows::findBrowser(const QString& address) const {
-  return Find(platform::WindowKind::Browser, address);
+  return findWindow(platform::WindowKind::Browser, address);
 }
 
 bool MdiChildWindows::closeWindow(platform::ChildWindow* window) {

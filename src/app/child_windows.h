@@ -36,7 +36,7 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
 
  private:
   QList<QMdiSubWindow*> subWindows() const;
-  platform::ChildWindow* Find(platform::WindowKind kind, const QString& identity) const;
+  platform::ChildWindow* findWindow(platform::WindowKind kind, const QString& identity) const;
   void tile(bool stacked);
   void arrangeMinimised();
 

@@ -59,20 +59,20 @@ ActiveWindowState Commands::readActiveWindowState() const {
   EditorWindow* editor = documents::asEditor(active);
   if (editor == nullptr) return state;
   state.kind = ActiveWindowState::Kind::Editor;
-  const EditorComponent& cmx = editor->editor();
-  state.canUndo = cmx.isUndoAvailable();
-  state.canRedo = cmx.isRedoAvailable();
-  state.canCut = cmx.CanCut();
-  state.canCopy = cmx.hasSelectedText();
-  state.canPaste = cmx.CanPaste();
+  const EditorComponent& component = editor->editor();
+  state.canUndo = component.isUndoAvailable();
+  state.canRedo = component.isRedoAvailable();
+  state.canCut = component.CanCut();
+  state.canCopy = component.hasSelectedText();
+  state.canPaste = component.CanPaste();
   return state;
 }
 
 void Commands::adoptEditor(EditorWindow& window) {
   window.setClosePrompt([this](EditorWindow& closing) { return files_.closePrompt(closing); });
   files_.watch(window);
-  EditorComponent& cmx = window.editor();
-  connect(&cmx, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
+  EditorComponent& component = window.editor();
+  connect(&component, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
   // A load or a save has settled.
   connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::armToolbarPoll);
   armToolbarPoll();

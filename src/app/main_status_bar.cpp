@@ -19,16 +19,16 @@ constexpr double kDesignWidthsTwips[MainStatusBar::kPanelCount] = {2500, 950, 95
 const char* const kPanelNames[MainStatusBar::kPanelCount] = {
     "Status", "Scroll Lock", "Caps Lock", "Insert mode", "Time", "Date"};
 
-void SetDescription(QLabel* panel, const QString& description) {
+void setDescription(QLabel* panel, const QString& description) {
   if (panel->accessibleDescription() != description) panel->setAccessibleDescription(description);
 }
 
-void ShowIndicator(QLabel* panel, bool on, const char* text) {
+void showIndicator(QLabel* panel, bool on, const char* text) {
   panel->setText(on ? QString::fromLatin1(text) : QString());
-  SetDescription(panel, on ? QStringLiteral("on") : QStringLiteral("off"));
+  setDescription(panel, on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
-QString TimeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
+QString timeFormat() { return QLocale::system().timeFormat(QLocale::ShortFormat); }
 
 // The panel strip imposes no minimum width, so the main window can still be made narrow.
 class PanelStrip final : public QWidget {
@@ -110,13 +110,13 @@ void MainStatusBar::layOutPanels() {
 
 void MainStatusBar::updateIndicators() {
   const auto& keyboard = platform::KeyboardIndicators::instance();
-  ShowIndicator(panels_[1], keyboard.scrollLock(), "SCRL");
-  ShowIndicator(panels_[2], keyboard.capsLock(), "CAPS");
-  ShowIndicator(panels_[3], keyboard.insertMode(), "INS");
+  showIndicator(panels_[1], keyboard.scrollLock(), "SCRL");
+  showIndicator(panels_[2], keyboard.capsLock(), "CAPS");
+  showIndicator(panels_[3], keyboard.insertMode(), "INS");
 }
 
 QString MainStatusBar::timeText() {
-  return QLocale::system().toString(QTime::currentTime(), TimeFormat());
+  return QLocale::system().toString(QTime::currentTime(), timeFormat());
 }
 
 QString MainStatusBar::dateText() {
@@ -127,7 +127,7 @@ void MainStatusBar::updateClock() {
   // The clock panels keep their design width but grow to show the whole text in any locale.
   for (int i : {4, 5}) {
     panels_[i]->setText(i == 4 ? timeText() : dateText());
-    SetDescription(panels_[i], panels_[i]->text());
+    setDescription(panels_[i], panels_[i]->text());
     const int needed = panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) +
                        2 * panels_[i]->frameWidth() + 8;
     widths_[i] = qMax(platform::twipsToPixelsX(kDesignWidthsTwips[i]), needed);
@@ -136,7 +136,7 @@ void MainStatusBar::updateClock() {
   // Wake again when the shown text next changes: at the next second if the format shows
   // seconds, otherwise at the next minute.
   const QTime now = QTime::currentTime();
-  const bool seconds = TimeFormat().contains(QLatin1Char('s'));
+  const bool seconds = timeFormat().contains(QLatin1Char('s'));
   int msecs = 1000 - now.msec();
   if (!seconds) msecs += (59 - now.second()) * 1000;
   clock_.start(msecs + 20);

@@ -45,7 +45,7 @@ constexpr const char* kImageThemeNames[] = {
 constexpr int kReachableWidth = 60;
 constexpr int kReachableHeight = 20;
 
-bool Reachable(const QRect& frame) {
+bool reachable(const QRect& frame) {
   const QRect titleStrip(frame.left(), frame.top(), frame.width(), kReachableHeight);
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect overlap = titleStrip.intersected(screen->availableGeometry());
@@ -57,7 +57,7 @@ bool Reachable(const QRect& frame) {
 }
 
 // Moves (and if need be shrinks) a rectangle onto the screen nearest to it.
-QRect OntoNearestScreen(const QRect& frame) {
+QRect ontoNearestScreen(const QRect& frame) {
   const QScreen* nearest = nullptr;
   qint64 best = 0;
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -79,7 +79,9 @@ QRect OntoNearestScreen(const QRect& frame) {
   return result;
 }
 
-QString EscapeAmpersands(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString escapeAmpersands(QString text) {
+  return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 }  // namespace
 
@@ -194,24 +196,29 @@ QAction* MainWindow::toolbarButton(int index) const {
 }
 
 void MainWindow::load() {
-  namespace s = settings;
   setWindowTitle(platform::appTitleWithVersion());
 
-  QAction* tb = menuItem(QStringLiteral("mnuView_cmdTB"));
-  tb->setChecked(s::readBool(settings_, s::kView, s::kToolbar, true));
-  toolbar_->setVisible(tb->isChecked());
+  QAction* toolbarItem = menuItem(QStringLiteral("mnuView_cmdTB"));
+  toolbarItem->setChecked(settings::readBool(settings_, settings::kView, settings::kToolbar, true));
+  toolbar_->setVisible(toolbarItem->isChecked());
 
-  QAction* sb = menuItem(QStringLiteral("mnuView_cmdSB"));
-  sb->setChecked(s::readBool(settings_, s::kView, s::kStatusbar, true));
-  statusBar_->setVisible(sb->isChecked());
+  QAction* statusBarItem = menuItem(QStringLiteral("mnuView_cmdSB"));
+  statusBarItem->setChecked(
+      settings::readBool(settings_, settings::kView, settings::kStatusbar, true));
+  statusBar_->setVisible(statusBarItem->isChecked());
 
   windowStateAtLoad_ =
-      static_cast<int>(s::readNumber(settings_, s::kMain, s::kWindowState, s::kStateNormal));
-  if (windowStateAtLoad_ != s::kStateMaximised) {
-    const float top = s::readNumber(settings_, s::kMain, s::kTop, s::kDefaultTop);
-    const float left = s::readNumber(settings_, s::kMain, s::kLeft, s::kDefaultLeft);
-    const float height = s::readNumber(settings_, s::kMain, s::kHeight, s::kDefaultHeight);
-    const float width = s::readNumber(settings_, s::kMain, s::kWidth, s::kDefaultWidth);
+      static_cast<int>(settings::readNumber(settings_, settings::kMain, settings::kWindowState,
+                                            settings::kStateNormal));
+  if (windowStateAtLoad_ != settings::kStateMaximised) {
+    const float top =
+        settings::readNumber(settings_, settings::kMain, settings::kTop, settings::kDefaultTop);
+    const float left =
+        settings::readNumber(settings_, settings::kMain, settings::kLeft, settings::kDefaultLeft);
+    const float height = settings::readNumber(settings_, settings::kMain, settings::kHeight,
+                                              settings::kDefaultHeight);
+    const float width =
+        settings::readNumber(settings_, settings::kMain, settings::kWidth, settings::kDefaultWidth);
     restorePlacement(top, left, height, width);
   } else {
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -239,7 +246,7 @@ void MainWindow::restorePlacement(float top, float left, float height, float wid
   const QSize outer =
       QSize(twipsToPixelsX(width), twipsToPixelsY(height)).expandedTo(minimumSizeHint());
   QRect frame(QPoint(twipsToPixelsX(left), twipsToPixelsY(top)), outer);
-  if (!Reachable(frame)) frame = OntoNearestScreen(frame);
+  if (!reachable(frame)) frame = ontoNearestScreen(frame);
   move(frame.topLeft());
   resize(frame.size());
   pendingOuterSize_ = frame.size();
@@ -336,7 +343,7 @@ void MainWindow::updateWindowList() {
   int number = 0;
   for (platform::ChildWindow* window : windows) {
     ++number;
-    const QString caption = EscapeAmpersands(window->widget()->windowTitle());
+    const QString caption = escapeAmpersands(window->widget()->windowTitle());
     const QString text = number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(caption)
                                      : QStringLiteral("%1 %2").arg(number).arg(caption);
     QAction* action = windowMenu_->addAction(text);
@@ -377,21 +384,22 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::writeSettings() {
-  namespace s = settings;
   const QRect frame = frameGeometry();
-  const int state = isMinimized()   ? s::kStateMinimised
-                    : isMaximized() ? s::kStateMaximised
-                                    : s::kStateNormal;
+  const int state = isMinimized()   ? settings::kStateMinimised
+                    : isMaximized() ? settings::kStateMaximised
+                                    : settings::kStateNormal;
   // In one go: the store writes its file once, however large it is.
   settings_.saveSettings(
       platform::appTitle(),
-      {s::boolSetting(s::kView, s::kToolbar, menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked()),
-       s::boolSetting(s::kView, s::kStatusbar, menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked()),
-       s::numberSetting(s::kMain, s::kTop, pixelsToTwipsY(frame.top())),
-       s::numberSetting(s::kMain, s::kLeft, pixelsToTwipsX(frame.left())),
-       s::numberSetting(s::kMain, s::kHeight, pixelsToTwipsY(frame.height())),
-       s::numberSetting(s::kMain, s::kWidth, pixelsToTwipsX(frame.width())),
-       s::numberSetting(s::kMain, s::kWindowState, state)});
+      {settings::boolSetting(settings::kView, settings::kToolbar,
+                             menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked()),
+       settings::boolSetting(settings::kView, settings::kStatusbar,
+                             menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked()),
+       settings::numberSetting(settings::kMain, settings::kTop, pixelsToTwipsY(frame.top())),
+       settings::numberSetting(settings::kMain, settings::kLeft, pixelsToTwipsX(frame.left())),
+       settings::numberSetting(settings::kMain, settings::kHeight, pixelsToTwipsY(frame.height())),
+       settings::numberSetting(settings::kMain, settings::kWidth, pixelsToTwipsX(frame.width())),
+       settings::numberSetting(settings::kMain, settings::kWindowState, state)});
 }
 
 }  // namespace tagwright::app

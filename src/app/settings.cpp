@@ -8,7 +8,7 @@
 namespace tagwright::app::settings {
 namespace {
 
-QString Text(const char* s) { return QString::fromLatin1(s); }
+QString latin1(const char* s) { return QString::fromLatin1(s); }
 
 }  // namespace
 
@@ -22,7 +22,8 @@ QString numberText(double value) {
 bool readBool(platform::SettingsStore& store, const char* section, const char* key,
               bool fallback) {
   const QString text =
-      store.getSetting(platform::appTitle(), Text(section), Text(key), boolText(fallback)).trimmed();
+      store.getSetting(platform::appTitle(), latin1(section), latin1(key), boolText(fallback))
+          .trimmed();
   if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
   if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
   // A number reads as a Boolean too: zero is False, anything else True.
@@ -35,7 +36,7 @@ bool readBool(platform::SettingsStore& store, const char* section, const char* k
 float readNumber(platform::SettingsStore& store, const char* section, const char* key,
                  float fallback) {
   const QString text =
-      store.getSetting(platform::appTitle(), Text(section), Text(key), numberText(fallback))
+      store.getSetting(platform::appTitle(), latin1(section), latin1(key), numberText(fallback))
           .trimmed();
   bool ok = false;
   const float number = text.toFloat(&ok);
@@ -47,11 +48,11 @@ float readNumber(platform::SettingsStore& store, const char* section, const char
 }
 
 platform::Setting boolSetting(const char* section, const char* key, bool value) {
-  return {Text(section), Text(key), boolText(value)};
+  return {latin1(section), latin1(key), boolText(value)};
 }
 
 platform::Setting numberSetting(const char* section, const char* key, double value) {
-  return {Text(section), Text(key), numberText(value)};
+  return {latin1(section), latin1(key), numberText(value)};
 }
 
 }  // namespace tagwright::app::settings

@@ -7,7 +7,7 @@ namespace tagwright::browser {
 
 namespace {
 
-QString Read(platform::SettingsStore& settings, const char* key, const char* defaultValue) {
+QString readAddress(platform::SettingsStore& settings, const char* key, const char* defaultValue) {
   return settings.getSetting(platform::appTitle(), QString::fromLatin1(kBrowserSection),
                              QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
@@ -15,15 +15,15 @@ QString Read(platform::SettingsStore& settings, const char* key, const char* def
 }  // namespace
 
 QString homePage(platform::SettingsStore& settings) {
-  return Read(settings, kHomePageKey, kDefaultHomePage);
+  return readAddress(settings, kHomePageKey, kDefaultHomePage);
 }
 
 QString searchPage(platform::SettingsStore& settings) {
-  return Read(settings, kSearchPageKey, kDefaultSearchPage);
+  return readAddress(settings, kSearchPageKey, kDefaultSearchPage);
 }
 
 QString startAddress(platform::SettingsStore& settings) {
-  return Read(settings, kStartAddressKey, kDefaultStartAddress);
+  return readAddress(settings, kStartAddressKey, kDefaultStartAddress);
 }
 
 }  // namespace tagwright::browser

@@ -36,7 +36,7 @@ constexpr std::array<ButtonDesign, 6> kButtons = {{
 }};
 
 // Steps 1 to 3 of opening a window: shown, its one list entry and its address text set.
-BrowserWindow* NewBrowserWindow(const BrowserServices& services, const QString& address) {
+BrowserWindow* newBrowserWindow(const BrowserServices& services, const QString& address) {
   auto* window = new BrowserWindow(services);
   window->load();
   window->addressBox()->addItem(address);
@@ -281,12 +281,12 @@ void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
   // Otherwise a window that a page opens is like one the program opens on that page's address,
   // except that the page it shows is the one the engine made for the request (it keeps its
   // opener).
-  BrowserWindow* window = NewBrowserWindow(services_, address);
+  BrowserWindow* window = newBrowserWindow(services_, address);
   request.openIn(window->webView().page());
 }
 
 BrowserWindow* openBrowser(const BrowserServices& services, const QString& address) {
-  BrowserWindow* window = NewBrowserWindow(services, address);
+  BrowserWindow* window = newBrowserWindow(services, address);
   window->webView().Navigate(address);
   return window;
 }

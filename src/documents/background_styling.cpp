@@ -21,7 +21,7 @@ constexpr long kChunkBytes = 32 * 1024;
 // States in which the lexer, starting a line, first goes back to the start of the tag or
 // string it is in: what follows depends on more than the state at the line's end, and old
 // colours after such a line cannot be trusted.
-bool LooksBack(int style) {
+bool looksBack(int style) {
   switch (style) {
     case QsciLexerHTML::Tag:
     case QsciLexerHTML::UnknownTag:
@@ -181,7 +181,7 @@ bool BackgroundStyling::step(qint64 budgetNs) {
       if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
       const int style = int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF);
       const auto& [oldState, oldStyle] = before[std::size_t(line - first)];
-      if (style != oldStyle || LooksBack(style) || send(B::SCI_GETLINESTATE, line) != oldState)
+      if (style != oldStyle || looksBack(style) || send(B::SCI_GETLINESTATE, line) != oldState)
         continue;
       // In step again: the old colours hold up to where the lexer had gone before the edits.
       const long keepTo = send(B::SCI_POSITIONFROMLINE, send(B::SCI_LINEFROMPOSITION, lexed_));

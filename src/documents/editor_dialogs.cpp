@@ -19,7 +19,7 @@ namespace tagwright::documents {
 namespace {
 
 template <typename T>
-T* Named(T* widget, const char* name) {
+T* named(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
   return widget;
 }
@@ -31,35 +31,35 @@ FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
   setObjectName(QStringLiteral("frmFindReplace"));
   setModal(false);
 
-  findWhatEdit = Named(new QLineEdit(this), "txtFindWhat");
-  replaceWithEdit = Named(new QLineEdit(this), "txtReplaceWith");
+  findWhatEdit = named(new QLineEdit(this), "txtFindWhat");
+  replaceWithEdit = named(new QLineEdit(this), "txtReplaceWith");
   auto* findWhatLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
   findWhatLabel->setBuddy(findWhatEdit);
-  replaceWithLabel = Named(new QLabel(QStringLiteral("Re&place with:"), this), "lblReplaceWith");
+  replaceWithLabel = named(new QLabel(QStringLiteral("Re&place with:"), this), "lblReplaceWith");
   replaceWithLabel->setBuddy(replaceWithEdit);
 
-  matchCaseBox = Named(new QCheckBox(QStringLiteral("Match &case"), this), "chkMatchCase");
-  wholeWordBox = Named(new QCheckBox(QStringLiteral("Match &whole word only"), this),
+  matchCaseBox = named(new QCheckBox(QStringLiteral("Match &case"), this), "chkMatchCase");
+  wholeWordBox = named(new QCheckBox(QStringLiteral("Match &whole word only"), this),
                        "chkWholeWord");
   regularExpressionBox =
-      Named(new QCheckBox(QStringLiteral("Regular e&xpression"), this), "chkRegularExpression");
-  wrapAroundBox = Named(new QCheckBox(QStringLiteral("Wrap ar&ound"), this), "chkWrapAround");
+      named(new QCheckBox(QStringLiteral("Regular e&xpression"), this), "chkRegularExpression");
+  wrapAroundBox = named(new QCheckBox(QStringLiteral("Wrap ar&ound"), this), "chkWrapAround");
   wrapAroundBox->setChecked(true);
 
   auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
-  upButton = Named(new QRadioButton(QStringLiteral("&Up"), direction), "optUp");
-  downButton = Named(new QRadioButton(QStringLiteral("&Down"), direction), "optDown");
+  upButton = named(new QRadioButton(QStringLiteral("&Up"), direction), "optUp");
+  downButton = named(new QRadioButton(QStringLiteral("&Down"), direction), "optDown");
   downButton->setChecked(true);
   auto* directionLayout = new QHBoxLayout(direction);
   directionLayout->addWidget(upButton);
   directionLayout->addWidget(downButton);
 
-  findNextButton = Named(new QPushButton(QStringLiteral("&Find Next"), this), "cmdFindNext");
-  replaceButton = Named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace");
-  replaceAllButton = Named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll");
-  closeButton = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+  findNextButton = named(new QPushButton(QStringLiteral("&Find Next"), this), "cmdFindNext");
+  replaceButton = named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace");
+  replaceAllButton = named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll");
+  closeButton = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
   findNextButton->setDefault(true);
-  statusLabel = Named(new QLabel(this), "lblStatus");
+  statusLabel = named(new QLabel(this), "lblStatus");
   // It repeats what the user searched for, which may well be markup.
   statusLabel->setTextFormat(Qt::PlainText);
 
@@ -204,11 +204,11 @@ void FindReplaceDialog::replaceAll() {
 GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), editor_(editor) {
   setObjectName(QStringLiteral("frmGoToLine"));
   setWindowTitle(QStringLiteral("Go To Line"));
-  lineNumberLabel = Named(new QLabel(this), "lblLineNumber");
-  spnLineNumber = Named(new QSpinBox(this), "spnLineNumber");
-  lineNumberLabel->setBuddy(spnLineNumber);
-  okButton = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
-  cancelButton = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
+  lineNumberLabel = named(new QLabel(this), "lblLineNumber");
+  lineNumberBox = named(new QSpinBox(this), "spnLineNumber");
+  lineNumberLabel->setBuddy(lineNumberBox);
+  okButton = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
+  cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
   okButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -216,7 +216,7 @@ GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), edit
   buttons->addWidget(cancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lineNumberLabel);
-  layout->addWidget(spnLineNumber);
+  layout->addWidget(lineNumberBox);
   layout->addLayout(buttons);
   connect(okButton, &QPushButton::clicked, this, &GoToLineDialog::onOk);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -228,17 +228,17 @@ void GoToLineDialog::present() {
   editor_.getCursorPosition(&line, &index);
   lineNumberLabel->setText(QStringLiteral("&Line number (1 - %1):").arg(lines));
   // The spin box keeps the number within the lines there are.
-  spnLineNumber->setRange(1, lines);
-  spnLineNumber->setValue(line + 1);
-  spnLineNumber->selectAll();
+  lineNumberBox->setRange(1, lines);
+  lineNumberBox->setValue(line + 1);
+  lineNumberBox->selectAll();
   adjustSize();
   open();
-  spnLineNumber->setFocus();
+  lineNumberBox->setFocus();
 }
 
 void GoToLineDialog::onOk() {
-  spnLineNumber->interpretText();
-  if (editor_.GoToLine(spnLineNumber->value())) accept();
+  lineNumberBox->interpretText();
+  if (editor_.GoToLine(lineNumberBox->value())) accept();
 }
 
 }  // namespace tagwright::documents

@@ -70,7 +70,7 @@ class GoToLineDialog final : public QDialog {
   void present();
 
   QLabel* lineNumberLabel;
-  QSpinBox* spnLineNumber;
+  QSpinBox* lineNumberBox;
   QPushButton* okButton;
   QPushButton* cancelButton;
 

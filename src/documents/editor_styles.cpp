@@ -9,7 +9,7 @@
 namespace tagwright::documents {
 namespace {
 
-QColor FromBgr(quint32 value) {
+QColor fromBgr(quint32 value) {
   return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
@@ -42,12 +42,12 @@ void EditorStyles::applyAll() {
 QColor EditorStyles::foreColour(int item) const {
   const quint32 value = colours_[item];
   // Text without a colour of its own is black.
-  return value == kNoColour ? QColor(Qt::black) : FromBgr(value);
+  return value == kNoColour ? QColor(Qt::black) : fromBgr(value);
 }
 
 QColor EditorStyles::backColour(int item) const {
   const quint32 value = colours_[item];
-  if (value != kNoColour) return FromBgr(value);
+  if (value != kNoColour) return fromBgr(value);
   // A background without a colour shows the window background; that in turn is white.
   return item == kColourWindowBackground ? QColor(Qt::white)
                                          : backColour(kColourWindowBackground);

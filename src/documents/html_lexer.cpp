@@ -33,7 +33,7 @@ constexpr const char* kNewerHtml =
 constexpr const char* kNewerJavaScript =
     "async await false get let null of set true undefined yield";
 
-QByteArray Joined(const char* base, const char* more) {
+QByteArray joined(const char* base, const char* more) {
   QByteArray words(base ? base : "");
   if (!words.isEmpty()) words += ' ';
   words += more;
@@ -43,8 +43,8 @@ QByteArray Joined(const char* base, const char* more) {
 }  // namespace
 
 const char* HtmlLexer::keywords(int set) const {
-  static const QByteArray html = Joined(QsciLexerHTML::keywords(1), kNewerHtml);
-  static const QByteArray javaScript = Joined(QsciLexerHTML::keywords(2), kNewerJavaScript);
+  static const QByteArray html = joined(QsciLexerHTML::keywords(1), kNewerHtml);
+  static const QByteArray javaScript = joined(QsciLexerHTML::keywords(2), kNewerJavaScript);
   switch (set) {
     case 1: return html.constData();
     case 2: return javaScript.constData();

@@ -14,7 +14,7 @@
 namespace tagwright::platform {
 namespace {
 
-int NamedIndicatorIndex(Display* display, const char* name) {
+int namedIndicatorIndex(Display* display, const char* name) {
   const Atom atom = XInternAtom(display, name, False);
   int index = -1;
   Bool on = False;
@@ -45,8 +45,8 @@ void KeyboardIndicators::initX11() {
     return;
   }
   display_ = display;
-  capsIndex_ = NamedIndicatorIndex(display, "Caps Lock");
-  scrollIndex_ = NamedIndicatorIndex(display, "Scroll Lock");
+  capsIndex_ = namedIndicatorIndex(display, "Caps Lock");
+  scrollIndex_ = namedIndicatorIndex(display, "Scroll Lock");
   // Only the indicator events are added to what the toolkit already asks for.
   XkbSelectEvents(display, XkbUseCoreKbd, XkbIndicatorStateNotifyMask,
                   XkbIndicatorStateNotifyMask);
@@ -75,7 +75,7 @@ void KeyboardIndicators::setInsertMode(bool on) {
 
 namespace {
 
-bool IsTopLevelWindow(const QObject* object) {
+bool isTopLevelWindow(const QObject* object) {
   for (const QWindow* window : QGuiApplication::topLevelWindows())
     if (static_cast<const QObject*>(window) == object) return true;
   return false;
@@ -88,7 +88,7 @@ bool KeyboardIndicators::eventFilter(QObject* watched, QEvent* event) {
   // (and before it may propagate through several widgets): count it there, never its repeats.
   // The web engine sends key events to windows of its own while it destroys them: the watched
   // object is only compared with the top-level windows, never asked anything itself.
-  if (event->type() == QEvent::KeyPress && IsTopLevelWindow(watched)) {
+  if (event->type() == QEvent::KeyPress && isTopLevelWindow(watched)) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
       setInsertMode(!insertMode_);

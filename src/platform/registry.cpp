@@ -23,13 +23,13 @@ constexpr const char* kHeader4 = "REGEDIT4";
 constexpr REGSAM kWriteRights =
     0x0002 | 0x0004 | 0x0020 | 0x00010000 | 0x00040000 | 0x00080000 | 0x10000000 | 0x40000000;
 
-std::optional<QString> RootKeyName(HKEY handle) {
+std::optional<QString> rootKeyName(HKEY handle) {
   for (const RootKey& root : kRootKeys)
     if (root.handle == handle) return QString::fromLatin1(root.name);
   return std::nullopt;
 }
 
-bool IsRootKeyName(const QString& name) {
+bool isRootKeyName(const QString& name) {
   for (const RootKey& root : kRootKeys)
     if (name == QLatin1String(root.name)) return true;
   return false;
@@ -37,31 +37,31 @@ bool IsRootKeyName(const QString& name) {
 
 // A key path below some key, with single separators and folded case; nothing when it begins
 // with a separator, which a registry refuses as a bad path name.
-std::optional<QString> NormalPath(const QString& path) {
+std::optional<QString> normalPath(const QString& path) {
   if (path.startsWith(QLatin1Char('\\'))) return std::nullopt;
   return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\')).toCaseFolded();
 }
 
-QString Join(const QString& key, const QString& path) {
+QString joinKeyPath(const QString& key, const QString& path) {
   return path.isEmpty() ? key : key + QLatin1Char('\\') + path;
 }
 
-bool IsStringType(DWORD type) {
+bool isStringType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
 // A leading U+FEFF is text like any other here: a byte-order mark has been taken off before.
-QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
+QString decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
   QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
   return decoder.decode(bytes);
 }
 
 // Text from a caller, in the system's encoding (UTF-8 here).
-QString FromCaller(const char* text) {
-  return Decode(QStringConverter::System, QByteArrayView(text ? text : ""));
+QString fromCaller(const char* text) {
+  return decode(QStringConverter::System, QByteArrayView(text ? text : ""));
 }
 
-QString DecodeWindows1252(QByteArrayView bytes) {
+QString decodeWindows1252(QByteArrayView bytes) {
   QStringDecoder decoder("windows-1252");
   if (!decoder.isValid()) return QString::fromLatin1(bytes);  // a Qt built without ICU
   return decoder.decode(bytes);
@@ -80,17 +80,17 @@ struct Edit {
   RegistryStore::Value value;
 };
 
-bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
-QStringView TrimBlanks(QStringView s) {
+QStringView trimBlanks(QStringView s) {
   qsizetype begin = 0, end = s.size();
-  while (begin < end && IsBlank(s[begin])) ++begin;
-  while (end > begin && IsBlank(s[end - 1])) --end;
+  while (begin < end && isBlank(s[begin])) ++begin;
+  while (end > begin && isBlank(s[end - 1])) --end;
   return s.sliced(begin, end - begin);
 }
 
 // A quoted text starting at s[pos] == '"'; on success pos is just past the closing quote.
-std::optional<QString> ParseQuoted(QStringView s, qsizetype& pos) {
+std::optional<QString> parseQuoted(QStringView s, qsizetype& pos) {
   QString out;
   for (qsizetype i = pos + 1; i < s.size(); ++i) {
     const QChar c = s[i];
@@ -116,25 +116,25 @@ std::optional<QString> ParseQuoted(QStringView s, qsizetype& pos) {
   return std::nullopt;
 }
 
-bool IsHexDigit(QChar c) { return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0; }
+bool isHexDigit(QChar c) { return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0; }
 
-std::optional<DWORD> ParseHexNumber(QStringView s) {
+std::optional<DWORD> parseHexNumber(QStringView s) {
   if (s.isEmpty() || s.size() > 8) return std::nullopt;
   for (QChar c : s)
-    if (!IsHexDigit(c)) return std::nullopt;
+    if (!isHexDigit(c)) return std::nullopt;
   return s.toUInt(nullptr, 16);
 }
 
 // Appends the bytes of "41,42, 43" (a trailing comma allowed); false when a piece is not a byte.
-bool ParseByteList(QStringView s, QByteArray& out) {
-  s = TrimBlanks(s);
+bool parseByteList(QStringView s, QByteArray& out) {
+  s = trimBlanks(s);
   if (s.isEmpty()) return true;
   const QList<QStringView> pieces = s.split(QLatin1Char(','));
   for (qsizetype i = 0; i < pieces.size(); ++i) {
-    const QStringView piece = TrimBlanks(pieces[i]);
+    const QStringView piece = trimBlanks(pieces[i]);
     if (piece.isEmpty() && i == pieces.size() - 1) break;  // after a trailing comma
     if (piece.isEmpty() || piece.size() > 2) return false;
-    const std::optional<DWORD> byte = ParseHexNumber(piece);
+    const std::optional<DWORD> byte = parseHexNumber(piece);
     if (!byte) return false;
     out.append(static_cast<char>(*byte));
   }
@@ -142,11 +142,11 @@ bool ParseByteList(QStringView s, QByteArray& out) {
 }
 
 // A line that can only be the continuation of a list of bytes.
-bool LooksLikeByteList(QStringView s) {
-  s = TrimBlanks(s);
+bool looksLikeByteList(QStringView s) {
+  s = trimBlanks(s);
   if (s.isEmpty()) return false;
   for (QChar c : s)
-    if (!(IsHexDigit(c) || c == QLatin1Char(',') || IsBlank(c) || c == QLatin1Char('\\')))
+    if (!(isHexDigit(c) || c == QLatin1Char(',') || isBlank(c) || c == QLatin1Char('\\')))
       return false;
   return true;
 }
@@ -157,7 +157,7 @@ class Parser {
 
   std::vector<Edit> Run() {
     for (index_ = 1; index_ < lines_.size(); ++index_) {
-      const QStringView line = TrimBlanks(lines_[index_]);
+      const QStringView line = trimBlanks(lines_[index_]);
       if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
       if (line.startsWith(QLatin1Char('[')))
         Section(line);
@@ -177,11 +177,11 @@ class Parser {
     if (remove) inner = inner.sliced(1);
     const qsizetype slash = inner.indexOf(QLatin1Char('\\'));
     const QString root = (slash < 0 ? inner : inner.left(slash)).toString().toUpper();
-    if (!IsRootKeyName(root)) return;
+    if (!isRootKeyName(root)) return;
     const std::optional<QString> path =
-        NormalPath(slash < 0 ? QString() : inner.sliced(slash + 1).toString());
+        normalPath(slash < 0 ? QString() : inner.sliced(slash + 1).toString());
     if (!path) return;
-    const QString name = Join(root, *path);
+    const QString name = joinKeyPath(root, *path);
     if (remove) {
       if (!path->isEmpty()) edits_.push_back({Edit::Kind::DeleteKey, name, {}, {}});
       return;
@@ -196,13 +196,13 @@ class Parser {
     if (line.startsWith(QLatin1Char('@'))) {
       pos = 1;
     } else {
-      const std::optional<QString> quoted = ParseQuoted(line, pos);
+      const std::optional<QString> quoted = parseQuoted(line, pos);
       if (!quoted) return;
       name = *quoted;
     }
-    QStringView rest = TrimBlanks(line.sliced(pos));
+    QStringView rest = trimBlanks(line.sliced(pos));
     if (!rest.startsWith(QLatin1Char('='))) return;
-    rest = TrimBlanks(rest.sliced(1));
+    rest = trimBlanks(rest.sliced(1));
 
     // Hex data may go on over the lines after it, which belong to it even when it is
     // malformed or has no key to go in.
@@ -225,13 +225,13 @@ class Parser {
 
   static std::optional<RegistryStore::Value> StringData(QStringView data) {
     qsizetype pos = 0;
-    const std::optional<QString> text = ParseQuoted(data, pos);
-    if (!text || !TrimBlanks(data.sliced(pos)).isEmpty()) return std::nullopt;
+    const std::optional<QString> text = parseQuoted(data, pos);
+    if (!text || !trimBlanks(data.sliced(pos)).isEmpty()) return std::nullopt;
     return RegistryStore::Value{REG_SZ, text->toUtf8() + '\0'};
   }
 
   static std::optional<RegistryStore::Value> DwordData(QStringView digits) {
-    const std::optional<DWORD> n = ParseHexNumber(TrimBlanks(digits));
+    const std::optional<DWORD> n = parseHexNumber(trimBlanks(digits));
     if (!n) return std::nullopt;
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((*n >> (8 * i)) & 0xFF);
@@ -245,7 +245,7 @@ class Parser {
     if (rest.startsWith(QLatin1Char('('))) {
       const qsizetype close = rest.indexOf(QLatin1Char(')'));
       const std::optional<DWORD> n =
-          close < 0 ? std::nullopt : ParseHexNumber(rest.sliced(1, close - 1));
+          close < 0 ? std::nullopt : parseHexNumber(rest.sliced(1, close - 1));
       if (!n)
         ok = false;
       else
@@ -259,22 +259,22 @@ class Parser {
 
     QByteArray bytes;
     for (;;) {
-      QStringView piece = TrimBlanks(rest);
+      QStringView piece = trimBlanks(rest);
       const bool more = piece.endsWith(QLatin1Char('\\'));
       if (more) piece.chop(1);
-      if (ok && !ParseByteList(piece, bytes)) ok = false;
+      if (ok && !parseByteList(piece, bytes)) ok = false;
       if (!more) break;
-      if (index_ + 1 >= lines_.size() || !LooksLikeByteList(lines_[index_ + 1])) {
+      if (index_ + 1 >= lines_.size() || !looksLikeByteList(lines_[index_ + 1])) {
         ok = false;  // the next line is a line of its own
         break;
       }
       rest = lines_[++index_];
     }
     if (!ok) return std::nullopt;
-    if (IsStringType(type)) {
+    if (isStringType(type)) {
       // Text kept as bytes: UTF-16 in a Unicode export, the ANSI code page in a REGEDIT4 one.
-      const QString text = format_ == Format::Unicode ? Decode(QStringConverter::Utf16LE, bytes)
-                                                      : DecodeWindows1252(bytes);
+      const QString text = format_ == Format::Unicode ? decode(QStringConverter::Utf16LE, bytes)
+                                                      : decodeWindows1252(bytes);
       bytes = text.toUtf8();
     }
     return RegistryStore::Value{type, bytes};
@@ -287,23 +287,23 @@ class Parser {
   std::vector<Edit> edits_;
 };
 
-std::vector<Edit> ParseExport(const QByteArray& bytes) {
+std::vector<Edit> parseExport(const QByteArray& bytes) {
   QString text;
   if (bytes.startsWith("\xFF\xFE"))
-    text = Decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
+    text = decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
   else if (bytes.startsWith("\xFE\xFF"))
-    text = Decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
+    text = decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
   else if (bytes.startsWith("\xEF\xBB\xBF"))
-    text = Decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
+    text = decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
   else if (bytes.startsWith(kHeader4))
-    text = DecodeWindows1252(bytes);
+    text = decodeWindows1252(bytes);
   else
-    text = Decode(QStringConverter::Utf8, bytes);  // a Unicode export typed on this system
+    text = decode(QStringConverter::Utf8, bytes);  // a Unicode export typed on this system
 
   QStringList lines = text.split(QLatin1Char('\n'));
   for (QString& line : lines)
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  const QStringView header = TrimBlanks(lines.constFirst());
+  const QStringView header = trimBlanks(lines.constFirst());
   Format format;
   if (header == QLatin1String(kHeader5))
     format = Format::Unicode;
@@ -365,7 +365,7 @@ QString RegistryStore::accountOwnerName() {
 }
 
 QString RegistryStore::keyName(HKEY root, const QString& path) {
-  return Join(RootKeyName(root).value_or(QString()), path);
+  return joinKeyPath(rootKeyName(root).value_or(QString()), path);
 }
 
 void RegistryStore::addKey(const QString& name) {
@@ -413,7 +413,7 @@ void RegistryStore::reload() {
 }
 
 void RegistryStore::loadBytes(const QByteArray& bytes) {
-  for (Edit& edit : ParseExport(bytes)) {
+  for (Edit& edit : parseExport(bytes)) {
     switch (edit.kind) {
       case Edit::Kind::AddKey:
         addKey(edit.key);
@@ -440,20 +440,20 @@ LONG RegistryStore::RegOpenKeyExA(HKEY key, const char* subKey, DWORD /*options*
                                   REGSAM samDesired, HKEY* result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   QString base;
-  if (const std::optional<QString> root = RootKeyName(key)) {
+  if (const std::optional<QString> root = rootKeyName(key)) {
     if (!files_.isEmpty() || defaults_ == AccountDefaults::Yes) reload();
     base = *root;
   } else if (const auto open = openKeys_.find(key); open != openKeys_.end()) {
     base = open->second;
-    if (!keys_.contains(base) && !IsRootKeyName(base)) return ERROR_KEY_DELETED;
+    if (!keys_.contains(base) && !isRootKeyName(base)) return ERROR_KEY_DELETED;
   } else {
     return ERROR_INVALID_HANDLE;
   }
   if (samDesired & kWriteRights) return ERROR_ACCESS_DENIED;
-  const std::optional<QString> path = NormalPath(FromCaller(subKey));
+  const std::optional<QString> path = normalPath(fromCaller(subKey));
   if (!path) return ERROR_BAD_PATHNAME;
-  const QString name = Join(base, *path);
-  if (!IsRootKeyName(name) && !keys_.contains(name)) return ERROR_FILE_NOT_FOUND;
+  const QString name = joinKeyPath(base, *path);
+  if (!isRootKeyName(name) && !keys_.contains(name)) return ERROR_FILE_NOT_FOUND;
   nextHandle_ += 4;
   openKeys_[nextHandle_] = name;
   *result = nextHandle_;
@@ -464,7 +464,7 @@ LONG RegistryStore::RegQueryValueExA(HKEY key, const char* valueName, DWORD* res
                                      unsigned char* data, DWORD* length) {
   if (reserved != nullptr || (data != nullptr && length == nullptr)) return ERROR_INVALID_PARAMETER;
   QString name;
-  if (const std::optional<QString> root = RootKeyName(key)) {
+  if (const std::optional<QString> root = rootKeyName(key)) {
     name = *root;
   } else if (const auto open = openKeys_.find(key); open != openKeys_.end()) {
     name = open->second;
@@ -472,13 +472,13 @@ LONG RegistryStore::RegQueryValueExA(HKEY key, const char* valueName, DWORD* res
     return ERROR_INVALID_HANDLE;
   }
   const auto found = keys_.find(name);
-  if (found == keys_.end()) return IsRootKeyName(name) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  const auto value = found->second.values.find(FromCaller(valueName).toCaseFolded());
+  if (found == keys_.end()) return isRootKeyName(name) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  const auto value = found->second.values.find(fromCaller(valueName).toCaseFolded());
   if (value == found->second.values.end()) return ERROR_FILE_NOT_FOUND;
 
   const QByteArray& bytes = value->second.data;
   // A string stored without its terminator still reads as a terminated string.
-  const bool addNul = IsStringType(value->second.type) && !bytes.isEmpty() && !bytes.endsWith('\0');
+  const bool addNul = isStringType(value->second.type) && !bytes.isEmpty() && !bytes.endsWith('\0');
   const DWORD size = static_cast<DWORD>(bytes.size()) + (addNul ? 1 : 0);
   if (type) *type = value->second.type;
   if (data == nullptr) {
@@ -496,7 +496,7 @@ LONG RegistryStore::RegQueryValueExA(HKEY key, const char* valueName, DWORD* res
 }
 
 LONG RegistryStore::RegCloseKey(HKEY key) {
-  if (RootKeyName(key)) return ERROR_SUCCESS;
+  if (rootKeyName(key)) return ERROR_SUCCESS;
   return openKeys_.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 

@@ -10,22 +10,22 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kFallbackDpi = 96.0;
 
-double LogicalDpi(bool horizontal) {
+double logicalDpi(bool horizontal) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return kFallbackDpi;
   const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
   return dpi > 0 ? dpi : kFallbackDpi;
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int roundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-double twipsPerPixelX() { return kTwipsPerInch / LogicalDpi(true); }
-double twipsPerPixelY() { return kTwipsPerInch / LogicalDpi(false); }
+double twipsPerPixelX() { return kTwipsPerInch / logicalDpi(true); }
+double twipsPerPixelY() { return kTwipsPerInch / logicalDpi(false); }
 
-int twipsToPixelsX(double twips) { return Round(twips / twipsPerPixelX()); }
-int twipsToPixelsY(double twips) { return Round(twips / twipsPerPixelY()); }
+int twipsToPixelsX(double twips) { return roundToInt(twips / twipsPerPixelX()); }
+int twipsToPixelsY(double twips) { return roundToInt(twips / twipsPerPixelY()); }
 double pixelsToTwipsX(int pixels) { return pixels * twipsPerPixelX(); }
 double pixelsToTwipsY(int pixels) { return pixels * twipsPerPixelY(); }
 

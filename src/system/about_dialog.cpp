@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kIconPixels = 32;
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+QLabel* newLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
   // Registry values are shown as they are, never as markup.
@@ -42,11 +42,11 @@ AboutDialog::AboutDialog()
   setFont(font);
   resize(platform::twipsToPixels(kWidthTwips, kHeightTwips));
 
-  image_ = NewLabel(this, "Image1", QString(), twipsToPixelsRect(120, 120, 480, 480));
+  image_ = newLabel(this, "Image1", QString(), twipsToPixelsRect(120, 120, 480, 480));
   image_->setPixmap(
       QIcon(QStringLiteral(":/icons/tagwright.svg")).pixmap(QSize(kIconPixels, kIconPixels)));
 
-  description_ = NewLabel(this, "Label1",
+  description_ = newLabel(this, "Label1",
                      QStringLiteral("Tagwright features color syntax highlighting, a built in web "
                                     "browser, can open and save files, as well as access the "
                                     "internet directly."),
@@ -54,26 +54,26 @@ AboutDialog::AboutDialog()
   description_->setWordWrap(true);
 
   versionLabel_ =
-      NewLabel(this, "Label2", QStringLiteral("Version:"), twipsToPixelsRect(120, 1080, 735, 255));
+      newLabel(this, "Label2", QStringLiteral("Version:"), twipsToPixelsRect(120, 1080, 735, 255));
   version_ =
-      NewLabel(this, "lblVersion",
+      newLabel(this, "lblVersion",
                QStringLiteral("%1.%2").arg(platform::kVersionMajor).arg(platform::kVersionMinor),
                twipsToPixelsRect(960, 1080, 1215, 255));
 
   licenceFrame_ = new QGroupBox(QStringLiteral("Licensed to:"), this);
   licenceFrame_->setObjectName(QStringLiteral("Frame1"));
   licenceFrame_->setGeometry(twipsToPixelsRect(120, 1560, 5655, 1575));
-  nameLabel_ =
-      NewLabel(licenceFrame_, "Label3", QStringLiteral("Name:"), twipsToPixelsRect(240, 360, 1095, 255));
+  nameLabel_ = newLabel(licenceFrame_, "Label3", QStringLiteral("Name:"),
+                        twipsToPixelsRect(240, 360, 1095, 255));
   // The values sit in a plain layer over the frame: a label right in a frame with nothing to
   // say would be read out with the frame's title ("Licensed to:") instead of as empty.
   auto* values = new QWidget(licenceFrame_);
   values->setGeometry(0, 0, licenceFrame_->width(), licenceFrame_->height());
-  ownerName_ = NewLabel(values, "lblName", QString(), twipsToPixelsRect(1440, 360, 4095, 255));
+  ownerName_ = newLabel(values, "lblName", QString(), twipsToPixelsRect(1440, 360, 4095, 255));
   ownerName_->setAccessibleDescription(QStringLiteral("Name"));
-  organisationLabel_ = NewLabel(licenceFrame_, "Label4", QStringLiteral("Organization:"),
+  organisationLabel_ = newLabel(licenceFrame_, "Label4", QStringLiteral("Organization:"),
                      twipsToPixelsRect(240, 720, 1095, 255));
-  organisation_ = NewLabel(values, "lblOrg", QString(), twipsToPixelsRect(1440, 720, 4095, 255));
+  organisation_ = newLabel(values, "lblOrg", QString(), twipsToPixelsRect(1440, 720, 4095, 255));
   organisation_->setAccessibleDescription(QStringLiteral("Organization"));
 
   okButton_ = new QPushButton(QStringLiteral("&OK"), this);

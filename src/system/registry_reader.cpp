@@ -7,7 +7,12 @@
 
 namespace tagwright::system {
 
-namespace p = platform;
+using platform::Dialogs;
+using platform::DWORD;
+using platform::HKEY;
+using platform::KEY_READ;
+using platform::LONG;
+using platform::Registry;
 
 namespace {
 
@@ -15,17 +20,17 @@ constexpr int kBufferSize = 255;
 
 }  // namespace
 
-p::HKEY GetRootKey(const QString& name) {
-  for (const p::RootKey& key : p::kRootKeys)
+HKEY GetRootKey(const QString& name) {
+  for (const platform::RootKey& key : platform::kRootKeys)
     if (name == QLatin1String(key.name)) return key.handle;
   return 0;
 }
 
-void SplitKeyPath(p::Dialogs& dialogs, QString& path, p::HKEY& root) {
+void SplitKeyPath(Dialogs& dialogs, QString& path, HKEY& root) {
   const qsizetype slash = path.indexOf(QLatin1Char('\\'));
   if (path.left(5) != QLatin1String("HKEY_") || path.endsWith(QLatin1Char('\\'))) {
-    p::showMessage(dialogs, QStringLiteral("Incorrect Format:\n\n") + path, p::MessageButtons::OK,
-                   p::MessageIcon::None);
+    platform::showMessage(dialogs, QStringLiteral("Incorrect Format:\n\n") + path,
+                          platform::MessageButtons::OK, platform::MessageIcon::None);
     return;
   }
   if (slash < 0) {
@@ -37,21 +42,21 @@ void SplitKeyPath(p::Dialogs& dialogs, QString& path, p::HKEY& root) {
   }
 }
 
-QString ReadRegistryString(p::Registry& registry, p::Dialogs& dialogs, const QString& path,
+QString ReadRegistryString(Registry& registry, Dialogs& dialogs, const QString& path,
                            const QString& valueName) {
   QString keyPath = path;
-  p::HKEY root = 0;
+  HKEY root = 0;
   SplitKeyPath(dialogs, keyPath, root);
   if (root == 0) return QString();
 
-  p::HKEY key = 0;
-  if (registry.RegOpenKeyExA(root, keyPath.toLocal8Bit().constData(), 0, p::KEY_READ, &key) != 0)
+  HKEY key = 0;
+  if (registry.RegOpenKeyExA(root, keyPath.toLocal8Bit().constData(), 0, KEY_READ, &key) != 0)
     return QStringLiteral("Error");
 
   QByteArray buffer(kBufferSize, ' ');
-  p::DWORD length = kBufferSize;
-  p::DWORD type = 0;
-  const p::LONG status =
+  DWORD length = kBufferSize;
+  DWORD type = 0;
+  const LONG status =
       registry.RegQueryValueExA(key, valueName.toLocal8Bit().constData(), nullptr, &type,
                                 reinterpret_cast<unsigned char*>(buffer.data()), &length);
   registry.RegCloseKey(key);
