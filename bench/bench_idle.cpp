@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "documents/editor_window.h"
 #include "platform/dialogs.h"
@@ -70,11 +71,12 @@ int main(int argc, char* argv[]) {
   std::printf("| %-44s | %10s | %8s |\n", "case", "ticks/s", "CPU %");
   std::printf("|%s|%s|%s|\n", "----------------------------------------------", "------------",
               "----------");
-  printRow("main window, no child window", measure(main.toolbarPoll(), seconds));
+  QTimer& poll = main.commandHandlers().toolbarPoll();
+  printRow("main window, no child window", measure(poll, seconds));
 
-  main.newPage();
+  main.commandHandlers().newPage();
   QApplication::processEvents();
-  printRow("main window, one editor page", measure(main.toolbarPoll(), seconds));
+  printRow("main window, one editor page", measure(poll, seconds));
 
   // What a poll that never stops would cost: a 1 ms timer with an empty slot.
   QTimer always;

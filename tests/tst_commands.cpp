@@ -57,7 +57,7 @@ class CommandsTest : public QObject {
   app::Commands& Commands() { return main_->commandHandlers(); }
 
   EditorWindow* newPage() {
-    main_->newPage();
+    main_->commandHandlers().newPage();
     return documents::asEditor(main_->windows().activeChild());
   }
 
@@ -82,7 +82,7 @@ class CommandsTest : public QObject {
 
   // The poll has followed the last change and gone quiet.
   void Settle() {
-    QTRY_VERIFY(!main_->toolbarPoll().isActive());
+    QTRY_VERIFY(!main_->commandHandlers().toolbarPoll().isActive());
   }
 
  private slots:

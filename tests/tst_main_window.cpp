@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/child_windows.h"
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_status_bar.h"
 #include "documents/editor_component.h"
@@ -114,9 +115,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->frameGeometry().size(), QSize(twipsToPixelsX(7680), twipsToPixelsY(6045)));
     QCOMPARE(window->windowStateAtLoad(), 0);
     QVERIFY(window->commonDialog().cancelIsError());
-    QCOMPARE(window->toolbarPoll().interval(), 1);
+    QCOMPARE(window->commandHandlers().toolbarPoll().interval(), 1);
     // The toolbar poll settles by itself: an idle window has no timer running.
-    QTRY_VERIFY(!window->toolbarPoll().isActive());
+    QTRY_VERIFY(!window->commandHandlers().toolbarPoll().isActive());
   }
 
   void maximisedStateReadsNoPosition() {
@@ -239,7 +240,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(window->isMaximized(), maximise);
     store_->log.clear();
     QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
-    window->exitProgram();
+    window->commandHandlers().exitProgram();
     QCOMPARE(shutDown.count(), 1);
     const QRect frame = window->frameGeometry();
     auto twipsX = [](int px) { return QString::number(platform::pixelsToTwipsX(px), 'g', 7); };
@@ -416,7 +417,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(action, command);
       QCOMPARE(name(toolbar->widgetForAction(action)), QString(command));
     }
-    window->newPage();
+    window->commandHandlers().newPage();
     auto* page = window->findChild<documents::EditorWindow*>();
     QVERIFY(page);
     QCOMPARE(name(&page->editor()), QString("HTML source of ") + page->windowTitle());

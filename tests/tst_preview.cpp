@@ -197,7 +197,7 @@ class PreviewTest : public QObject {
   }
 
   void anUntitledPageMustBeSavedFirst() {
-    main_->newPage();
+    main_->commandHandlers().newPage();
     EditorWindow* page = documents::asEditor(windows().activeChild());
     const QString caption = page->windowTitle();
     QTest::keyClicks(&page->editor(), "<title>New</title>");

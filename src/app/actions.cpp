@@ -1,17 +1,12 @@
 #include "app/actions.h"
 
-#include <algorithm>
+#include <string_view>
 
 #include "app/commands.h"
-#include "app/main_window.h"
-#include "documents/editor_component.h"
 
 namespace tagwright::app {
 
 namespace {
-
-using documents::EditorComponent;
-using S = CommandState;
 
 constexpr MenuHeading kMenus[] = {{MenuId::File, "mnuFile", "&File"},
                                   {MenuId::Edit, "mnuEdit", "&Edit"},
@@ -19,99 +14,112 @@ constexpr MenuHeading kMenus[] = {{MenuId::File, "mnuFile", "&File"},
                                   {MenuId::Window, "mnuWindow", "&Window"},
                                   {MenuId::Help, "mnuHelp", "&Help"}};
 
-Commands& C(MainWindow& main) { return main.commandHandlers(); }
+using enum MenuId;
+using State = CommandState;
 
-// An Edit command on the active editor; nothing without one.
-template <void (*Apply)(EditorComponent&)>
-void OnEditor(MainWindow& main) {
-  C(main).onActiveEditor(Apply);
-}
-
-template <qint32 Command>
-void Execute(EditorComponent& editor) {
-  editor.ExecuteCmd(Command);
-}
-
-constexpr ActionRow Separator(MenuId menu, const char* objectName) {
-  return {menu, objectName, "-"};
-}
-
-constexpr ActionRow kActions[] = {
-    {MenuId::File, "mnuFile_cmdNew", "&New", 1, "New", 1, nullptr, nullptr, false,
-     [](MainWindow& m) { m.newPage(); }},
-    {MenuId::File, "mnuFile_cmdOpen", "&Open", 2, "Open", 2, nullptr, nullptr, false,
-     [](MainWindow& m) { C(m).open(); }},
-    {MenuId::File, "mnuFile_cmdClose", "&Close", 0, nullptr, 0, &S::close, nullptr, false,
-     [](MainWindow& m) { C(m).closePage(); }},
-    Separator(MenuId::File, "mnuFile_Sep1"),
-    {MenuId::File, "mnuFile_cmdSave", "&Save", 3, "Save", 3, &S::save, &S::save, false,
-     [](MainWindow& m) { m.save(); }},
-    {MenuId::File, "mnuFile_cmdSaveAs", "Save &As...", 0, nullptr, 0, &S::saveAs, nullptr, false,
-     [](MainWindow& m) { m.saveAs(); }},
-    Separator(MenuId::File, "mnuFile_Sep2"),
+constexpr CommandRow kCommands[] = {
+    {.menu = File, .objectName = "mnuFile_cmdNew", .caption = "&New", .image = 1,
+     .button = {.key = "New"}, .run = &Commands::newPage},
+    {.menu = File, .objectName = "mnuFile_cmdOpen", .caption = "&Open", .image = 2,
+     .button = {.key = "Open"}, .run = &Commands::open},
+    {.menu = File, .objectName = "mnuFile_cmdClose", .caption = "&Close",
+     .enabledBy = &State::close, .run = &Commands::closeWindow},
+    {.menu = File, .objectName = "mnuFile_Sep1"},
+    {.menu = File, .objectName = "mnuFile_cmdSave", .caption = "&Save", .image = 3,
+     .enabledBy = &State::save, .button = {.key = "Save", .enabledBy = &State::save},
+     .run = &Commands::saveActive},
+    {.menu = File, .objectName = "mnuFile_cmdSaveAs", .caption = "Save &As...",
+     .enabledBy = &State::saveAs, .run = &Commands::saveActiveAs},
+    {.menu = File, .objectName = "mnuFile_Sep2"},
     // The toolbar's Print prints as File > Print does: a Print button that did nothing would
     // surprise.
-    {MenuId::File, "mnuFile_cmdPrint", "&Print", 4, "Print", 5, &S::print, &S::print, false,
-     [](MainWindow& m) { C(m).print(); }},
-    Separator(MenuId::File, "mnuFile_cmdSep3"),
-    {MenuId::File, "mnuFile_cmdExit", "E&xit", 0, nullptr, 0, nullptr, nullptr, false,
-     [](MainWindow& m) { m.exitProgram(); }},
+    {.menu = File, .objectName = "mnuFile_cmdPrint", .caption = "&Print", .image = 4,
+     .enabledBy = &State::print, .button = {.key = "Print", .enabledBy = &State::print},
+     .run = &Commands::print},
+    {.menu = File, .objectName = "mnuFile_cmdSep3"},
+    {.menu = File, .objectName = "mnuFile_cmdExit", .caption = "E&xit",
+     .run = &Commands::exitProgram},
 
-    {MenuId::Edit, "mnuEdit_cmdUndo", "&Undo", 7, "Undo", 9, &S::undo, &S::undo, false,
-     OnEditor<[](EditorComponent& e) { e.undo(); }>},
-    {MenuId::Edit, "mnuEdit_cmdRedo", "&Redo", 8, "Redo", 10, &S::redo, &S::redo, false,
-     OnEditor<[](EditorComponent& e) { e.redo(); }>},
-    Separator(MenuId::Edit, "mnuEdit_Sep1"),
-    {MenuId::Edit, "mnuEdit_cmdCut", "Cu&t", 9, "Cut", 12, &S::cut, &S::cut, false,
-     OnEditor<[](EditorComponent& e) { e.cut(); }>},
-    {MenuId::Edit, "mnuEdit_cmdCopy", "&Copy", 10, "Copy", 13, &S::copy, &S::copy, false,
-     OnEditor<[](EditorComponent& e) { e.copy(); }>},
-    {MenuId::Edit, "mnuEdit_cmdPaste", "&Paste", 11, "Paste", 14, &S::paste, &S::paste, false,
-     OnEditor<[](EditorComponent& e) { e.paste(); }>},
-    {MenuId::Edit, "mnuEdit_cmdSelectAll", "Select &All", 0, nullptr, 0, &S::selectAll, nullptr,
-     false, OnEditor<Execute<EditorComponent::kCmdSelectAll>>},
-    Separator(MenuId::Edit, "mnuEdit_Sep2"),
-    {MenuId::Edit, "mnuEdit_cmdFind", "&Find", 6, "Find", 7, &S::find, &S::find, false,
-     OnEditor<Execute<EditorComponent::kCmdFind>>},
-    {MenuId::Edit, "mnuEdit_cmdFindNext", "Find &Next", 0, nullptr, 0, &S::findNext, nullptr,
-     false, OnEditor<Execute<EditorComponent::kCmdFindNext>>},
-    {MenuId::Edit, "mnuEdit_cmdReplace", "&Replace", 0, nullptr, 0, &S::replace, nullptr, false,
-     OnEditor<Execute<EditorComponent::kCmdReplace>>},
-    {MenuId::Edit, "mnuEdit_cmdGoto", "&Goto", 0, nullptr, 0, &S::gotoLine, nullptr, false,
-     OnEditor<Execute<EditorComponent::kCmdGoToLine>>},
+    {.menu = Edit, .objectName = "mnuEdit_cmdUndo", .caption = "&Undo", .image = 7,
+     .enabledBy = &State::undo, .button = {.key = "Undo", .enabledBy = &State::undo},
+     .run = &Commands::undo},
+    {.menu = Edit, .objectName = "mnuEdit_cmdRedo", .caption = "&Redo", .image = 8,
+     .enabledBy = &State::redo, .button = {.key = "Redo", .enabledBy = &State::redo},
+     .run = &Commands::redo},
+    {.menu = Edit, .objectName = "mnuEdit_Sep1"},
+    {.menu = Edit, .objectName = "mnuEdit_cmdCut", .caption = "Cu&t", .image = 9,
+     .enabledBy = &State::cut, .button = {.key = "Cut", .enabledBy = &State::cut},
+     .run = &Commands::cut},
+    {.menu = Edit, .objectName = "mnuEdit_cmdCopy", .caption = "&Copy", .image = 10,
+     .enabledBy = &State::copy, .button = {.key = "Copy", .enabledBy = &State::copy},
+     .run = &Commands::copy},
+    {.menu = Edit, .objectName = "mnuEdit_cmdPaste", .caption = "&Paste", .image = 11,
+     .enabledBy = &State::paste, .button = {.key = "Paste", .enabledBy = &State::paste},
+     .run = &Commands::paste},
+    {.menu = Edit, .objectName = "mnuEdit_cmdSelectAll", .caption = "Select &All",
+     .enabledBy = &State::selectAll, .run = &Commands::selectAll},
+    {.menu = Edit, .objectName = "mnuEdit_Sep2"},
+    {.menu = Edit, .objectName = "mnuEdit_cmdFind", .caption = "&Find", .image = 6,
+     .enabledBy = &State::find, .button = {.key = "Find", .enabledBy = &State::find},
+     .run = &Commands::find},
+    {.menu = Edit, .objectName = "mnuEdit_cmdFindNext", .caption = "Find &Next",
+     .enabledBy = &State::findNext, .run = &Commands::findNext},
+    {.menu = Edit, .objectName = "mnuEdit_cmdReplace", .caption = "&Replace",
+     .enabledBy = &State::replace, .run = &Commands::replace},
+    {.menu = Edit, .objectName = "mnuEdit_cmdGoto", .caption = "&Goto",
+     .enabledBy = &State::gotoLine, .run = &Commands::goToLine},
 
-    {MenuId::View, "mnuView_cmdTB", "&Toolbar", 0, nullptr, 0, nullptr, nullptr, true,
-     [](MainWindow& m) { m.toggleToolbar(); }},
-    {MenuId::View, "mnuView_cmdSB", "&Statusbar", 0, nullptr, 0, nullptr, nullptr, true,
-     [](MainWindow& m) { m.toggleStatusBar(); }},
-    Separator(MenuId::View, "mnuView_Sep1"),
+    {.menu = View, .objectName = "mnuView_cmdTB", .caption = "&Toolbar", .checkable = true,
+     .run = &Commands::toggleToolbar},
+    {.menu = View, .objectName = "mnuView_cmdSB", .caption = "&Statusbar", .checkable = true,
+     .run = &Commands::toggleStatusBar},
+    {.menu = View, .objectName = "mnuView_Sep1"},
     // The menu item is always there to use; the button only with a window to preview.
-    {MenuId::View, "mnuView_cmdIB", "&In Browser", 5, "Preview", 6, nullptr, &S::preview, false,
-     [](MainWindow& m) { C(m).previewInBrowser(); }},
+    {.menu = View, .objectName = "mnuView_cmdIB", .caption = "&In Browser", .image = 5,
+     .button = {.key = "Preview", .enabledBy = &State::preview},
+     .run = &Commands::previewInBrowser},
 
-    {MenuId::Window, "mnuWindow_cmdCascade", "&Cascade", 0, nullptr, 0, nullptr, nullptr, false,
-     [](MainWindow& m) { m.cascadeWindows(); }},
-    {MenuId::Window, "mnuWindow_cmdTV", "Tile &Vertical", 0, nullptr, 0, nullptr, nullptr, false,
-     [](MainWindow& m) { m.tileVertically(); }},
-    {MenuId::Window, "mnuWindow_cmdTH", "Tile &Horizontal", 0, nullptr, 0, nullptr, nullptr,
-     false, [](MainWindow& m) { m.tileHorizontally(); }},
-    {MenuId::Window, "mnuWindow_cmdAI", "&Arrange Icons", 0, nullptr, 0, nullptr, nullptr, false,
-     [](MainWindow& m) { m.arrangeIcons(); }},
+    {.menu = Window, .objectName = "mnuWindow_cmdCascade", .caption = "&Cascade",
+     .run = &Commands::cascadeWindows},
+    {.menu = Window, .objectName = "mnuWindow_cmdTV", .caption = "Tile &Vertical",
+     .run = &Commands::tileVertically},
+    {.menu = Window, .objectName = "mnuWindow_cmdTH", .caption = "Tile &Horizontal",
+     .run = &Commands::tileHorizontally},
+    {.menu = Window, .objectName = "mnuWindow_cmdAI", .caption = "&Arrange Icons",
+     .run = &Commands::arrangeIcons},
 
-    {MenuId::Help, "mnuHelp_cmdAbout", "&About", 0, nullptr, 0, nullptr, nullptr, false,
-     [](MainWindow& m) { m.showAbout(); }},
+    {.menu = Help, .objectName = "mnuHelp_cmdAbout", .caption = "&About",
+     .run = &Commands::showAbout},
 };
+
+constexpr ToolbarPlace kToolbar[] = {
+    {"New"},  {"Open"}, {"Save"}, kToolbarSeparator, {"Print"}, {"Preview"}, {"Find"},
+    kToolbarSeparator, {"Undo"}, {"Redo"}, kToolbarSeparator, {"Cut"}, {"Copy"}, {"Paste"}};
+
+// Every button on the toolbar belongs to exactly one command, and every command's button is
+// on the toolbar once.
+consteval bool toolbarMatchesTheRows() {
+  int buttons = 0;
+  for (const CommandRow& row : kCommands) buttons += row.hasButton() ? 1 : 0;
+  int places = 0;
+  for (const ToolbarPlace& place : kToolbar) {
+    if (place.isSeparator()) continue;
+    ++places;
+    int owners = 0;
+    for (const CommandRow& row : kCommands)
+      owners += row.hasButton() && std::string_view(row.button.key) == place.key ? 1 : 0;
+    if (owners != 1) return false;
+  }
+  return places == buttons;
+}
+static_assert(toolbarMatchesTheRows());
 
 }  // namespace
 
 std::span<const MenuHeading> menuHeadings() { return kMenus; }
 
-std::span<const ActionRow> actionRows() { return kActions; }
+std::span<const CommandRow> commandRows() { return kCommands; }
 
-int toolbarLength() {
-  int length = 0;
-  for (const ActionRow& row : kActions) length = std::max(length, row.toolbarPosition);
-  return length;
-}
+std::span<const ToolbarPlace> toolbarLayout() { return kToolbar; }
 
 }  // namespace tagwright::app

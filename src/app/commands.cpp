@@ -1,17 +1,22 @@
 #include "app/commands.h"
 
+#include <string_view>
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMenu>
+#include <QLabel>
+#include <QWidget>
 
-#include "app/actions.h"
 #include "app/child_windows.h"
-#include "app/main_window.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
+#include "platform/image_list.h"
+#include "platform/registry.h"
+#include "system/about_dialog.h"
+#include "system/registry_reader.h"
 
 namespace tagwright::app {
 
@@ -20,37 +25,98 @@ using documents::EditorWindow;
 
 namespace {
 
-void SetEnabledIfChanged(QAction* action, bool enabled, bool& changed) {
-  if (action == nullptr || action->isEnabled() == enabled) return;
+void setEnabledIfChanged(QAction* action, bool enabled, bool& changed) {
+  if (action->isEnabled() == enabled) return;
   action->setEnabled(enabled);
   changed = true;
 }
 
+QAction* newSeparator(QObject* parent) {
+  auto* separator = new QAction(parent);
+  separator->setSeparator(true);
+  return separator;
+}
+
 }  // namespace
 
-Commands::Commands(MainWindow& main)
-    : QObject(&main),
-      main_(main),
+Commands::Commands(const CommandServices& services, QObject* parent)
+    : QObject(parent),
+      services_(services),
       files_(documents::FileCommandServices{
-          main.windows(), main.commonDialog(), main.dialogs(),
+          services.windows, services.commonDialog, services.dialogs,
           [this](const QString& path) { openBrowser(path); },
           [this](EditorWindow& window) { adoptEditor(window); }}) {
-  connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
-  connect(&main_.windows(), &MdiChildWindows::changed, this, &Commands::onActiveChildChanged);
+  buildActions();
+  toolbarPoll_.setInterval(kToolbarPollIntervalMs);
+  connect(&toolbarPoll_, &QTimer::timeout, this, &Commands::pollToolbar);
+  connect(&services_.windows, &MdiChildWindows::changed, this, &Commands::armToolbarPoll);
+  connect(&services_.windows, &MdiChildWindows::changed, this, &Commands::onActiveChildChanged);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &Commands::armToolbarPoll);
-  connect(&main_.toolbarPoll(), &QTimer::timeout, this, &Commands::pollToolbar);
   // The toolbar starts as the empty main window has it.
   armToolbarPoll();
 }
 
+Commands::~Commands() = default;
+
+void Commands::buildActions() {
+  for (const CommandRow& row : commandRows()) {
+    QAction* item = row.isSeparator() ? newSeparator(this)
+                                      : new QAction(QString::fromLatin1(row.caption), this);
+    item->setObjectName(QString::fromLatin1(row.objectName));
+    if (row.checkable) {
+      item->setCheckable(true);
+      item->setChecked(true);
+    }
+    QAction* button = nullptr;
+    if (row.hasButton()) {
+      const QString key = QString::fromLatin1(row.button.key);
+      button = new QAction(services_.images.image(row.image), key, this);
+      button->setObjectName(QStringLiteral("Toolbar1_") + key);
+      button->setToolTip(key);
+      button->setData(key);
+    }
+    for (QAction* action : {item, button})
+      if (action != nullptr && !row.isSeparator())
+        connect(action, &QAction::triggered, this, [this, &row] { run(row); });
+    entries_.push_back({&row, item, button});
+  }
+  for (const ToolbarPlace& place : toolbarLayout()) {
+    if (place.isSeparator()) {
+      toolbarEntries_.append(newSeparator(this));
+      continue;
+    }
+    for (const Entry& entry : entries_)
+      if (entry.row->hasButton() && std::string_view(entry.row->button.key) == place.key)
+        toolbarEntries_.append(entry.button);
+  }
+}
+
+QList<QAction*> Commands::menuItems(MenuId menu) const {
+  QList<QAction*> items;
+  for (const Entry& entry : entries_)
+    if (entry.row->menu == menu) items.append(entry.menuItem);
+  return items;
+}
+
+QAction* Commands::menuItem(void (Commands::*run)()) const {
+  for (const Entry& entry : entries_)
+    if (entry.row->run == run) return entry.menuItem;
+  return nullptr;
+}
+
+void Commands::run(const CommandRow& row) {
+  (this->*row.run)();
+  armToolbarPoll();
+}
+
 EditorWindow* Commands::activeEditor() const {
-  return documents::asEditor(main_.windows().activeChild());
+  return documents::asEditor(services_.windows.activeChild());
 }
 
 ActiveWindowState Commands::readActiveWindowState() const {
   ActiveWindowState state;
-  platform::ChildWindow* active = main_.windows().activeChild();
+  platform::ChildWindow* active = services_.windows.activeChild();
   if (active == nullptr) return state;
   if (active->kind() == platform::WindowKind::Browser) {
     state.kind = ActiveWindowState::Kind::Browser;
@@ -79,46 +145,131 @@ void Commands::adoptEditor(EditorWindow& window) {
 }
 
 void Commands::armToolbarPoll() {
-  if (!main_.toolbarPoll().isActive()) main_.toolbarPoll().start();
-}
-
-void Commands::applyToolbarState(const CommandState& state, bool& changed) {
-  for (const ActionRow& row : actionRows())
-    if (row.toolbarEnabledBy)
-      SetEnabledIfChanged(main_.toolbarButton(row.toolbarPosition), state.*row.toolbarEnabledBy,
-                          changed);
+  if (!toolbarPoll_.isActive()) toolbarPoll_.start();
 }
 
 void Commands::pollToolbar() {
+  const CommandState state = commandRules(readActiveWindowState());
   bool changed = false;
-  applyToolbarState(commandRules(readActiveWindowState()), changed);
-  if (!changed) main_.toolbarPoll().stop();
+  for (const Entry& entry : entries_)
+    if (entry.button != nullptr && entry.row->button.enabledBy)
+      setEnabledIfChanged(entry.button, state.*entry.row->button.enabledBy, changed);
+  if (!changed) toolbarPoll_.stop();
 }
 
 void Commands::updateMenu(MenuId menu) {
   const CommandState state = commandRules(readActiveWindowState());
-  for (const ActionRow& row : actionRows())
-    if (row.menu == menu && row.menuEnabledBy)
-      main_.menuItem(QString::fromLatin1(row.objectName))->setEnabled(state.*row.menuEnabledBy);
+  for (const Entry& entry : entries_)
+    if (entry.row->menu == menu && entry.row->enabledBy)
+      entry.menuItem->setEnabled(state.*entry.row->enabledBy);
 }
 
 void Commands::newPage() {
-  EditorWindow* window = documents::newPage(main_.windows());
+  EditorWindow* window = documents::newPage(services_.windows);
   adoptEditor(*window);
 }
 
+bool Commands::save(platform::ChildWindow* target) {
+  const bool saved = files_.save(target ? target : services_.windows.activeChild());
+  armToolbarPoll();
+  return saved;
+}
+
+bool Commands::saveAs(platform::ChildWindow* target) {
+  const bool saved = files_.saveAs(target ? target : services_.windows.activeChild());
+  armToolbarPoll();
+  return saved;
+}
+
+void Commands::exitProgram() { services_.mainWindow.close(); }
+
+void Commands::onActiveEditor(void (*apply)(EditorComponent& editor)) {
+  if (EditorWindow* editor = activeEditor()) apply(editor->editor());
+}
+
+void Commands::executeOnActiveEditor(qint32 command) {
+  if (EditorWindow* editor = activeEditor()) editor->editor().ExecuteCmd(command);
+}
+
+void Commands::undo() {
+  onActiveEditor([](EditorComponent& editor) { editor.undo(); });
+}
+
+void Commands::redo() {
+  onActiveEditor([](EditorComponent& editor) { editor.redo(); });
+}
+
+void Commands::cut() {
+  onActiveEditor([](EditorComponent& editor) { editor.cut(); });
+}
+
+void Commands::copy() {
+  onActiveEditor([](EditorComponent& editor) { editor.copy(); });
+}
+
+void Commands::paste() {
+  onActiveEditor([](EditorComponent& editor) { editor.paste(); });
+}
+
+void Commands::selectAll() { executeOnActiveEditor(EditorComponent::kCmdSelectAll); }
+
+void Commands::find() { executeOnActiveEditor(EditorComponent::kCmdFind); }
+
+void Commands::findNext() { executeOnActiveEditor(EditorComponent::kCmdFindNext); }
+
+void Commands::replace() { executeOnActiveEditor(EditorComponent::kCmdReplace); }
+
+void Commands::goToLine() { executeOnActiveEditor(EditorComponent::kCmdGoToLine); }
+
+void Commands::toggleToolbar() {
+  // The checkable item has already inverted its checkmark; the visibility flips on its own.
+  services_.toolbar.setVisible(!services_.toolbar.isVisible());
+}
+
+void Commands::toggleStatusBar() {
+  services_.statusBar.setVisible(!services_.statusBar.isVisible());
+}
+
+void Commands::cascadeWindows() { services_.windows.arrange(platform::ArrangeMode::Cascade); }
+
+void Commands::tileVertically() {
+  services_.windows.arrange(platform::ArrangeMode::TileVertical);
+}
+
+void Commands::tileHorizontally() {
+  services_.windows.arrange(platform::ArrangeMode::TileHorizontal);
+}
+
+void Commands::arrangeIcons() { services_.windows.arrange(platform::ArrangeMode::ArrangeIcons); }
+
 void Commands::openBrowser(const QString& address) {
-  browser::openBrowser(browser::BrowserServices{main_.windows(), main_.settingsStore()}, address);
+  browser::openBrowser(browser::BrowserServices{services_.windows, services_.settings}, address);
 }
 
 void Commands::previewInBrowser() {
   browser::showPreview(browser::PreviewServices{
-      main_.windows(), main_.dialogs(), main_.settingsStore(),
+      services_.windows, services_.dialogs, services_.settings,
       [this](platform::ChildWindow& editor) { return files_.save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
       [this](platform::ChildWindow& editor) { return files_.upToDate(&editor); },
       [this](const QString& address) { openBrowser(address); }});
-  armToolbarPoll();
+}
+
+void Commands::showAbout() {
+  if (registry_ == nullptr) {
+    ownRegistry_ = platform::RegistryStore::standard();
+    registry_ = ownRegistry_.get();
+  }
+  if (!about_) about_ = std::make_unique<system::AboutDialog>();
+  const QString keyPath = QString::fromLatin1(system::AboutDialog::kRegisteredKeyPath);
+  about_->ownerName()->setText(system::ReadRegistryString(
+      *registry_, services_.dialogs, keyPath,
+      QString::fromLatin1(system::AboutDialog::kOwnerValue)));
+  about_->organisation()->setText(system::ReadRegistryString(
+      *registry_, services_.dialogs, keyPath,
+      QString::fromLatin1(system::AboutDialog::kOrganizationValue)));
+  // No owner: the main window and its children stay usable while it is open.
+  about_->showModeless();
 }
 
 void Commands::onActiveChildChanged() {
@@ -131,10 +282,6 @@ void Commands::onActiveChildChanged() {
   }
   if (lastEditor_) editor->editor().ContinueSearchFrom(lastEditor_->editor());
   lastEditor_ = editor;
-}
-
-void Commands::onActiveEditor(void (*apply)(EditorComponent& editor)) {
-  if (EditorWindow* editor = activeEditor()) apply(editor->editor());
 }
 
 }  // namespace tagwright::app

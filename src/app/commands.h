@@ -1,52 +1,121 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/actions.h"
 #include "app/command_rules.h"
 #include "documents/file_commands.h"
 
 class QAction;
+class QWidget;
 
 namespace tagwright::documents {
 class EditorComponent;
 class EditorWindow;
+}  // namespace tagwright::documents
+
+namespace tagwright::platform {
+class ImageList;
+class Registry;
+class SettingsStore;
+}  // namespace tagwright::platform
+
+namespace tagwright::system {
+class AboutDialog;
 }
 
 namespace tagwright::app {
 
-class MainWindow;
+class MdiChildWindows;
 
-// What the command table's rows run: the file commands, the Edit commands on the active
-// editor, the File and Edit menu states computed as the menus open, and the toolbar poll.
+// What the commands act on. The main window hands it over and shows the commands' actions; the
+// commands never reach back into the window.
+struct CommandServices {
+  MdiChildWindows& windows;
+  platform::Dialogs& dialogs;
+  platform::CommonDialog& commonDialog;
+  platform::SettingsStore& settings;
+  // The pictures of the toolbar buttons.
+  const platform::ImageList& images;
+  // What File > Exit closes, and what View > Toolbar and View > Statusbar show and hide.
+  QWidget& mainWindow;
+  QWidget& toolbar;
+  QWidget& statusBar;
+};
+
+// Every command of the menus and the toolbar: its actions, what it does, and when it is
+// enabled. Each row of the command table gets a menu item and, with a button key, a toolbar
+// button; both run the row's handler through run(). The window puts the actions in its menus
+// and on its toolbar and tells the commands when a menu opens; nothing else passes between
+// them.
 //
-// The poll (toolbarPoll, 1 ms) runs only while something that feeds the toolbar may have changed:
+// The toolbar poll (1 ms) runs only while something that feeds the toolbar may have changed:
 // every such event arms it, and a tick that changes no button stops it. An idle program does
 // not wake a thousand times a second.
 class Commands final : public QObject {
   Q_OBJECT
 
  public:
-  explicit Commands(MainWindow& main);
+  static constexpr int kToolbarPollIntervalMs = 1;
 
-  documents::FileCommands& fileCommands() { return files_; }
+  Commands(const CommandServices& services, QObject* parent = nullptr);
+  ~Commands() override;
 
-  void newPage();
-  void open() { files_.open(); }
-  void closePage() { files_.closeWindow(); }
-  void print() { files_.print(); }
-  void previewInBrowser();
-
-  // An Edit command on the active editor window's component; nothing without one.
-  void onActiveEditor(void (*apply)(documents::EditorComponent& editor));
+  // A menu's items, separators included, in menu order.
+  QList<QAction*> menuItems(MenuId menu) const;
+  // The toolbar's entries, separators included, left to right.
+  QList<QAction*> toolbarEntries() const { return toolbarEntries_; }
+  // The menu item of the command with this handler (View > Toolbar: &Commands::toggleToolbar).
+  QAction* menuItem(void (Commands::*run)()) const;
 
   // A menu's items as it opens: enabled or not by the rules.
   void updateMenu(MenuId menu);
 
+  QTimer& toolbarPoll() { return toolbarPoll_; }
   void pollToolbar();
   // Something the toolbar follows may have changed: run the poll until it settles.
   void armToolbarPoll();
+
+  documents::FileCommands& fileCommands() { return files_; }
+
+  // The handlers of the command table's rows, one for each command.
+  void newPage();
+  void open() { files_.open(); }
+  void closeWindow() { files_.closeWindow(); }
+  void saveActive() { save(); }
+  void saveActiveAs() { saveAs(); }
+  void print() { files_.print(); }
+  void exitProgram();
+  void undo();
+  void redo();
+  void cut();
+  void copy();
+  void paste();
+  void selectAll();
+  void find();
+  void findNext();
+  void replace();
+  void goToLine();
+  void toggleToolbar();
+  void toggleStatusBar();
+  void previewInBrowser();
+  void cascadeWindows();
+  void tileVertically();
+  void tileHorizontally();
+  void arrangeIcons();
+  // Help > About: the one About dialog, filled afresh from the registry and shown modeless.
+  void showAbout();
+
+  // Save and Save As on a target editor window (the active child when none is given); true
+  // when the page was written.
+  bool save(platform::ChildWindow* target = nullptr);
+  bool saveAs(platform::ChildWindow* target = nullptr);
 
   // A browser window on an address, the active child afterwards.
   void openBrowser(const QString& address);
@@ -56,16 +125,38 @@ class Commands final : public QObject {
 
   ActiveWindowState readActiveWindowState() const;
 
+  // The About dialog once it exists.
+  system::AboutDialog* aboutDialog() const { return about_.get(); }
+  // The registry the About command reads; by default the store of the standard files.
+  void useRegistry(platform::Registry& registry) { registry_ = &registry; }
+
  private:
+  // A row of the command table with the actions made from it.
+  struct Entry {
+    const CommandRow* row;
+    QAction* menuItem;
+    QAction* button;  // nullptr without a toolbar button
+  };
+
+  void buildActions();
+  void run(const CommandRow& row);
   documents::EditorWindow* activeEditor() const;
-  void applyToolbarState(const CommandState& state, bool& changed);
+  // An Edit command on the active editor window's component; nothing without one.
+  void onActiveEditor(void (*apply)(documents::EditorComponent& editor));
+  void executeOnActiveEditor(qint32 command);
   void onActiveChildChanged();
 
-  MainWindow& main_;
+  CommandServices services_;
   documents::FileCommands files_;
+  std::vector<Entry> entries_;
+  QList<QAction*> toolbarEntries_;
+  QTimer toolbarPoll_;
   // The editor window active last, whose search goes on in the next editor window the user
   // turns to.
   QPointer<documents::EditorWindow> lastEditor_;
+  std::unique_ptr<platform::Registry> ownRegistry_;
+  platform::Registry* registry_ = nullptr;
+  std::unique_ptr<system::AboutDialog> about_;
 };
 
 }  // namespace tagwright::app

@@ -1,7 +1,5 @@
 #include "app/main_window.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -20,11 +18,8 @@
 #include "app/main_status_bar.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
-#include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
-#include "system/about_dialog.h"
-#include "system/registry_reader.h"
 
 namespace tagwright::app {
 
@@ -92,6 +87,8 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
       commonDialog_(dialogs),
       mdiArea_(new QMdiArea(this)),
       children_(new MdiChildWindows(mdiArea_, this)),
+      // The title is what a screen reader says of it; it shows nowhere else.
+      toolbar_(new QToolBar(QStringLiteral("Main toolbar"), this)),
       statusBar_(new MainStatusBar(this)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/tagwright.svg")));
@@ -108,13 +105,12 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
   resize(platform::twipsToPixels(7560, 5355));
 
   buildImageList();
+  commands_ = new Commands(CommandServices{*children_, dialogs_, commonDialog_, settings_,
+                                           imageList_, *this, *toolbar_, *statusBar_},
+                           this);
   buildMenus();
   buildToolbar();
   setStatusBar(statusBar_);
-
-  toolbarPoll_.setInterval(kToolbarPollIntervalMs);
-  commands_ = new app::Commands(*this);
-  connectCommands();
 
   load();
 }
@@ -130,19 +126,13 @@ void MainWindow::buildMenus() {
   for (const MenuHeading& heading : menuHeadings()) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(heading.caption));
     menu->setObjectName(QString::fromLatin1(heading.objectName));
+    menu->addActions(commands_->menuItems(heading.id));
+    // The File and Edit menus compute their items' states as they open.
+    if (heading.id == MenuId::File || heading.id == MenuId::Edit)
+      connect(menu, &QMenu::aboutToShow, commands_, [this, id = heading.id] {
+        commands_->updateMenu(id);
+      });
     if (heading.id == MenuId::Window) windowMenu_ = menu;
-    for (const ActionRow& row : actionRows()) {
-      if (row.menu != heading.id) continue;
-      QAction* item = row.isSeparator() ? menu->addSeparator()
-                                        : menu->addAction(QString::fromLatin1(row.caption));
-      item->setObjectName(QString::fromLatin1(row.objectName));
-      if (row.checkable) {
-        item->setCheckable(true);
-        item->setChecked(true);
-      }
-      if (!row.isSeparator())
-        connect(item, &QAction::triggered, this, [this, run = row.run] { run(*this); });
-    }
   }
   connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::updateWindowList);
 }
@@ -153,56 +143,36 @@ void MainWindow::buildImageList() {
 }
 
 void MainWindow::buildToolbar() {
-  // The title is what a screen reader says of it; it shows nowhere else.
-  toolbar_ = new QToolBar(QStringLiteral("Main toolbar"), this);
   toolbar_->setObjectName(QStringLiteral("Toolbar1"));
   toolbar_->setAccessibleName(QStringLiteral("Main toolbar"));
   toolbar_->setMovable(false);
   toolbar_->setFloatable(false);
   toolbar_->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  const int length = toolbarLength();
-  for (int position = 1; position <= length; ++position) {
-    const auto rows = actionRows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [position](const ActionRow& r) {
-      return r.toolbarPosition == position;
-    });
-    if (row == rows.end()) {
-      toolbarButtons_.append(toolbar_->addSeparator());
-      continue;
-    }
-    const QString key = QString::fromLatin1(row->toolbarKey);
-    QAction* button = toolbar_->addAction(imageList_.image(row->image), key);
-    button->setObjectName(QStringLiteral("Toolbar1_") + key);
-    button->setToolTip(key);
-    button->setData(key);
-    connect(button, &QAction::triggered, this, [this, run = row->run] {
-      run(*this);
-      commands_->armToolbarPoll();
-    });
-    toolbarButtons_.append(button);
-  }
+  toolbar_->addActions(commands_->toolbarEntries());
 }
 
 QMenu* MainWindow::menu(const QString& name) const { return findChild<QMenu*>(name); }
 
 QAction* MainWindow::menuItem(const QString& name) const {
-  for (QAction* action : menuBar()->findChildren<QAction*>(name)) return action;
+  for (const QAction* heading : menuBar()->actions())
+    for (QAction* item : heading->menu()->actions())
+      if (item->objectName() == name) return item;
   return nullptr;
 }
 
 QAction* MainWindow::toolbarButton(int index) const {
-  return index >= 1 && index <= toolbarButtons_.size() ? toolbarButtons_[index - 1] : nullptr;
+  return toolbar_->actions().value(index - 1, nullptr);
 }
 
 void MainWindow::load() {
   setWindowTitle(platform::appTitleWithVersion());
 
-  QAction* toolbarItem = menuItem(QStringLiteral("mnuView_cmdTB"));
+  QAction* toolbarItem = commands_->menuItem(&Commands::toggleToolbar);
   toolbarItem->setChecked(settings::readBool(settings_, settings::kView, settings::kToolbar, true));
   toolbar_->setVisible(toolbarItem->isChecked());
 
-  QAction* statusBarItem = menuItem(QStringLiteral("mnuView_cmdSB"));
+  QAction* statusBarItem = commands_->menuItem(&Commands::toggleStatusBar);
   statusBarItem->setChecked(
       settings::readBool(settings_, settings::kView, settings::kStatusbar, true));
   statusBar_->setVisible(statusBarItem->isChecked());
@@ -227,7 +197,7 @@ void MainWindow::load() {
   // The pictures go by position, menu by menu, as the host's menus take them.
   for (const MenuHeading& heading : menuHeadings()) {
     int position = 0;
-    for (const ActionRow& row : actionRows()) {
+    for (const CommandRow& row : commandRows()) {
       if (row.menu != heading.id) continue;
       if (row.image != 0)
         platform::setMenuBitmap(this, static_cast<int>(heading.id), position, imageList_,
@@ -288,48 +258,6 @@ void MainWindow::placeControls() {
   statusBar_->setPanelWidthTwips(1, outerWidth - kStatusPanelReserveTwips);
 }
 
-void MainWindow::toggleToolbar() {
-  // The checkable item has already inverted its checkmark; the visibility flips on its own.
-  toolbar_->setVisible(!toolbar_->isVisible());
-}
-
-void MainWindow::toggleStatusBar() { statusBar_->setVisible(!statusBar_->isVisible()); }
-
-void MainWindow::cascadeWindows() { children_->arrange(platform::ArrangeMode::Cascade); }
-
-void MainWindow::tileVertically() { children_->arrange(platform::ArrangeMode::TileVertical); }
-
-void MainWindow::tileHorizontally() {
-  children_->arrange(platform::ArrangeMode::TileHorizontal);
-}
-
-void MainWindow::arrangeIcons() { children_->arrange(platform::ArrangeMode::ArrangeIcons); }
-
-void MainWindow::exitProgram() { close(); }
-
-void MainWindow::connectCommands() {
-  // The File and Edit menus compute their items' states as they open.
-  for (MenuId id : {MenuId::File, MenuId::Edit}) {
-    const MenuHeading& heading = menuHeadings()[static_cast<int>(id)];
-    connect(menu(QString::fromLatin1(heading.objectName)), &QMenu::aboutToShow, commands_,
-            [this, id] { commands_->updateMenu(id); });
-  }
-}
-
-bool MainWindow::save(platform::ChildWindow* target) {
-  const bool saved = commands_->fileCommands().save(target ? target : children_->activeChild());
-  commands_->armToolbarPoll();
-  return saved;
-}
-
-bool MainWindow::saveAs(platform::ChildWindow* target) {
-  const bool saved = commands_->fileCommands().saveAs(target ? target : children_->activeChild());
-  commands_->armToolbarPoll();
-  return saved;
-}
-
-void MainWindow::newPage() { commands_->newPage(); }
-
 void MainWindow::updateWindowList() {
   for (QAction* action : windowListActions_) {
     windowMenu_->removeAction(action);
@@ -357,21 +285,6 @@ void MainWindow::updateWindowList() {
   }
 }
 
-void MainWindow::showAbout() {
-  if (registry_ == nullptr) {
-    ownRegistry_ = platform::RegistryStore::standard();
-    registry_ = ownRegistry_.get();
-  }
-  if (!about_) about_ = std::make_unique<system::AboutDialog>();
-  const QString keyPath = QString::fromLatin1(system::AboutDialog::kRegisteredKeyPath);
-  about_->ownerName()->setText(system::ReadRegistryString(
-      *registry_, dialogs_, keyPath, QString::fromLatin1(system::AboutDialog::kOwnerValue)));
-  about_->organisation()->setText(system::ReadRegistryString(
-      *registry_, dialogs_, keyPath, QString::fromLatin1(system::AboutDialog::kOrganizationValue)));
-  // No owner: the main window and its children stay usable while it is open.
-  about_->showModeless();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Every child first; one refused close prompt keeps the program running and writes nothing.
   if (!children_->closeAll()) {
@@ -392,9 +305,9 @@ void MainWindow::writeSettings() {
   settings_.saveSettings(
       platform::appTitle(),
       {settings::boolSetting(settings::kView, settings::kToolbar,
-                             menuItem(QStringLiteral("mnuView_cmdTB"))->isChecked()),
+                             commands_->menuItem(&Commands::toggleToolbar)->isChecked()),
        settings::boolSetting(settings::kView, settings::kStatusbar,
-                             menuItem(QStringLiteral("mnuView_cmdSB"))->isChecked()),
+                             commands_->menuItem(&Commands::toggleStatusBar)->isChecked()),
        settings::numberSetting(settings::kMain, settings::kTop, pixelsToTwipsY(frame.top())),
        settings::numberSetting(settings::kMain, settings::kLeft, pixelsToTwipsX(frame.left())),
        settings::numberSetting(settings::kMain, settings::kHeight, pixelsToTwipsY(frame.height())),
