@@ -71,10 +71,10 @@ int main(int argc, char* argv[]) {
   std::printf("| %-44s | %10s | %8s |\n", "case", "ticks/s", "CPU %");
   std::printf("|%s|%s|%s|\n", "----------------------------------------------", "------------",
               "----------");
-  QTimer& poll = main.commandHandlers().toolbarPoll();
+  QTimer& poll = main.commands().toolbarPoll();
   printRow("main window, no child window", measure(poll, seconds));
 
-  main.commandHandlers().newPage();
+  main.commands().newPage();
   QApplication::processEvents();
   printRow("main window, one editor page", measure(poll, seconds));
 

@@ -69,7 +69,7 @@ class AboutTest : public QObject {
     if (withStore) {
       store_ = std::make_unique<RegistryStore>(QStringList{regFile_},
                                                RegistryStore::AccountDefaults::No);
-      main_->commandHandlers().useRegistry(*store_);
+      main_->commands().useRegistry(*store_);
     }
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
@@ -79,7 +79,7 @@ class AboutTest : public QObject {
   // caller QVERIFYs it.
   [[nodiscard]] AboutDialog* aboutDialog() {
     main_->menuItem("mnuHelp_cmdAbout")->trigger();
-    AboutDialog* about = main_->commandHandlers().aboutDialog();
+    AboutDialog* about = main_->commands().aboutDialog();
     if (about == nullptr || QTest::qWaitForWindowExposed(about)) return about;
     qWarning("About dialog not exposed");
     return nullptr;
@@ -218,7 +218,7 @@ class AboutTest : public QObject {
     const QPoint moved = about->pos();
     QTest::mouseClick(about->okButton(), Qt::LeftButton);
     QVERIFY(!about->isVisible());
-    QCOMPARE(main_->commandHandlers().aboutDialog(), about);
+    QCOMPARE(main_->commands().aboutDialog(), about);
     QCOMPARE(about->ownerName()->text(), QString("Ann Example"));  // kept while hidden
 
     QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));

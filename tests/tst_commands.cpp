@@ -54,10 +54,10 @@ class CommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   QTemporaryDir dir_;
 
-  app::Commands& Commands() { return main_->commandHandlers(); }
+  app::Commands& Commands() { return main_->commands(); }
 
   EditorWindow* newPage() {
-    main_->commandHandlers().newPage();
+    main_->commands().newPage();
     return documents::asEditor(main_->windows().activeChild());
   }
 
@@ -82,7 +82,7 @@ class CommandsTest : public QObject {
 
   // The poll has followed the last change and gone quiet.
   void Settle() {
-    QTRY_VERIFY(!main_->commandHandlers().toolbarPoll().isActive());
+    QTRY_VERIFY(!main_->commands().toolbarPoll().isActive());
   }
 
  private slots:

@@ -160,7 +160,7 @@ class DiskWatchTest : public QObject {
     EditorWindow* page = Open("edited.htm", "<p>mine</p>\n");
     QVERIFY(page);
     // Another page in front: the question brings this one forward.
-    main_->commandHandlers().newPage();
+    main_->commands().newPage();
     const QString path = page->windowTitle();
     page->editor().setCursorPosition(0, 0);
     QTest::keyClicks(&page->editor(), "typed ");

@@ -56,7 +56,7 @@ class FileCommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   std::unique_ptr<QTemporaryDir> dir_;
 
-  documents::FileCommands& fileCommands() { return main_->commandHandlers().fileCommands(); }
+  documents::FileCommands& fileCommands() { return main_->commands().fileCommands(); }
   app::MdiChildWindows& windows() { return main_->windows(); }
 
   QString Path(const QString& name) const { return dir_->filePath(name); }
@@ -69,7 +69,7 @@ class FileCommandsTest : public QObject {
   EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
 
   EditorWindow* newPage() {
-    main_->commandHandlers().newPage();
+    main_->commands().newPage();
     return activeEditor();
   }
 
@@ -193,7 +193,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(page->needSaved());
     const QString target = Path("hi.htm");
     dialogs_.answerSaveFile(target);
-    QVERIFY(main_->commandHandlers().save());
+    QVERIFY(main_->commands().save());
     QCOMPARE(LastAsked().kind, Kind::SaveFile);
     QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
     QCOMPARE(LastAsked().flags, 2);
@@ -239,7 +239,7 @@ class FileCommandsTest : public QObject {
     const int asked = dialogs_.asked().size();
     dialogs_.answerSaveFile(taken);
     dialogs_.answerMessage(MessageAnswer::OK);
-    QVERIFY(!main_->commandHandlers().saveAs());
+    QVERIFY(!main_->commands().saveAs());
     QCOMPARE(dialogs_.asked().size(), asked + 2);
     QCOMPARE(LastAsked().kind, Kind::Message);
     QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
@@ -257,7 +257,7 @@ class FileCommandsTest : public QObject {
     // The page that holds the file may save itself onto it.
     Type(theirs, "!");
     dialogs_.answerSaveFile(taken);
-    QVERIFY(main_->commandHandlers().saveAs(theirs));
+    QVERIFY(main_->commands().saveAs(theirs));
     QCOMPARE(testing::fileBytes(taken), QByteArray("!<p>theirs</p>"));
     QCOMPARE(theirs->windowTitle(), taken);
   }
@@ -291,7 +291,7 @@ class FileCommandsTest : public QObject {
       Type(page, "<p>keep me, a page longer than the disk has room for</p>");
       dialogs_.answerSaveFile(Path(where));
       dialogs_.answerMessage(MessageAnswer::OK);
-      QVERIFY(!main_->commandHandlers().saveAs());
+      QVERIFY(!main_->commands().saveAs());
       QCOMPARE(LastAsked().buttons, MessageButtons::OK);
       QCOMPARE(LastAsked().icon, MessageIcon::Information);
       // The OS error number and its message.
@@ -317,7 +317,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(QDir(Path("doomed")).removeRecursively());
 
     dialogs_.answerMessage(MessageAnswer::OK);
-    QVERIFY(!main_->commandHandlers().save());
+    QVERIFY(!main_->commands().save());
     QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
     QTest::qWait(20);
     QVERIFY(page->needSaved());

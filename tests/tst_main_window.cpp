@@ -115,9 +115,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->frameGeometry().size(), QSize(twipsToPixelsX(7680), twipsToPixelsY(6045)));
     QCOMPARE(window->windowStateAtLoad(), 0);
     QVERIFY(window->commonDialog().cancelIsError());
-    QCOMPARE(window->commandHandlers().toolbarPoll().interval(), 1);
+    QCOMPARE(window->commands().toolbarPoll().interval(), 1);
     // The toolbar poll settles by itself: an idle window has no timer running.
-    QTRY_VERIFY(!window->commandHandlers().toolbarPoll().isActive());
+    QTRY_VERIFY(!window->commands().toolbarPoll().isActive());
   }
 
   void maximisedStateReadsNoPosition() {
@@ -240,7 +240,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(window->isMaximized(), maximise);
     store_->log.clear();
     QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
-    window->commandHandlers().exitProgram();
+    window->commands().exitProgram();
     QCOMPARE(shutDown.count(), 1);
     const QRect frame = window->frameGeometry();
     auto twipsX = [](int px) { return QString::number(platform::pixelsToTwipsX(px), 'g', 7); };
@@ -417,7 +417,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(action, command);
       QCOMPARE(name(toolbar->widgetForAction(action)), QString(command));
     }
-    window->commandHandlers().newPage();
+    window->commands().newPage();
     auto* page = window->findChild<documents::EditorWindow*>();
     QVERIFY(page);
     QCOMPARE(name(&page->editor()), QString("HTML source of ") + page->windowTitle());

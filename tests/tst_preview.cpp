@@ -70,7 +70,7 @@ class PreviewTest : public QObject {
   // The page opened in code view, settled (within a tick of the load); null, with a warning,
   // when it is not. The caller QVERIFYs it.
   [[nodiscard]] EditorWindow* OpenInEditor(const QString& path) {
-    main_->commandHandlers().fileCommands().openInCodeView(path);
+    main_->commands().fileCommands().openInCodeView(path);
     auto* page = documents::asEditor(windows().activeChild());
     if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
       return page;
@@ -197,7 +197,7 @@ class PreviewTest : public QObject {
   }
 
   void anUntitledPageMustBeSavedFirst() {
-    main_->commandHandlers().newPage();
+    main_->commands().newPage();
     EditorWindow* page = documents::asEditor(windows().activeChild());
     const QString caption = page->windowTitle();
     QTest::keyClicks(&page->editor(), "<title>New</title>");

@@ -56,7 +56,7 @@ class MainWindow final : public QMainWindow {
   int windowStateAtLoad() const { return windowStateAtLoad_; }
 
   // Every command of the menus and the toolbar, and the toolbar poll.
-  Commands& commandHandlers() { return *commands_; }
+  Commands& commands() { return *commands_; }
 
   // Rebuilds the Window menu's list of open child windows ("&1 Web Page 1", ...).
   void updateWindowList();
