@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "documents/editor_component.h"
 #include "large_pages.h"
 #include "platform/process_setup.h"
@@ -58,10 +60,10 @@ void openPage(EditorComponent& editor, const QString& path) {
 // Runs the event loop until the editor has coloured the whole text in idle time; the longest
 // the loop was kept from handling events, in milliseconds.
 double styleInIdleTime(EditorComponent& editor) {
-  const long length = editor.SendScintilla(EditorComponent::SCI_GETLENGTH);
+  const long length = editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
   double longest = 0;
   QElapsedTimer step;
-  while (editor.SendScintilla(EditorComponent::SCI_GETENDSTYLED) < length) {
+  while (editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < length) {
     step.start();
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     longest = qMax(longest, step.nsecsElapsed() / 1e6);
@@ -71,7 +73,7 @@ double styleInIdleTime(EditorComponent& editor) {
 
 void typeKey(EditorComponent& editor, char c) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(QLatin1Char(c)));
-  QApplication::sendEvent(&editor, &press);
+  QApplication::sendEvent(editor.focusProxy(), &press);
   editor.repaint();
 }
 
@@ -91,10 +93,10 @@ void BM_OpenSingleLinePage(benchmark::State& state) { openToFirstPaint(state, si
 void typeInto(benchmark::State& state, const QString& path) {
   auto editor = shownEditor();
   openPage(*editor, path);
-  const long length = editor->SendScintilla(EditorComponent::SCI_GETLENGTH);
+  const long length = editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
   const long at = state.range(0) == 0 ? 0 : state.range(0) == 1 ? length / 2 : length;
   styleInIdleTime(*editor);
-  editor->SendScintilla(EditorComponent::SCI_GOTOPOS, static_cast<unsigned long>(at));
+  editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
   editor->repaint();
   for (auto _ : state) typeKey(*editor, 'x');
 }
@@ -121,11 +123,11 @@ void BM_ScrollLargePage(benchmark::State& state) {
   auto editor = shownEditor();
   openPage(*editor, largePath());
   styleInIdleTime(*editor);
-  const long lines = editor->lines();
+  const long lines = editor->scintillaForTests().lines();
   long line = 0;
   for (auto _ : state) {
     line = (line + 997 * 40) % lines;
-    editor->setFirstVisibleLine(int(line));
+    editor->scintillaForTests().setFirstVisibleLine(int(line));
     editor->repaint();
   }
 }

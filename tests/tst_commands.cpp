@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -131,11 +133,11 @@ class CommandsTest : public QObject {
     EditorWindow* page = newPage();
     Settle();
     // Typing: Undo.
-    QTest::keyClicks(&page->editor(), "<p>text</p>");
+    QTest::keyClicks(page->editor().focusProxy(), "<p>text</p>");
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     Settle();
     // A selection: Cut and Copy.
-    page->editor().selectAll();
+    page->editor().ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
     Settle();
     // Copy fills the clipboard: Paste.
@@ -147,7 +149,7 @@ class CommandsTest : public QObject {
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
     Settle();
     // Undo: Redo comes.
-    page->editor().setCursorPosition(0, 0);
+    page->editor().scintillaForTests().setCursorPosition(0, 0);
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     main_->toolbarButton(9)->trigger();
     QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
@@ -175,19 +177,19 @@ class CommandsTest : public QObject {
   void editCommandsReachTheActiveEditor() {
     EditorWindow* page = newPage();
     documents::EditorComponent& cmx = page->editor();
-    QTest::keyClicks(&cmx, "abc");
+    QTest::keyClicks(cmx.focusProxy(), "abc");
     main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
-    QCOMPARE(cmx.selectedText(), QString("abc"));
+    QCOMPARE(cmx.scintillaForTests().selectedText(), QString("abc"));
     main_->menuItem("mnuEdit_cmdCut")->trigger();
-    QCOMPARE(cmx.text(), QString());
+    QCOMPARE(cmx.TextBytes(), QByteArray());
     QCOMPARE(QApplication::clipboard()->text(), QString("abc"));
     main_->menuItem("mnuEdit_cmdPaste")->trigger();
     main_->menuItem("mnuEdit_cmdPaste")->trigger();
-    QCOMPARE(cmx.text(), QString("abcabc"));
+    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
     main_->menuItem("mnuEdit_cmdUndo")->trigger();
-    QCOMPARE(cmx.text(), QString("abc"));
+    QCOMPARE(cmx.TextBytes(), QByteArray("abc"));
     main_->menuItem("mnuEdit_cmdRedo")->trigger();
-    QCOMPARE(cmx.text(), QString("abcabc"));
+    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
     main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
     main_->menuItem("mnuEdit_cmdCopy")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("abcabc"));
@@ -207,7 +209,7 @@ class CommandsTest : public QObject {
     // With a browser active nothing happens and nothing is asked.
     Commands().openBrowser(Page("e.htm", "<p>e</p>"));
     for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
-    QCOMPARE(cmx.text(), QString("abcabc"));
+    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
   }
 
   // A search goes on in the page the user turns to, not in the one left behind it.
@@ -242,7 +244,7 @@ class CommandsTest : public QObject {
     QVERIFY(taken->statusLabel->text().isEmpty());
     QCOMPARE(taken->pos(), place);
     taken->findNextButton->click();
-    QCOMPARE(second->editor().selectedText(), QString("GAMMA"));
+    QCOMPARE(second->editor().scintillaForTests().selectedText(), QString("GAMMA"));
     QVERIFY(taken->statusLabel->text().isEmpty());
 
     // Nothing to search in a browser: the dialog goes away while it is active, and comes back
@@ -270,15 +272,15 @@ class CommandsTest : public QObject {
     QCOMPARE(main_->windows().childWindows().size(), 2);
     QCOMPARE(main_->windows().activeChild(), second);  // the page used before it
     QVERIFY(taken->isVisible());
-    QTest::keyClicks(&second->editor(), "x");
-    QVERIFY(second->editor().text().contains('x'));
+    QTest::keyClicks(second->editor().focusProxy(), "x");
+    QVERIFY(second->editor().TextBytes().contains('x'));
 
     // With the dialog closed, Find Next in another page finds what was looked for last.
     taken->close();
     EditorWindow* third = newPage();
     testing::setText(third->editor(), "gamma GAMMA\n");
-    QTest::keyClick(&third->editor(), Qt::Key_F3);
-    QCOMPARE(third->editor().selectedText(), QString("GAMMA"));
+    QTest::keyClick(third->editor().focusProxy(), Qt::Key_F3);
+    QCOMPARE(third->editor().scintillaForTests().selectedText(), QString("GAMMA"));
     QCOMPARE(third->editor().FindDialog(), nullptr);
   }
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -116,8 +118,8 @@ class DiskWatchTest : public QObject {
     EditorWindow* page = Open("site.htm", Lines("p", 200));
     QVERIFY(page);
     documents::EditorComponent& editor = page->editor();
-    editor.setCursorPosition(120, 3);
-    editor.setFirstVisibleLine(100);
+    editor.scintillaForTests().setCursorPosition(120, 3);
+    editor.scintillaForTests().setFirstVisibleLine(100);
 
     // However the other program writes, the page shows what it wrote, where the user was.
     const QString path = page->windowTitle();
@@ -143,9 +145,9 @@ class DiskWatchTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
       int line = 0;
       int index = 0;
-      editor.getCursorPosition(&line, &index);
+      editor.scintillaForTests().getCursorPosition(&line, &index);
       QVERIFY2(line == 120 && index == 3, writer.how);
-      QVERIFY2(editor.firstVisibleLine() == 100, writer.how);
+      QVERIFY2(editor.scintillaForTests().firstVisibleLine() == 100, writer.how);
     }
     QVERIFY(dialogs_.asked().size() == 2);  // only the Open's own two
   }
@@ -162,8 +164,8 @@ class DiskWatchTest : public QObject {
     // Another page in front: the question brings this one forward.
     main_->commands().newPage();
     const QString path = page->windowTitle();
-    page->editor().setCursorPosition(0, 0);
-    QTest::keyClicks(&page->editor(), "typed ");
+    page->editor().scintillaForTests().setCursorPosition(0, 0);
+    QTest::keyClicks(page->editor().focusProxy(), "typed ");
     const QByteArray edited = Text(page);
 
     dialogs_.answerMessage(answer);
@@ -204,7 +206,7 @@ class DiskWatchTest : public QObject {
     EditorWindow* page = Open("waits.htm", "<p>before</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
-    if (edited) QTest::keyClicks(&page->editor(), "typed ");
+    if (edited) QTest::keyClicks(page->editor().focusProxy(), "typed ");
     const QByteArray before = Text(page);
     const QByteArray after("<p>after, and longer</p>\n");
 
@@ -236,7 +238,7 @@ class DiskWatchTest : public QObject {
     EditorWindow* page = Open("race.htm", "<p>old</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
-    QTest::keyClicks(&page->editor(), "x");
+    QTest::keyClicks(page->editor().focusProxy(), "x");
     const QByteArray edited = Text(page);
 
     // Changed outside and saved here before the watch has told the page.
@@ -296,11 +298,11 @@ class DiskWatchTest : public QObject {
     EditorWindow* page = Open("own.htm", "<p>a</p>\n");
     QVERIFY(page);
     const QString first = page->windowTitle();
-    QTest::keyClicks(&page->editor(), "b");
+    QTest::keyClicks(page->editor().focusProxy(), "b");
     save();
     LetTheWatchSettle();
     // A reload would have emptied the undo history.
-    QVERIFY(page->editor().isUndoAvailable());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(!page->needSaved());
 
     // Saved under another name, the page follows the new file and leaves the old one.
@@ -308,13 +310,13 @@ class DiskWatchTest : public QObject {
     dialogs_.answerSaveFile(second);
     main_->menuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);
-    QTest::keyClicks(&page->editor(), "c");
+    QTest::keyClicks(page->editor().focusProxy(), "c");
     save();
     LetTheWatchSettle();
-    QVERIFY(page->editor().isUndoAvailable());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::writeFileBytes(first, "<p>the old file</p>\n"));
     LetTheWatchSettle();
-    QVERIFY(page->editor().isUndoAvailable());
+    QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::writeFileBytes(second, "<p>the new file</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
     QCOMPARE(dialogs_.asked().size(), 3);  // the Open's two and the Save As

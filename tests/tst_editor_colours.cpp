@@ -11,6 +11,7 @@
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
@@ -28,17 +29,17 @@ namespace {
 
 // A colour as the component holds it: 0x00BBGGRR.
 long StyleFore(EditorComponent& e, long style) {
-  return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style) & 0xFFFFFF;
+  return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style) & 0xFFFFFF;
 }
 long StyleBack(EditorComponent& e, long style) {
-  return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style) & 0xFFFFFF;
+  return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style) & 0xFFFFFF;
 }
 // QScintilla hands Qt's weight to the editor negated.
 bool StyleBold(EditorComponent& e, long style) {
-  return std::abs(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, style)) > QFont::Normal;
+  return std::abs(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, style)) > QFont::Normal;
 }
 bool StyleItalic(EditorComponent& e, long style) {
-  return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0;
+  return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0;
 }
 
 }  // namespace
@@ -53,9 +54,9 @@ class EditorColoursTest : public QObject {
     const qsizetype at = sample.indexOf(QLatin1Char('|'));
     sample.remove(at, 1);
     setText(editor, sample);
-    editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     const long position = sample.left(at).toUtf8().size();
-    return editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position) & 0xFF;
+    return editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position) & 0xFF;
   }
 
  private slots:
@@ -172,31 +173,31 @@ class EditorColoursTest : public QObject {
     QTRY_VERIFY(editor->ColouredToEnd());
     EditorComponent fresh;
     auto styles = [](EditorComponent& e) {
-      QByteArray bytes(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0);
+      QByteArray bytes(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETLENGTH), 0);
       for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
+        bytes[i] = char(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT,
                                         static_cast<unsigned long>(i)));
       return bytes;
     };
     for (const QString& edit : edits) {
       if (edit == QLatin1String("undo")) {
-        editor->undo();
+        editor->Undo();
       } else {
         const QStringList parts = edit.mid(1).split(QLatin1Char('|'));
         const QByteArray marker = parts[0].toUtf8();
         const long at = editor->TextBytes().indexOf(marker) + marker.size();
         QVERIFY2(at >= marker.size(), qPrintable(edit));
         if (edit.startsWith(QLatin1Char('+')))
-          editor->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+          editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
                                 parts[1].toUtf8().constData());
         else
-          editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+          editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
                                 parts[1].toLong());
       }
       editor->repaint();
       QTRY_VERIFY(editor->ColouredToEnd());
       fresh.SetTextBytes(editor->TextBytes());
-      fresh.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+      fresh.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
       const QByteArray got = styles(*editor);
       const QByteArray want = styles(fresh);
       qsizetype first = 0;
@@ -215,26 +216,26 @@ class EditorColoursTest : public QObject {
     // Window background: the style of the space beyond the text.
     QCOMPARE(StyleBack(e, QsciScintillaBase::STYLE_DEFAULT), 0xFFFFFFL);
     // Line numbers are shown, near black on grey.
-    QVERIFY(e.marginLineNumbers(documents::kLineNumberMargin));
-    QVERIFY(e.marginWidth(documents::kLineNumberMargin) > 0);
+    QVERIFY(e.scintillaForTests().marginLineNumbers(documents::kLineNumberMargin));
+    QVERIFY(e.scintillaForTests().marginWidth(documents::kLineNumberMargin) > 0);
     QCOMPARE(StyleFore(e, QsciScintillaBase::STYLE_LINENUMBER), 0x0F0F0FL);
     QCOMPARE(StyleBack(e, QsciScintillaBase::STYLE_LINENUMBER), 0x9F9F9FL);
     QVERIFY(!StyleBold(e, QsciScintillaBase::STYLE_LINENUMBER));
     // The left margin and the divider line are white.
-    QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, documents::kLeftMargin) &
+    QCOMPARE(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, documents::kLeftMargin) &
                  0xFFFFFF,
              0xFFFFFFL);
-    QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, documents::kDividerMargin) &
+    QCOMPARE(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, documents::kDividerMargin) &
                  0xFFFFFF,
              0xFFFFFFL);
-    QCOMPARE(e.SendScintilla(QsciScintillaBase::SCI_GETCARETFORE) & 0xFFFFFF, 0x000000L);
+    QCOMPARE(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETCARETFORE) & 0xFFFFFF, 0x000000L);
     // Every style the lexer uses has the white background.
     QsciLexerHTML names;
     for (int style = 0; style < 128; ++style)
       if (!names.description(style).isEmpty() && style != QsciScintillaBase::STYLE_LINENUMBER)
         QVERIFY2(StyleBack(e, style) == 0xFFFFFF, qPrintable(QString::number(style)));
     // The font: a fixed-pitch face, normal weight, 15 pixels.
-    const QFont font = e.lexer()->font(QsciLexerHTML::Default);
+    const QFont font = e.scintillaForTests().lexer()->font(QsciLexerHTML::Default);
     QVERIFY(QFontInfo(font).fixedPitch());
     QCOMPARE(font.weight(), QFont::Normal);
     QCOMPARE(QFontInfo(font).pixelSize(), EditorComponent::kFontPixelHeight);

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "documents/editor_component.h"
 #include "documents/editor_dialogs.h"
 #include "platform/caret_blink.h"
@@ -42,25 +44,25 @@ class EditorComponentTest : public QObject {
     QVERIFY(testing::writeFileBytes(path, "<p>hello</p>"));
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
-    QVERIFY(!editor.isUndoAvailable());
-    QVERIFY(!editor.isRedoAvailable());
+    QVERIFY(!editor.CanUndo());
+    QVERIFY(!editor.CanRedo());
     QVERIFY(!editor.CanCut());
-    QVERIFY(!editor.hasSelectedText());
-    editor.setSelection(0, 3, 0, 8);
+    QVERIFY(!editor.CanCopy());
+    editor.scintillaForTests().setSelection(0, 3, 0, 8);
     QVERIFY(editor.CanCut());
-    QVERIFY(editor.hasSelectedText());
-    editor.cut();
+    QVERIFY(editor.CanCopy());
+    editor.Cut();
     QCOMPARE(editor.TextBytes(), QByteArray("<p></p>"));
-    QVERIFY(editor.isUndoAvailable());
+    QVERIFY(editor.CanUndo());
     QVERIFY(!editor.CanCut());
-    editor.undo();
+    editor.Undo();
     QCOMPARE(editor.TextBytes(), QByteArray("<p>hello</p>"));
-    QVERIFY(editor.isRedoAvailable());
-    editor.redo();
+    QVERIFY(editor.CanRedo());
+    editor.Redo();
     QCOMPARE(editor.TextBytes(), QByteArray("<p></p>"));
-    editor.setReadOnly(true);
-    editor.selectAll();
-    QVERIFY(editor.hasSelectedText());
+    editor.scintillaForTests().setReadOnly(true);
+    editor.ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
+    QVERIFY(editor.CanCopy());
     QVERIFY(!editor.CanCut());
     QVERIFY(editor.ExecuteCmd(EditorComponent::kCmdSelectAll));
     QVERIFY(!editor.ExecuteCmd(12345));
@@ -73,19 +75,19 @@ class EditorComponentTest : public QObject {
     QTRY_VERIFY(!editor.CanPaste());
     clipboard->setText(QStringLiteral("pasted"));
     QTRY_VERIFY(editor.CanPaste());
-    editor.paste();
+    editor.Paste();
     QCOMPARE(editor.TextBytes(), QByteArray("pasted"));
-    editor.setReadOnly(true);
+    editor.scintillaForTests().setReadOnly(true);
     QVERIFY(!editor.CanPaste());
-    editor.setReadOnly(false);
+    editor.scintillaForTests().setReadOnly(false);
     // Something that is not text cannot be pasted.
     auto* image = new QMimeData;
     image->setImageData(QImage(4, 4, QImage::Format_RGB32));
     clipboard->setMimeData(image);
     QTRY_VERIFY(!editor.CanPaste());
     // Copy puts text there.
-    editor.selectAll();
-    editor.copy();
+    editor.ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
+    editor.Copy();
     QTRY_VERIFY(editor.CanPaste());
   }
 
@@ -93,26 +95,26 @@ class EditorComponentTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     QSignalSpy changes(editor.get(), &EditorComponent::Change);
-    QSignalSpy qsciChanges(editor.get(), &QsciScintilla::textChanged);
-    QTest::keyClicks(editor.get(), QStringLiteral("ab"));
+    QSignalSpy qsciChanges(&editor->scintillaForTests(), &QsciScintilla::textChanged);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("ab"));
     QCOMPARE(changes.count(), 2);
     QCOMPARE(qsciChanges.count(), 2);
-    editor->undo();
+    editor->Undo();
     QVERIFY(changes.count() > 2);
     const int before = changes.count();
     // Moving the caret or selecting changes nothing.
-    editor->selectAll();
-    QTest::keyClick(editor.get(), Qt::Key_Left);
+    editor->ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Left);
     QCOMPARE(changes.count(), before);
     // The line numbers get the room they need as lines come in.
-    const int narrow = editor->marginWidth(documents::kLineNumberMargin);
+    const int narrow = editor->scintillaForTests().marginWidth(documents::kLineNumberMargin);
     editor->SetTextBytes(QByteArray(20000, '\n'));
-    QTRY_VERIFY(editor->marginWidth(documents::kLineNumberMargin) > narrow);
-    const int wide = editor->marginWidth(documents::kLineNumberMargin);
-    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-    for (int i = 0; i < 80000; ++i) editor->SendScintilla(QsciScintillaBase::SCI_NEWLINE);
-    QTRY_VERIFY(editor->marginWidth(documents::kLineNumberMargin) > wide);
+    QTRY_VERIFY(editor->scintillaForTests().marginWidth(documents::kLineNumberMargin) > narrow);
+    const int wide = editor->scintillaForTests().marginWidth(documents::kLineNumberMargin);
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+    for (int i = 0; i < 80000; ++i) editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_NEWLINE);
+    QTRY_VERIFY(editor->scintillaForTests().marginWidth(documents::kLineNumberMargin) > wide);
   }
 
   void aNewLineKeepsTheIndentation_data() {
@@ -134,13 +136,13 @@ class EditorComponentTest : public QObject {
     format.lineEnding = before.contains('\r') ? documents::LineEnding::CRLF : documents::LineEnding::LF;
     editor->SetFormat(format);
     editor->SetTextBytes(before);
-    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-    QTest::keyClicks(editor.get(), "b");
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+    QTest::keyClicks(editor->focusProxy(), "b");
     QCOMPARE(editor->TextBytes(), after);
     // The new line and its indent are one step to undo.
-    editor->undo();
-    editor->undo();
+    editor->Undo();
+    editor->Undo();
     QCOMPARE(editor->TextBytes(), before);
   }
 
@@ -148,19 +150,19 @@ class EditorComponentTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(QByteArray("first\nsec\xC3\xA9ond line\nthird"));
-    editor->setCursorPosition(1, 5);  // after "secéo"
-    QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(),
+    editor->scintillaForTests().setCursorPosition(1, 5);  // after "secéo"
+    QCOMPARE(editor->focusProxy()->inputMethodQuery(Qt::ImSurroundingText).toString(),
              QString::fromUtf8("sec\u00e9ond line"));
-    QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
-    editor->setSelection(1, 1, 1, 4);
-    QCOMPARE(editor->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 1);
-    QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+    QCOMPARE(editor->focusProxy()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    editor->scintillaForTests().setSelection(1, 1, 1, 4);
+    QCOMPARE(editor->focusProxy()->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 1);
+    QCOMPARE(editor->focusProxy()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
     // A long line is cut to a window around the caret.
     editor->SetTextBytes(QByteArray(100000, 'a') + "X" + QByteArray(100000, 'b'));
-    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 100000UL);
-    const QString around = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 100000UL);
+    const QString around = editor->focusProxy()->inputMethodQuery(Qt::ImSurroundingText).toString();
     QVERIFY(around.size() <= 2001);
-    const int at = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    const int at = editor->focusProxy()->inputMethodQuery(Qt::ImCursorPosition).toInt();
     QCOMPARE(around.mid(at, 1), QStringLiteral("X"));
   }
 
@@ -168,24 +170,24 @@ class EditorComponentTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     setText(*editor, QStringLiteral("0\n1\n2\n3\n4\n5"));
-    editor->setCursorPosition(2, 0);
-    QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ControlModifier);
-    editor->setCursorPosition(4, 0);
-    QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ControlModifier);
+    editor->scintillaForTests().setCursorPosition(2, 0);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2, Qt::ControlModifier);
+    editor->scintillaForTests().setCursorPosition(4, 0);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2, Qt::ControlModifier);
     QVERIFY(editor->HasBookmark(2));
     QVERIFY(editor->HasBookmark(4));
     QVERIFY(!editor->HasBookmark(3));
     int line, index;
-    QTest::keyClick(editor.get(), Qt::Key_F2);  // wraps round to the first
-    editor->getCursorPosition(&line, &index);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2);  // wraps round to the first
+    editor->scintillaForTests().getCursorPosition(&line, &index);
     QCOMPARE(line, 2);
-    QTest::keyClick(editor.get(), Qt::Key_F2);
-    editor->getCursorPosition(&line, &index);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2);
+    editor->scintillaForTests().getCursorPosition(&line, &index);
     QCOMPARE(line, 4);
-    QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ShiftModifier);
-    editor->getCursorPosition(&line, &index);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2, Qt::ShiftModifier);
+    editor->scintillaForTests().getCursorPosition(&line, &index);
     QCOMPARE(line, 2);
-    QTest::keyClick(editor.get(), Qt::Key_F2, Qt::ControlModifier);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F2, Qt::ControlModifier);
     QVERIFY(!editor->HasBookmark(2));
   }
 
@@ -194,21 +196,21 @@ class EditorComponentTest : public QObject {
     keyboard.setInsertMode(false);
     auto editor = shownEditor();
     QVERIFY(editor);
-    QVERIFY(editor->overwriteMode());
+    QVERIFY(editor->scintillaForTests().overwriteMode());
     keyboard.setInsertMode(true);
-    QVERIFY(!editor->overwriteMode());
+    QVERIFY(!editor->scintillaForTests().overwriteMode());
     // A press of Insert flips the one mode; the editor does not flip on its own as well.
     QTest::keyClick(editor->windowHandle(), Qt::Key_Insert);
     QVERIFY(!keyboard.insertMode());
-    QVERIFY(editor->overwriteMode());
+    QVERIFY(editor->scintillaForTests().overwriteMode());
     setText(*editor, QStringLiteral("abc"));
-    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
-    QTest::keyClicks(editor.get(), QStringLiteral("X"));
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("X"));
     QCOMPARE(editor->TextBytes(), QByteArray("Xbc"));
     QTest::keyClick(editor->windowHandle(), Qt::Key_Insert);
     QVERIFY(keyboard.insertMode());
-    QVERIFY(!editor->overwriteMode());
-    QTest::keyClicks(editor.get(), QStringLiteral("Y"));
+    QVERIFY(!editor->scintillaForTests().overwriteMode());
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("Y"));
     QCOMPARE(editor->TextBytes(), QByteArray("XYbc"));
   }
 
@@ -217,18 +219,18 @@ class EditorComponentTest : public QObject {
     QVERIFY(flashTime > 0);
     auto editor = shownEditor();
     QVERIFY(editor);
-    const auto period = [&] { return editor->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD); };
+    const auto period = [&] { return editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD); };
     QCOMPARE(period(), flashTime / 2);
     platform::CaretBlink::setTimeoutMs(300);
     QTRY_VERIFY(platform::CaretBlink::resting());
     QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
     QCOMPARE(period(), 0);
     // Shown, and still shown a blink later: the caret's column at the start of the empty text.
-    const int x = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L));
-    const int y = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 0L));
-    const int height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    const int x = int(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L));
+    const int y = int(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 0L));
+    const int height = int(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
     const auto caretShown = [&] {
-      const QImage shot = editor->viewport()->grab().toImage();
+      const QImage shot = editor->scintillaForTests().viewport()->grab().toImage();
       for (int row = y; row < y + height; ++row)
         if (qGray(shot.pixel(x, row)) < 128) return true;
       return false;
@@ -238,7 +240,7 @@ class EditorComponentTest : public QObject {
     QVERIFY(caretShown());
 
     platform::CaretBlink::setTimeoutMs(platform::CaretBlink::kTimeoutMs);
-    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Right);
     QVERIFY(!platform::CaretBlink::resting());
     QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
     QCOMPARE(period(), flashTime / 2);
@@ -296,7 +298,7 @@ class EditorComponentTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     setText(*editor, text);
-    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(caret));
 
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFind));
     documents::FindReplaceDialog* dialog = editor->FindDialog();
@@ -311,19 +313,19 @@ class EditorComponentTest : public QObject {
     dialog->wrapAroundBox->setChecked(wrap);
     (up ? dialog->upButton : dialog->downButton)->setChecked(true);
     for (int expected : matches) {
-      const QString before = editor->selectedText();
+      const QString before = editor->scintillaForTests().selectedText();
       QTest::mouseClick(dialog->findNextButton, Qt::LeftButton);
       if (expected < 0) {
         QCOMPARE(dialog->statusLabel->text(), QString::fromUtf8("Cannot find \u201C%1\u201D.").arg(what));
         // A screen reader reads what the label shows: the search text whole, markup and all.
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog->statusLabel)->text(QAccessible::Name),
                  dialog->statusLabel->text());
-        QCOMPARE(editor->selectedText(), before);
+        QCOMPARE(editor->scintillaForTests().selectedText(), before);
         continue;
       }
       QVERIFY(dialog->statusLabel->text().isEmpty());
       int lineFrom, indexFrom, lineTo, indexTo;
-      editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+      editor->scintillaForTests().getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
       QCOMPARE(indexFrom, expected);
     }
   }
@@ -338,19 +340,19 @@ class EditorComponentTest : public QObject {
     editor->FindDialog()->findWhatEdit->setText(QStringLiteral("two"));
     QTest::mouseClick(editor->FindDialog()->findNextButton, Qt::LeftButton);
     editor->FindDialog()->close();
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdFindNext));
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 12L);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 12L);
     // F3 is find next, Shift+F3 the same backwards.
     editor->setFocus();
-    QTest::keyClick(editor.get(), Qt::Key_F3);
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
-    QTest::keyClick(editor.get(), Qt::Key_F3, Qt::ShiftModifier);
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 12L);
-    QTest::keyClick(editor.get(), Qt::Key_F3);
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F3);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 12L);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F3);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 4L);
     // The dialog opens on the selected text.
-    QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(editor->FindDialog()->isVisible());
     QCOMPARE(editor->FindDialog()->findWhatEdit->text(), QStringLiteral("two"));
   }
@@ -370,17 +372,17 @@ class EditorComponentTest : public QObject {
     // The first Replace finds, the next replaces and finds the next one.
     QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), original);
-    QCOMPARE(editor->selectedText(), QStringLiteral("cat"));
+    QCOMPARE(editor->scintillaForTests().selectedText(), QStringLiteral("cat"));
     QTest::mouseClick(dialog->replaceButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat cat bat cat"));
-    QCOMPARE(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 8L);
+    QCOMPARE(editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 8L);
     // Replace All is one step to undo.
     QTest::mouseClick(dialog->replaceAllButton, Qt::LeftButton);
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat dog bat dog"));
     QCOMPARE(dialog->statusLabel->text(), QStringLiteral("2 occurrences replaced."));
-    editor->undo();
+    editor->Undo();
     QCOMPARE(editor->TextBytes(), QByteArray("dog hat cat bat cat"));
-    editor->undo();
+    editor->Undo();
     QCOMPARE(editor->TextBytes(), original);
     // Nothing to replace.
     dialog->findWhatEdit->setText(QStringLiteral("cow"));
@@ -390,9 +392,9 @@ class EditorComponentTest : public QObject {
     // Ctrl+H opens it for replacing, Ctrl+F for finding only.
     dialog->close();
     editor->setFocus();
-    QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(dialog->isVisible() && !dialog->isReplace());
-    QTest::keyClick(editor.get(), Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_H, Qt::ControlModifier);
     QVERIFY(dialog->isVisible() && dialog->isReplace());
   }
 
@@ -425,7 +427,7 @@ class EditorComponentTest : public QObject {
     request.regularExpression = true;
     QCOMPARE(editor.ReplaceAll(request, with), count);
     QCOMPARE(editor.TextBytes(), result);
-    editor.undo();
+    editor.Undo();
     QCOMPARE(editor.TextBytes(), text);
   }
 
@@ -433,7 +435,7 @@ class EditorComponentTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     setText(*editor, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
-    editor->setCursorPosition(2, 0);
+    editor->scintillaForTests().setCursorPosition(2, 0);
     QVERIFY(editor->ExecuteCmd(EditorComponent::kCmdGoToLine));
     documents::GoToLineDialog* dialog = editor->GoToDialog();
     QVERIFY(dialog != nullptr);
@@ -450,16 +452,16 @@ class EditorComponentTest : public QObject {
     QTest::mouseClick(dialog->okButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     int line, index;
-    editor->getCursorPosition(&line, &index);
+    editor->scintillaForTests().getCursorPosition(&line, &index);
     QCOMPARE(line, 6);
     QCOMPARE(index, 0);
     // Cancel goes nowhere.
-    QTest::keyClick(editor.get(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(dialog->isVisible());
     dialog->lineNumberBox->setValue(2);
     QTest::mouseClick(dialog->cancelButton, Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
-    editor->getCursorPosition(&line, &index);
+    editor->scintillaForTests().getCursorPosition(&line, &index);
     QCOMPARE(line, 6);
     QVERIFY(!editor->GoToLine(0));
     QVERIFY(!editor->GoToLine(11));

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "documents/editor_component.h"
 #include "documents/text_codec.h"
 #include "platform/keyboard_indicators.h"
@@ -157,7 +159,7 @@ class EditorFilesTest : public QObject {
     QCOMPARE(int(editor.Format().lineEnding), lineEnding);
     QVERIFY2(QString::fromUtf8(editor.TextBytes()).contains(contains),
              qPrintable(QString::fromUtf8(editor.TextBytes())));
-    QVERIFY(!editor.isUndoAvailable());
+    QVERIFY(!editor.CanUndo());
 
     // Saved without an edit, to the same file and to another: the same bytes.
     QCOMPARE(editor.SaveFile(path, false), std::nullopt);
@@ -189,8 +191,8 @@ class EditorFilesTest : public QObject {
     QVERIFY(editor);
     QCOMPARE(editor->OpenFile(testing::fixture("editor", file)), std::nullopt);
     const QByteArray before = editor->TextBytes();
-    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
     QCOMPARE(editor->TextBytes(), newLine + before);
   }
 
@@ -198,11 +200,11 @@ class EditorFilesTest : public QObject {
     QTemporaryDir dir;
     auto editor = shownEditor();
     QVERIFY(editor);
-    QTest::keyClicks(editor.get(), QStringLiteral("<p>"));
-    QTest::sendKeyEvent(QTest::Click, editor.get(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<p>"));
+    QTest::sendKeyEvent(QTest::Click, editor->focusProxy(), Qt::Key_unknown, QString::fromUtf8("\u00e9"),
                         Qt::NoModifier);
-    QTest::keyClick(editor.get(), Qt::Key_Return);
-    QTest::keyClicks(editor.get(), QStringLiteral("x"));
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("x"));
     const QString path = dir.filePath(QStringLiteral("new.htm"));
     QCOMPARE(editor->SaveFile(path), std::nullopt);
     QCOMPARE(testing::fileBytes(path), QByteArray("<p>\xC3\xA9\nx"));
@@ -216,8 +218,8 @@ class EditorFilesTest : public QObject {
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     // Line 2 is "<body>": the character goes in at its fourth column.
-    editor.setCursorPosition(1, 3);
-    editor.insert(QString::fromUtf8("\u5b57"));
+    editor.scintillaForTests().setCursorPosition(1, 3);
+    editor.scintillaForTests().insert(QString::fromUtf8("\u5b57"));
     const std::optional<platform::Error> error = editor.SaveFile(path);
     QVERIFY(error.has_value());
     QCOMPARE(error->number, EILSEQ);
@@ -228,8 +230,8 @@ class EditorFilesTest : public QObject {
     // Nothing was written anywhere else either.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
     // A character the encoding holds saves.
-    editor.undo();
-    editor.insert(QString::fromUtf8("\u00e9\u20ac"));
+    editor.Undo();
+    editor.scintillaForTests().insert(QString::fromUtf8("\u00e9\u20ac"));
     QCOMPARE(editor.SaveFile(path), std::nullopt);
     QVERIFY(testing::fileBytes(path).contains("<bo\xE9\x80" "dy>"));
   }
@@ -305,8 +307,8 @@ class EditorFilesTest : public QObject {
 
     EditorComponent editor;
     QCOMPARE(editor.OpenFile(link), std::nullopt);
-    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    editor.insert(QStringLiteral("<p>new</p>\r\n"));
+    editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor.scintillaForTests().insert(QStringLiteral("<p>new</p>\r\n"));
     QCOMPARE(editor.SaveFile(link), std::nullopt);
 
     QVERIFY(QFileInfo(link).isSymLink());

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <cmath>
 #include <memory>
@@ -23,7 +24,7 @@ using testing::shownEditor;
 namespace {
 
 long Send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.SendScintilla(message, wParam, lParam);
+  return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
 }
 
 // Where the character at a position starts, in pixels across the view, as Scintilla reports it:
@@ -36,7 +37,7 @@ long X(EditorComponent& editor, long position) {
 // style's settings.
 QFont DrawnFont(EditorComponent& editor, int style) {
   QByteArray family(256, '\0');
-  editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, family.data());
+  editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, family.data());
   QFont font;
   font.setFamily(QString::fromLatin1(family.constData()));
   font.setPointSizeF(Send(editor, QsciScintillaBase::SCI_STYLEGETSIZEFRACTIONAL, style) /
@@ -91,7 +92,7 @@ class EditorLongLinesTest : public QObject {
     const QFont font = DrawnFont(*editor, 0);
     QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
     const double advance =
-        QFontMetricsF(font, editor->viewport()).horizontalAdvance(QString(64, QLatin1Char('x'))) /
+        QFontMetricsF(font, editor->scintillaForTests().viewport()).horizontalAdvance(QString(64, QLatin1Char('x'))) /
         64;
     const long length = text.size();
     std::vector<long> samples;
@@ -115,11 +116,11 @@ class EditorLongLinesTest : public QObject {
     QString uneven = unevenness();
     QVERIFY2(uneven.isEmpty(), qPrintable(QStringLiteral("from the start: ") + uneven));
 
-    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(length));
-    editor->viewport()->repaint();
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(length));
+    editor->scintillaForTests().viewport()->repaint();
     QVERIFY(Send(*editor, QsciScintillaBase::SCI_GETXOFFSET) > length * advance / 2);
     const long endX = X(*editor, length);
-    QVERIFY2(endX > 0 && endX < editor->viewport()->width(), qPrintable(QString::number(endX)));
+    QVERIFY2(endX > 0 && endX < editor->scintillaForTests().viewport()->width(), qPrintable(QString::number(endX)));
     samples.erase(samples.begin(), samples.end() - 65);
     uneven = unevenness();
     QVERIFY2(uneven.isEmpty(), qPrintable(QStringLiteral("scrolled to the end: ") + uneven));
@@ -145,12 +146,12 @@ class EditorLongLinesTest : public QObject {
     auto useFamily = [&](EditorComponent& editor) {
       if (family.isEmpty()) return;
       QFont font(family);
-      font.setPointSizeF(editor.lexer()->defaultFont().pointSizeF());
-      editor.lexer()->setFont(font, -1);
+      font.setPointSizeF(editor.scintillaForTests().lexer()->defaultFont().pointSizeF());
+      editor.scintillaForTests().lexer()->setFont(font, -1);
     };
     useFamily(*edited);
     edited->SetTextBytes(MixedLine(100 * 1024, 7));
-    edited->viewport()->repaint();
+    edited->scintillaForTests().viewport()->repaint();
 
     static const char* const inserts[] = {
         "<b>", "</b>", "<!--", "-->", "<script>", "</script>", "\"", "'", "\t", "a\tb",
@@ -177,10 +178,10 @@ class EditorLongLinesTest : public QObject {
           // Inside a run of letters that kern against each other.
           Send(*edited, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at),
                length);
-          const long run = edited->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 4UL, "AVAV");
+          const long run = edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 4UL, "AVAV");
           if (run >= 0) {
             edits.back() = run + 2;
-            edited->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+            edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
                                   static_cast<unsigned long>(run + 2), step % 4 ? "A" : "V");
           }
           break;
@@ -188,18 +189,18 @@ class EditorLongLinesTest : public QObject {
         case 2:
           // Typed, as the user does.
           Send(*edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
-          QTest::keyClicks(edited.get(), QStringLiteral("<i>"));
-          QTest::keyClick(edited.get(), Qt::Key_Tab);
-          QTest::keyClick(edited.get(), Qt::Key_Backspace);
+          QTest::keyClicks(edited->focusProxy(), QStringLiteral("<i>"));
+          QTest::keyClick(edited->focusProxy(), Qt::Key_Tab);
+          QTest::keyClick(edited->focusProxy(), Qt::Key_Backspace);
           break;
         default:
-          edited->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
+          edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
                                 inserts[random.bounded(int(std::size(inserts)))]);
       }
       // Laid out as shown, or only as far as asked.
       if (step % 2 == 0) {
         Send(*edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
-        edited->viewport()->repaint();
+        edited->scintillaForTests().viewport()->repaint();
       } else {
         X(*edited, at);
       }
@@ -252,8 +253,8 @@ class EditorLongLinesTest : public QObject {
     editor->SetFontStyle(documents::kFontText, style);
     if (!family.isEmpty()) {
       QFont font(family);
-      font.setPointSizeF(editor->lexer()->defaultFont().pointSizeF());
-      editor->lexer()->setFont(font, 0);
+      font.setPointSizeF(editor->scintillaForTests().lexer()->defaultFont().pointSizeF());
+      editor->scintillaForTests().lexer()->setFont(font, 0);
     }
     // Every printable character but those that start markup, in an order with every kind of
     // neighbour, on runs longer than Scintilla measures in one piece.
@@ -268,7 +269,7 @@ class EditorLongLinesTest : public QObject {
     for (long p = 0; p < text.size(); ++p)
       QCOMPARE(Send(*editor, QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(p)), 0L);
 
-    QTextLayout layout(QString::fromLatin1(text), DrawnFont(*editor, 0), editor->viewport());
+    QTextLayout layout(QString::fromLatin1(text), DrawnFont(*editor, 0), editor->scintillaForTests().viewport());
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();

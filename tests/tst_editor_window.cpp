@@ -126,7 +126,7 @@ class EditorWindowTest : public QObject {
     main.menuItem(QStringLiteral("mnuFile_cmdNew"))->trigger();
     EditorWindow* page = activeEditor();
     QVERIFY(page != nullptr);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
+    QTRY_VERIFY(page->editor().hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>"));
     QCOMPARE(page->editor().TextBytes(), QByteArray("<p>"));
     QVERIFY(page->needSaved());
@@ -146,7 +146,7 @@ class EditorWindowTest : public QObject {
     QTest::mouseClick(widget, Qt::LeftButton);
     QCOMPARE(main.windows().childWindows().size(), 1);
     QCOMPARE(activeEditor()->identity(), Caption(start + 1));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&activeEditor()->editor()));
+    QTRY_VERIFY(activeEditor()->editor().hasFocus());
   }
 
   void openedFileHasTheFocusAndSettles() {
@@ -170,22 +170,22 @@ class EditorWindowTest : public QObject {
     QCOMPARE(page->settleTimer().interval(), 1);
     QTRY_VERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&page->editor()));
+    QTRY_VERIFY(page->editor().hasFocus());
 
     // One character typed makes it modified; a save and a tick make it not modified again.
-    QTest::keyClicks(&page->editor(), QStringLiteral("x"));
+    QTest::keyClicks(page->editor().focusProxy(), QStringLiteral("x"));
     QVERIFY(page->needSaved());
     QCOMPARE(page->editor().SaveFile(path), std::nullopt);
     page->startSettleTimer();
     QTRY_VERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
-    QTest::keyClicks(&page->editor(), QStringLiteral("y"));
+    QTest::keyClicks(page->editor().focusProxy(), QStringLiteral("y"));
     QVERIFY(page->needSaved());
 
     // A key that was waiting while the save ran arrives before the tick: still modified.
     QCOMPARE(page->editor().SaveFile(path), std::nullopt);
     page->startSettleTimer();
-    QCoreApplication::postEvent(&page->editor(),
+    QCoreApplication::postEvent(page->editor().focusProxy(),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z"));
     QTest::qWait(20);
     QVERIFY(!page->settleTimer().isActive());
@@ -209,7 +209,7 @@ class EditorWindowTest : public QObject {
     EditorWindow* page = documents::newPage(Main().windows());
     QVERIFY(!page->needSaved());
     QVERIFY(!page->settleTimer().isActive());
-    QVERIFY(!page->editor().isUndoAvailable());
+    QVERIFY(!page->editor().CanUndo());
     QCOMPARE(page->editor().TextBytes(), QByteArray());
     // Without a close prompt installed it closes at once.
     QVERIFY(Main().windows().closeWindow(page));

@@ -74,7 +74,7 @@ class FileCommandsTest : public QObject {
   }
 
   static void Type(EditorWindow* page, const QString& text) {
-    QTest::keyClicks(&page->editor(), text);
+    QTest::keyClicks(page->editor().focusProxy(), text);
   }
 
   // File > Open answered with a path, and for a file not open yet Yes (code view) or No.
@@ -127,7 +127,7 @@ class FileCommandsTest : public QObject {
     EditorWindow* editor = activeEditor();
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), page);
-    QCOMPARE(editor->editor().text(), QString("<p>one</p>\n"));
+    QCOMPARE(editor->editor().TextBytes(), QByteArray("<p>one</p>\n"));
     QTRY_VERIFY(!editor->needSaved());
 
     // Already in an editor: a browser window, without asking; the dialog offers the last name.
@@ -164,7 +164,7 @@ class FileCommandsTest : public QObject {
     OpenFile(lower, MessageAnswer::Yes);
     QCOMPARE(count(platform::WindowKind::Editor), 2);
     QCOMPARE(count(platform::WindowKind::Browser), 0);
-    QCOMPARE(activeEditor()->editor().text(), QString("lower"));
+    QCOMPARE(activeEditor()->editor().TextBytes(), QByteArray("lower"));
   }
 
   void cancelledOpenShowsNothing() {
@@ -251,7 +251,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(testing::fileBytes(taken), QByteArray("<p>theirs</p>"));
     if (titled) QCOMPARE(testing::fileBytes(caption), QByteArray());
     QCOMPARE(theirs->windowTitle(), taken);
-    QCOMPARE(theirs->editor().text(), QString("<p>theirs</p>"));
+    QCOMPARE(theirs->editor().TextBytes(), QByteArray("<p>theirs</p>"));
     QVERIFY(!theirs->needSaved());
 
     // The page that holds the file may save itself onto it.
@@ -327,7 +327,7 @@ class FileCommandsTest : public QObject {
     dialogs_.answerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdClose")->trigger();
     QCOMPARE(windows().childWindows().size(), 1);
-    QCOMPARE(page->editor().text(), QString("new old"));
+    QCOMPARE(page->editor().TextBytes(), QByteArray("new old"));
     QVERIFY(page->needSaved());
   }
 
@@ -352,7 +352,7 @@ class FileCommandsTest : public QObject {
     QCOMPARE(LastAsked().icon, MessageIcon::Question);
     QCOMPARE(LastAsked().caption, kApp);
     QVERIFY(page->needSaved());
-    QCOMPARE(page->editor().text(), QString("xold"));
+    QCOMPARE(page->editor().TextBytes(), QByteArray("xold"));
 
     // Yes after a cancelled Open: written, and closed.
     dialogs_.cancelOpenFile();

@@ -420,7 +420,8 @@ class MainWindowTest : public QObject {
     window->commands().newPage();
     auto* page = window->findChild<documents::EditorWindow*>();
     QVERIFY(page);
-    QCOMPARE(name(&page->editor()), QString("HTML source of ") + page->windowTitle());
+    // The text, where the focus is.
+    QCOMPARE(name(page->editor().focusProxy()), QString("HTML source of ") + page->windowTitle());
   }
 
   // A screen reader hears what each panel of the status bar is, and its state or value as the

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -138,8 +140,8 @@ class PreviewTest : public QObject {
     const QString path = Write("page.htm", "<title>One</title>");
     EditorWindow* page = OpenInEditor(path);
     QVERIFY(page);
-    page->editor().setCursorPosition(0, 10);
-    QTest::keyClicks(&page->editor(), " more");
+    page->editor().scintillaForTests().setCursorPosition(0, 10);
+    QTest::keyClicks(page->editor().focusProxy(), " more");
     showPreview();
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more</title>"));
     QCOMPARE(Browsers().size(), 1);
@@ -149,7 +151,7 @@ class PreviewTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
 
     windows().activate(page);
-    QTest::keyClicks(&page->editor(), "!");
+    QTest::keyClicks(page->editor().focusProxy(), "!");
     showPreview();
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more!</title>"));
     QCOMPARE(Browsers().size(), 1);
@@ -170,8 +172,8 @@ class PreviewTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
 
     windows().activate(page);
-    page->editor().setCursorPosition(0, 12);
-    QTest::keyClicks(&page->editor(), " 2");
+    page->editor().scintillaForTests().setCursorPosition(0, 12);
+    QTest::keyClicks(page->editor().focusProxy(), " 2");
     showPreview();
     QCOMPARE(Browsers().size(), 1);
     QCOMPARE(windows().activeChild(), shown);
@@ -200,7 +202,7 @@ class PreviewTest : public QObject {
     main_->commands().newPage();
     EditorWindow* page = documents::asEditor(windows().activeChild());
     const QString caption = page->windowTitle();
-    QTest::keyClicks(&page->editor(), "<title>New</title>");
+    QTest::keyClicks(page->editor().focusProxy(), "<title>New</title>");
 
     // Cancelled: the message and nothing else.
     dialogs_.cancelSaveFile();
@@ -260,8 +262,8 @@ class PreviewTest : public QObject {
     // Edited, it is saved as before.
     windows().activate(page);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
-    page->editor().setCursorPosition(0, 11);
-    QTest::keyClicks(&page->editor(), "!");
+    page->editor().scintillaForTests().setCursorPosition(0, 11);
+    QTest::keyClicks(page->editor().focusProxy(), "!");
     showPreview();
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>Same!</title>"));
   }
@@ -281,8 +283,8 @@ class PreviewTest : public QObject {
                                   kLoadTimeoutMs);
         windows().activate(page);
       }
-      page->editor().setCursorPosition(0, 11);
-      QTest::keyClicks(&page->editor(), "!");
+      page->editor().scintillaForTests().setCursorPosition(0, 11);
+      QTest::keyClicks(page->editor().focusProxy(), "!");
       dialogs_.reset();
       dialogs_.answerMessage(MessageAnswer::OK);
       const int browsers = int(Browsers().size());

@@ -28,7 +28,7 @@ class QScintillaBuildTest : public QObject {
 
   void theHtmlLexerIsBuiltAndOtherLanguagesFallBackToNone() {
     EditorComponent editor;
-    QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETLEXER),
+    QCOMPARE(editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETLEXER),
              long(QsciScintillaBase::SCLEX_HTML));
     QsciScintilla other;
     const struct {
@@ -51,20 +51,20 @@ class QScintillaBuildTest : public QObject {
   void aListenerHearsEveryCaretMove() {
     std::unique_ptr<EditorComponent> editor = testing::shownEditor();
     QVERIFY(editor);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETTABWIDTH, 4UL);
+    editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_SETTABWIDTH, 4UL);
     testing::setText(*editor, QStringLiteral("a\tb\n\tx\ty\n"));
-    editor->setCursorPosition(1, 1);  // nobody listens yet
+    editor->scintillaForTests().setCursorPosition(1, 1);  // nobody listens yet
     QCoreApplication::processEvents();
 
-    QSignalSpy moves(editor.get(), &QsciScintilla::cursorPositionChanged);
-    editor->setCursorPosition(0, 3);
+    QSignalSpy moves(&editor->scintillaForTests(), &QsciScintilla::cursorPositionChanged);
+    editor->scintillaForTests().setCursorPosition(0, 3);
     QTRY_COMPARE(moves.count(), 1);
     QCOMPARE(moves.takeFirst(), (QVariantList{0, 5}));
-    editor->setCursorPosition(1, 3);
+    editor->scintillaForTests().setCursorPosition(1, 3);
     QTRY_COMPARE(moves.count(), 1);
     QCOMPARE(moves.takeFirst(), (QVariantList{1, 8}));
     // The keys move the caret as well.
-    QTest::keyClick(editor.get(), Qt::Key_Left);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Left);
     QTRY_COMPARE(moves.count(), 1);
     QCOMPARE(moves.takeFirst(), (QVariantList{1, 5}));
   }

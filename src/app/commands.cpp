@@ -126,10 +126,10 @@ ActiveWindowState Commands::readActiveWindowState() const {
   if (editor == nullptr) return state;
   state.kind = ActiveWindowState::Kind::Editor;
   const EditorComponent& component = editor->editor();
-  state.canUndo = component.isUndoAvailable();
-  state.canRedo = component.isRedoAvailable();
+  state.canUndo = component.CanUndo();
+  state.canRedo = component.CanRedo();
   state.canCut = component.CanCut();
-  state.canCopy = component.hasSelectedText();
+  state.canCopy = component.CanCopy();
   state.canPaste = component.CanPaste();
   return state;
 }
@@ -192,23 +192,23 @@ void Commands::executeOnActiveEditor(qint32 command) {
 }
 
 void Commands::undo() {
-  onActiveEditor([](EditorComponent& editor) { editor.undo(); });
+  onActiveEditor([](EditorComponent& editor) { editor.Undo(); });
 }
 
 void Commands::redo() {
-  onActiveEditor([](EditorComponent& editor) { editor.redo(); });
+  onActiveEditor([](EditorComponent& editor) { editor.Redo(); });
 }
 
 void Commands::cut() {
-  onActiveEditor([](EditorComponent& editor) { editor.cut(); });
+  onActiveEditor([](EditorComponent& editor) { editor.Cut(); });
 }
 
 void Commands::copy() {
-  onActiveEditor([](EditorComponent& editor) { editor.copy(); });
+  onActiveEditor([](EditorComponent& editor) { editor.Copy(); });
 }
 
 void Commands::paste() {
-  onActiveEditor([](EditorComponent& editor) { editor.paste(); });
+  onActiveEditor([](EditorComponent& editor) { editor.Paste(); });
 }
 
 void Commands::selectAll() { executeOnActiveEditor(EditorComponent::kCmdSelectAll); }

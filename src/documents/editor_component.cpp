@@ -11,10 +11,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleHints>
+#include <QVBoxLayout>
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
+#include <Qsci/qsciscintilla.h>
 
 #include "documents/background_styling.h"
 #include "documents/editor_dialogs.h"
@@ -88,6 +90,42 @@ KeyAction ActionForKey(const QKeyEvent* event) {
   }
 }
 
+// What an input method is shown around the caret: its line, at most this many characters
+// either side (QScintilla hands over the whole paragraph, which in a page without blank lines
+// is the whole text, on every key).
+constexpr int kInputMethodContext = 1000;
+
+bool IsBracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+}  // namespace
+
+// The QScintilla editor inside the component. It takes the component's own keys before
+// QScintilla sees them, and answers input methods with less than QScintilla would.
+class SourceEdit final : public QsciScintilla {
+  Q_OBJECT
+
+ public:
+  explicit SourceEdit(EditorComponent& component)
+      : QsciScintilla(&component), component_(component) {}
+
+  // What an input method is told about the text: the caret's line (a window of it around the
+  // caret when the line is very long), not the whole paragraph.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void newLineKeepingIndent(QKeyEvent* event);
+
+  EditorComponent& component_;
+};
+
+namespace {
+
 // QScintilla's accessibility support counts the characters from the start of the text up to
 // the caret on every edit and every caret move, which makes typing near the end of a large page
 // take a tenth of a second per key. Unless assistive technology is running when an editor is
@@ -96,7 +134,7 @@ KeyAction ActionForKey(const QKeyEvent* event) {
 bool UseFullAccessibility() { return QAccessible::isActive(); }
 
 QAccessibleInterface* EditorAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(EditorComponent::staticMetaObject.className()) ||
+  if (className != QLatin1String(SourceEdit::staticMetaObject.className()) ||
       object == nullptr || !object->isWidgetType() || UseFullAccessibility())
     return nullptr;
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
@@ -109,63 +147,65 @@ void InstallEditorAccessible() {
   QAccessible::installFactory(EditorAccessible);
 }
 
-// What an input method is shown around the caret: its line, at most this many characters
-// either side (QScintilla hands over the whole paragraph, which in a page without blank lines
-// is the whole text, on every key).
-constexpr int kInputMethodContext = 1000;
-
-bool IsBracket(int c) {
-  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
-}
-
 }  // namespace
 
 EditorComponent::EditorComponent(QWidget* parent)
-    : QsciScintilla(parent), lexer_(new HtmlLexer(this)), styles_(*this, *lexer_), search_(*this) {
+    : QWidget(parent),
+      text_(new SourceEdit(*this)),
+      lexer_(new HtmlLexer(this)),
+      styles_(*text_, *lexer_),
+      search_(*text_) {
   setObjectName(QStringLiteral("cmxHTML"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(text_);
+  setFocusProxy(text_);
 
-  setUtf8(true);
+  QsciScintilla& text = *text_;
+  text.setUtf8(true);
   lexer_->setDefaultFont(styles_.baseFont());
-  setLexer(lexer_);
+  text.setLexer(lexer_);
   // Folding levels cost time on every restyle and no margin shows them.
-  SendScintilla(SCI_SETPROPERTY, "fold", "0");
-  setTabWidth(kTabWidth);
+  text.SendScintilla(QsciScintilla::SCI_SETPROPERTY, "fold", "0");
+  text.setTabWidth(kTabWidth);
 
   // Large pages: keep the layout of the visible lines. The editor colours what it shows; the
   // rest is coloured in idle time, and after an edit only as far as the edit changes colours.
   // The horizontal scroll bar follows the widest line shown so far instead of a fixed width.
-  SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
-  SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
-  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
-  styling_ = new BackgroundStyling(*this);
+  text.SendScintilla(QsciScintilla::SCI_SETLAYOUTCACHE, QsciScintilla::SC_CACHE_PAGE);
+  text.SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1UL);
+  text.SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  styling_ = new BackgroundStyling(text);
   // Minified pages are one long line, laid out again on every key; measured pieces of text
   // are kept for reuse, far more of them than QScintilla keeps by default.
-  SendScintilla(SCI_SETPOSITIONCACHE, static_cast<unsigned long>(kPositionCacheEntries));
+  text.SendScintilla(QsciScintilla::SCI_SETPOSITIONCACHE,
+                     static_cast<unsigned long>(kPositionCacheEntries));
 
   // Margins, left to right: bookmarks, line numbers, a one-pixel divider line.
-  setMarginType(kLeftMargin, SymbolMarginColor);
-  setMarginWidth(kLeftMargin, platform::twipsToPixelsX(kLeftMarginWidthTwips));
-  setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);
-  setMarginSensitivity(kLeftMargin, true);
-  setMarginType(kLineNumberMargin, NumberMargin);
-  setMarginLineNumbers(kLineNumberMargin, true);
-  setMarginMarkerMask(kLineNumberMargin, 0);
-  setMarginType(kDividerMargin, SymbolMarginColor);
-  setMarginWidth(kDividerMargin, kDividerMarginWidthPixels);
-  setMarginMarkerMask(kDividerMargin, 0);
-  for (int margin = kDividerMargin + 1; margin < margins(); ++margin) {
-    setMarginWidth(margin, 0);
-    setMarginMarkerMask(margin, 0);
+  text.setMarginType(kLeftMargin, QsciScintilla::SymbolMarginColor);
+  text.setMarginWidth(kLeftMargin, platform::twipsToPixelsX(kLeftMarginWidthTwips));
+  text.setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);
+  text.setMarginSensitivity(kLeftMargin, true);
+  text.setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
+  text.setMarginLineNumbers(kLineNumberMargin, true);
+  text.setMarginMarkerMask(kLineNumberMargin, 0);
+  text.setMarginType(kDividerMargin, QsciScintilla::SymbolMarginColor);
+  text.setMarginWidth(kDividerMargin, kDividerMarginWidthPixels);
+  text.setMarginMarkerMask(kDividerMargin, 0);
+  for (int margin = kDividerMargin + 1; margin < text.margins(); ++margin) {
+    text.setMarginWidth(margin, 0);
+    text.setMarginMarkerMask(margin, 0);
   }
-  markerDefine(QsciScintilla::Bookmark, kBookmarkMarker);
-  markerDefine(QsciScintilla::Underline, kDividerMarker);
-  markerDefine(QsciScintilla::Background, kHighlightMarker);
+  // The divider and highlight markers take their colour items; nothing places them yet.
+  text.markerDefine(QsciScintilla::Bookmark, kBookmarkMarker);
+  text.markerDefine(QsciScintilla::Underline, kDividerMarker);
+  text.markerDefine(QsciScintilla::Background, kHighlightMarker);
 
   styles_.applyAll();
 
   // The Insert key belongs to the program: it flips one insert/overtype mode for every editor
   // and the status bar, so QScintilla must not flip its own.
-  for (QsciCommand* command : standardCommands()->commands()) {
+  for (QsciCommand* command : text.standardCommands()->commands()) {
     if (command->key() == Qt::Key_Insert) command->setKey(0);
     if (command->alternateKey() == Qt::Key_Insert) command->setAlternateKey(0);
   }
@@ -177,9 +217,10 @@ EditorComponent::EditorComponent(QWidget* parent)
 
   // The caret blinks as the application's text fields do, and rests with them (a period of 0
   // shows it without blinking).
-  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, text_,
           [this](int flashTime) {
-            SendScintilla(SCI_SETCARETPERIOD, static_cast<unsigned long>(qMax(0, flashTime / 2)));
+            text_->SendScintilla(QsciScintilla::SCI_SETCARETPERIOD,
+                                 static_cast<unsigned long>(qMax(0, flashTime / 2)));
           });
 
   // The change notification comes from Scintilla's notice that text is about to go in or out;
@@ -187,23 +228,25 @@ EditorComponent::EditorComponent(QWidget* parent)
   InstallEditorAccessible();
   const bool fullAccessibility = UseFullAccessibility();
   if (!fullAccessibility)
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
-  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+    text.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
+                       static_cast<unsigned long>(QsciScintilla::SC_MOD_BEFOREINSERT |
+                                                  QsciScintilla::SC_MOD_BEFOREDELETE));
+  connect(text_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this, fullAccessibility](int, int type, const char*, int, int, int, int, int, int, int) {
-            if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+            if (!(type & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE)))
+              return;
             emit Change();
             // QScintilla's own signal comes only from the notices not asked for.
-            if (!fullAccessibility) emit textChanged();
+            if (!fullAccessibility) emit text_->textChanged();
           });
-  connect(this, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
-  connect(this, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
-  connect(this, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
-  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
+  connect(text_, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
+  connect(text_, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
+  connect(text_, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
+  connect(text_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
     updateLineNumberWidth();
     updateBraceHighlight();
   });
-  connect(this, &QsciScintilla::marginClicked, this,
+  connect(text_, &QsciScintilla::marginClicked, this,
           [this](int margin, int line, Qt::KeyboardModifiers) {
             if (margin == kLeftMargin) ToggleBookmark(line);
           });
@@ -214,12 +257,25 @@ EditorComponent::EditorComponent(QWidget* parent)
 
 EditorComponent::~EditorComponent() = default;
 
-bool EditorComponent::CanCut() const { return hasSelectedText() && !isReadOnly(); }
-bool EditorComponent::CanPaste() const { return clipboardHasText && !isReadOnly(); }
+QsciScintilla& EditorComponent::scintillaForTests() { return *text_; }
+
+// --- Edit commands -------------------------------------------------------------------------
+
+bool EditorComponent::CanUndo() const { return text_->isUndoAvailable(); }
+bool EditorComponent::CanRedo() const { return text_->isRedoAvailable(); }
+bool EditorComponent::CanCut() const { return text_->hasSelectedText() && !text_->isReadOnly(); }
+bool EditorComponent::CanCopy() const { return text_->hasSelectedText(); }
+bool EditorComponent::CanPaste() const { return clipboardHasText && !text_->isReadOnly(); }
+
+void EditorComponent::Undo() { text_->undo(); }
+void EditorComponent::Redo() { text_->redo(); }
+void EditorComponent::Cut() { text_->cut(); }
+void EditorComponent::Copy() { text_->copy(); }
+void EditorComponent::Paste() { text_->paste(); }
 
 bool EditorComponent::ExecuteCmd(qint32 command) {
   switch (command) {
-    case kCmdSelectAll: selectAll(true); return true;
+    case kCmdSelectAll: text_->selectAll(true); return true;
     case kCmdGoToLine: showGoToDialog(); return true;
     case kCmdReplace: showFindDialog(true); return true;
     case kCmdFindNext: findNextOfLastSearch(false); return true;
@@ -231,15 +287,18 @@ bool EditorComponent::ExecuteCmd(qint32 command) {
 // --- Files -------------------------------------------------------------------------------
 
 std::optional<platform::Error> EditorComponent::ReloadFile(const QString& path) {
-  const long caret = SendScintilla(SCI_GETCURRENTPOS);
-  const long line = SendScintilla(SCI_LINEFROMPOSITION, caret);
-  const long column = SendScintilla(SCI_GETCOLUMN, caret);
-  const int firstVisible = firstVisibleLine();
+  QsciScintilla& text = *text_;
+  const long caret = text.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+  const long line = text.SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caret);
+  const long column = text.SendScintilla(QsciScintilla::SCI_GETCOLUMN, caret);
+  const int firstVisible = text.firstVisibleLine();
   if (std::optional<platform::Error> failure = OpenFile(path)) return failure;
   // The same line and column, or the nearest the new text has.
-  const long lastLine = std::max(0L, lines() - 1L);
-  SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_FINDCOLUMN, std::min(line, lastLine), column));
-  setFirstVisibleLine(static_cast<int>(std::min<long>(firstVisible, lastLine)));
+  const long lastLine = std::max(0L, text.lines() - 1L);
+  text.SendScintilla(QsciScintilla::SCI_GOTOPOS,
+                     text.SendScintilla(QsciScintilla::SCI_FINDCOLUMN, std::min(line, lastLine),
+                                        column));
+  text.setFirstVisibleLine(static_cast<int>(std::min<long>(firstVisible, lastLine)));
   return std::nullopt;
 }
 
@@ -249,7 +308,7 @@ std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   disk_ = std::move(page.disk);
   SetTextBytes(page.utf8);
   SetFormat(page.format);
-  SendScintilla(SCI_SETSAVEPOINT);
+  text_->SendScintilla(QsciScintilla::SCI_SETSAVEPOINT);
   return std::nullopt;
 }
 
@@ -258,31 +317,36 @@ std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bo
   if (std::optional<platform::Error> error = savePage(path, TextBytes(), format_, &written))
     return error;
   disk_ = std::move(written);
-  SendScintilla(SCI_SETSAVEPOINT);
+  text_->SendScintilla(QsciScintilla::SCI_SETSAVEPOINT);
   return std::nullopt;
 }
 
+bool EditorComponent::Modified() const { return text_->isModified(); }
+
 QByteArray EditorComponent::TextBytes() const {
-  const long length = SendScintilla(SCI_GETLENGTH);
+  const long length = text_->SendScintilla(QsciScintilla::SCI_GETLENGTH);
   // The document's own buffer, NUL bytes included (text() would stop at the first one).
-  const char* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+  const char* text = static_cast<const char*>(
+      text_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
   return QByteArray(text, length);
 }
 
 void EditorComponent::SetTextBytes(const QByteArray& utf8) {
+  QsciScintilla& text = *text_;
   // Loading is not an edit the user could undo, and a large page must not be kept twice.
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-  SendScintilla(SCI_CLEARALL);
+  text.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 0UL);
+  text.SendScintilla(QsciScintilla::SCI_CLEARALL);
   // Appended behind the caret, which stays at the start: nothing is laid out yet. A long line
   // takes long to lay out, and is laid out once, in the first paint, when it is coloured.
-  SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  text.SendScintilla(QsciScintilla::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+                     utf8.constData());
+  text.SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1UL);
+  text.SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
   // Before anything is laid out: a new margin width lays every line out again.
   updateLineNumberWidth();
-  SendScintilla(SCI_SETEMPTYSELECTION, 0UL);
-  SendScintilla(SCI_SETFIRSTVISIBLELINE, 0UL);
-  SendScintilla(SCI_SETXOFFSET, 0UL);
+  text.SendScintilla(QsciScintilla::SCI_SETEMPTYSELECTION, 0UL);
+  text.SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0UL);
+  text.SendScintilla(QsciScintilla::SCI_SETXOFFSET, 0UL);
 }
 
 bool EditorComponent::ColouredToEnd() const { return styling_->finished(); }
@@ -292,9 +356,9 @@ void EditorComponent::ColourToEnd() { styling_->finish(); }
 void EditorComponent::SetFormat(const TextFormat& format) {
   format_ = format;
   switch (format.lineEnding) {
-    case LineEnding::CRLF: setEolMode(EolWindows); break;
-    case LineEnding::LF: setEolMode(EolUnix); break;
-    case LineEnding::CR: setEolMode(EolMac); break;
+    case LineEnding::CRLF: text_->setEolMode(QsciScintilla::EolWindows); break;
+    case LineEnding::LF: text_->setEolMode(QsciScintilla::EolUnix); break;
+    case LineEnding::CR: text_->setEolMode(QsciScintilla::EolMac); break;
   }
 }
 
@@ -323,9 +387,15 @@ std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& print
   QPainter painter;
   if (!painter.begin(&printer)) return failed;
   // An empty page prints as a blank sheet.
-  const bool printed = SendScintilla(SCI_GETLENGTH) == 0 || printer.printRange(this, painter);
+  const bool printed = text_->SendScintilla(QsciScintilla::SCI_GETLENGTH) == 0 ||
+                       printer.printRange(text_, painter);
   if (!painter.end() || !printed) return failed;
   return std::nullopt;
+}
+
+void EditorComponent::SetDocumentName(const QString& name) {
+  documentName_ = name;
+  text_->setAccessibleName(QStringLiteral("HTML source of ") + name);
 }
 
 // --- Colours and font styles ---------------------------------------------------------------
@@ -354,72 +424,64 @@ bool EditorComponent::Move(double left, double top, double width, double height)
 }
 
 void EditorComponent::followInsertMode() {
-  setOverwriteMode(!platform::KeyboardIndicators::instance().insertMode());
+  text_->setOverwriteMode(!platform::KeyboardIndicators::instance().insertMode());
 }
 
 void EditorComponent::updateLineNumberWidth() {
   int digits = 1;
-  for (int n = qMax(1, lines()); n >= 10; n /= 10) ++digits;
+  for (int n = qMax(1, text_->lines()); n >= 10; n /= 10) ++digits;
   if (digits == lineNumberDigits_) return;
   lineNumberDigits_ = digits;
-  setMarginWidth(kLineNumberMargin, QString(qMax(2, digits) + 1, QLatin1Char('9')));
+  text_->setMarginWidth(kLineNumberMargin, QString(qMax(2, digits) + 1, QLatin1Char('9')));
 }
 
 void EditorComponent::updateBraceHighlight() {
-  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  QsciScintilla& text = *text_;
+  const long caret = text.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
   long brace = -1;
-  if (caret > 0 && IsBracket(int(SendScintilla(SCI_GETCHARAT, caret - 1))))
+  if (caret > 0 && IsBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret - 1))))
     brace = caret - 1;
-  else if (IsBracket(int(SendScintilla(SCI_GETCHARAT, caret))))
+  else if (IsBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret))))
     brace = caret;
-  const long other = brace >= 0 ? SendScintilla(SCI_BRACEMATCH, brace, 0L) : -1;
+  const long other = brace >= 0 ? text.SendScintilla(QsciScintilla::SCI_BRACEMATCH, brace, 0L) : -1;
   if (other >= 0)
-    SendScintilla(SCI_BRACEHIGHLIGHT, brace, other);
+    text.SendScintilla(QsciScintilla::SCI_BRACEHIGHLIGHT, brace, other);
   else
-    SendScintilla(SCI_BRACEHIGHLIGHT, -1L, -1L);
+    text.SendScintilla(QsciScintilla::SCI_BRACEHIGHLIGHT, -1L, -1L);
 }
 
+// --- Bookmarks -----------------------------------------------------------------------------
+
 void EditorComponent::ToggleBookmark(int line) {
-  if (line < 0 || line >= lines()) return;
+  if (line < 0 || line >= text_->lines()) return;
   if (HasBookmark(line))
-    markerDelete(line, kBookmarkMarker);
+    text_->markerDelete(line, kBookmarkMarker);
   else
-    markerAdd(line, kBookmarkMarker);
+    text_->markerAdd(line, kBookmarkMarker);
 }
 
 bool EditorComponent::HasBookmark(int line) const {
-  return (markersAtLine(line) & (1u << kBookmarkMarker)) != 0;
+  return (text_->markersAtLine(line) & (1u << kBookmarkMarker)) != 0;
 }
 
 bool EditorComponent::GoToBookmark(bool forward) {
+  QsciScintilla& text = *text_;
   int line = 0, index = 0;
-  getCursorPosition(&line, &index);
+  text.getCursorPosition(&line, &index);
   const unsigned mask = 1u << kBookmarkMarker;
-  int found = forward ? markerFindNext(line + 1, mask) : markerFindPrevious(line - 1, mask);
-  if (found < 0) found = forward ? markerFindNext(0, mask) : markerFindPrevious(lines() - 1, mask);
+  int found =
+      forward ? text.markerFindNext(line + 1, mask) : text.markerFindPrevious(line - 1, mask);
+  if (found < 0)
+    found = forward ? text.markerFindNext(0, mask) : text.markerFindPrevious(text.lines() - 1, mask);
   if (found < 0) return false;
-  setCursorPosition(found, 0);
-  ensureLineVisible(found);
+  text.setCursorPosition(found, 0);
+  text.ensureLineVisible(found);
   return true;
-}
-
-void EditorComponent::SetHighlightedLine(int line) {
-  markerDeleteAll(kHighlightMarker);
-  highlightedLine_ = line >= 0 && line < lines() ? line : -1;
-  if (highlightedLine_ >= 0) markerAdd(highlightedLine_, kHighlightMarker);
-}
-
-void EditorComponent::SetDividerBelow(int line, bool on) {
-  if (line < 0 || line >= lines()) return;
-  if (on)
-    markerAdd(line, kDividerMarker);
-  else
-    markerDelete(line, kDividerMarker);
 }
 
 // --- Keys and input methods ----------------------------------------------------------------
 
-QVariant EditorComponent::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant SourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition &&
       query != Qt::ImAnchorPosition)
     return QsciScintilla::inputMethodQuery(query);
@@ -444,9 +506,7 @@ QVariant EditorComponent::inputMethodQuery(Qt::InputMethodQuery query) const {
   return int(QString::fromUtf8(bytes.constData(), within).size());
 }
 
-// --- Keys ----------------------------------------------------------------------------------
-
-bool EditorComponent::event(QEvent* event) {
+bool SourceEdit::event(QEvent* event) {
   // The editor's own keys win over any shortcut elsewhere in the window.
   if (event->type() == QEvent::ShortcutOverride &&
       ActionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
@@ -456,32 +516,16 @@ bool EditorComponent::event(QEvent* event) {
   return QsciScintilla::event(event);
 }
 
-void EditorComponent::keyPressEvent(QKeyEvent* event) {
+void SourceEdit::keyPressEvent(QKeyEvent* event) {
   const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (newLine && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
     newLineKeepingIndent(event);
     return;
   }
-  switch (ActionForKey(event)) {
-    case KeyAction::None: QsciScintilla::keyPressEvent(event); return;
-    case KeyAction::Find: ExecuteCmd(kCmdFind); break;
-    case KeyAction::FindNext: ExecuteCmd(kCmdFindNext); break;
-    case KeyAction::FindPrevious: findNextOfLastSearch(true); break;
-    case KeyAction::Replace: ExecuteCmd(kCmdReplace); break;
-    case KeyAction::GoToLine: ExecuteCmd(kCmdGoToLine); break;
-    case KeyAction::ToggleBookmark: {
-      int line = 0, index = 0;
-      getCursorPosition(&line, &index);
-      ToggleBookmark(line);
-      break;
-    }
-    case KeyAction::NextBookmark: GoToBookmark(true); break;
-    case KeyAction::PreviousBookmark: GoToBookmark(false); break;
-  }
-  event->accept();
+  if (!component_.runKey(event)) QsciScintilla::keyPressEvent(event);
 }
 
-void EditorComponent::newLineKeepingIndent(QKeyEvent* event) {
+void SourceEdit::newLineKeepingIndent(QKeyEvent* event) {
   // The new line starts with the spaces and tabs that start this one, exactly as they are
   // (QScintilla's own indenting turns them into its tab width, and looks back over many lines
   // for each new one).
@@ -502,10 +546,31 @@ void EditorComponent::newLineKeepingIndent(QKeyEvent* event) {
   SendScintilla(SCI_ENDUNDOACTION);
 }
 
+bool EditorComponent::runKey(QKeyEvent* event) {
+  switch (ActionForKey(event)) {
+    case KeyAction::None: return false;
+    case KeyAction::Find: ExecuteCmd(kCmdFind); break;
+    case KeyAction::FindNext: ExecuteCmd(kCmdFindNext); break;
+    case KeyAction::FindPrevious: findNextOfLastSearch(true); break;
+    case KeyAction::Replace: ExecuteCmd(kCmdReplace); break;
+    case KeyAction::GoToLine: ExecuteCmd(kCmdGoToLine); break;
+    case KeyAction::ToggleBookmark: {
+      int line = 0, index = 0;
+      text_->getCursorPosition(&line, &index);
+      ToggleBookmark(line);
+      break;
+    }
+    case KeyAction::NextBookmark: GoToBookmark(true); break;
+    case KeyAction::PreviousBookmark: GoToBookmark(false); break;
+  }
+  event->accept();
+  return true;
+}
+
 // --- Find, replace, go to ------------------------------------------------------------------
 
 void EditorComponent::showFindDialog(bool replace) {
-  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
+  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this, *text_);
   findDialog_->present(replace);
 }
 
@@ -520,7 +585,7 @@ void EditorComponent::ContinueSearchFrom(EditorComponent& previous) {
   }
   if (previous.search_.last()) search_.setLast(previous.search_.last());
   if (!shown) return;
-  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this);
+  if (findDialog_ == nullptr) findDialog_ = new FindReplaceDialog(*this, *text_);
   findDialog_->continueFrom(*open);
   open->hide();
 }
@@ -532,7 +597,7 @@ void EditorComponent::HideSearch() {
 }
 
 void EditorComponent::showGoToDialog() {
-  if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this);
+  if (goToDialog_ == nullptr) goToDialog_ = new GoToLineDialog(*this, *text_);
   goToDialog_->present();
 }
 
@@ -557,3 +622,5 @@ int EditorComponent::ReplaceAll(const SearchRequest& request, const QString& rep
 bool EditorComponent::GoToLine(int line) { return search_.goToLine(line); }
 
 }  // namespace tagwright::documents
+
+#include "editor_component.moc"

@@ -4,8 +4,7 @@
 #include <optional>
 
 #include <QString>
-
-#include <Qsci/qsciscintilla.h>
+#include <QWidget>
 
 #include "documents/document_file.h"
 #include "documents/editor_search.h"
@@ -15,6 +14,7 @@
 #include "platform/error.h"
 
 class QsciPrinter;
+class QsciScintilla;
 
 namespace tagwright::documents {
 
@@ -22,12 +22,15 @@ class BackgroundStyling;
 class FindReplaceDialog;
 class GoToLineDialog;
 class HtmlLexer;
+class SourceEdit;
 
 // The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
 // and font-style items, its own find, replace and go-to-line dialogs, printing, and files read
 // and written byte for byte as they were. The files themselves are page_file's, the searching
 // editor_search's and the colouring editor_styles'; this is the widget that joins them.
-class EditorComponent final : public QsciScintilla {
+// The QScintilla editor inside is its only child and its focus proxy; what the program does with
+// the text goes through the operations below.
+class EditorComponent final : public QWidget {
   Q_OBJECT
 
  public:
@@ -50,12 +53,19 @@ class EditorComponent final : public QsciScintilla {
   explicit EditorComponent(QWidget* parent = nullptr);
   ~EditorComponent() override;
 
-  // The Edit commands are QScintilla's own: undo(), redo(), cut(), copy(), paste(), and
-  // isUndoAvailable(), isRedoAvailable() and hasSelectedText() for whether they can act. Cutting
-  // and pasting also need a writable text, and pasting text on the clipboard; both are asked on
-  // every toolbar poll, so the clipboard's answer is kept rather than asked each time.
+  // Whether each Edit command can act now. Cutting and pasting also need a writable text, and
+  // pasting text on the clipboard; both are asked on every toolbar poll, so the clipboard's
+  // answer is kept rather than asked each time.
+  bool CanUndo() const;
+  bool CanRedo() const;
   bool CanCut() const;
+  bool CanCopy() const;
   bool CanPaste() const;
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
 
   // Runs a numbered command; false for a number the component does not know.
   bool ExecuteCmd(qint32 command);
@@ -68,6 +78,9 @@ class EditorComponent final : public QsciScintilla {
   // Writes the text to the file, in the encoding, byte-order mark and line endings it was
   // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
+
+  // Whether the text differs from what the last load or save left.
+  bool Modified() const;
 
   // The file as this page last read or wrote it.
   DiskRecord& Disk() { return disk_; }
@@ -113,14 +126,11 @@ class EditorComponent final : public QsciScintilla {
   // Moves the caret to the start of a line (one-based); false when there is no such line.
   bool GoToLine(int line);
 
-  // Bookmarks (Ctrl+F2 sets or clears one on the caret's line, F2 and Shift+F2 go to the next
-  // and previous), the highlighted line and the divider lines under lines.
+  // Bookmarks: Ctrl+F2 sets or clears one on the caret's line, F2 and Shift+F2 go to the next
+  // and previous.
   void ToggleBookmark(int line);
   bool HasBookmark(int line) const;
   bool GoToBookmark(bool forward);
-  void SetHighlightedLine(int line);  // -1: none
-  int HighlightedLine() const { return highlightedLine_; }
-  void SetDividerBelow(int line, bool on);
 
   // The component's own dialogs, created when first shown.
   FindReplaceDialog* FindDialog() const { return findDialog_; }
@@ -133,34 +143,33 @@ class EditorComponent final : public QsciScintilla {
   void ContinueSearchFrom(EditorComponent& previous);
   void HideSearch();
 
-  // The name a print job gets.
-  void SetDocumentName(const QString& name) { documentName_ = name; }
+  // The page's name: what a print job is called, and what a screen reader says the text is.
+  void SetDocumentName(const QString& name);
 
-  // What an input method is told about the text: the caret's line (a window of it around the
-  // caret when the line is very long), not the whole paragraph.
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // The editor inside, for tests that look at what the operations above do not show.
+  QsciScintilla& scintillaForTests();
 
  signals:
   // The text changes: typing, undo, a file opened. Raised as the change is made, before the
-  // text shows it; QScintilla's textChanged comes at the same moment.
+  // text shows it.
   void Change();
   // What the Edit commands can do may have changed: the text, the selection, or whether
   // anything can be copied.
   void CommandStateChanged();
 
- protected:
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
+  friend class SourceEdit;
+
+  // The editor's own keys, besides QScintilla's editing keys: true for one it took.
+  bool runKey(QKeyEvent* event);
   void followInsertMode();
-  void newLineKeepingIndent(QKeyEvent* event);
   void updateLineNumberWidth();
   void updateBraceHighlight();
   void showFindDialog(bool replace);
   void showGoToDialog();
   void findNextOfLastSearch(bool reverse);
 
+  SourceEdit* text_;
   HtmlLexer* lexer_;
   // After the lexer, which it colours.
   EditorStyles styles_;
@@ -172,7 +181,6 @@ class EditorComponent final : public QsciScintilla {
   GoToLineDialog* goToDialog_ = nullptr;
   std::unique_ptr<QsciPrinter> printer_;
   QString documentName_;
-  int highlightedLine_ = -1;
   // The find dialog was open when HideSearch put it away.
   bool searchPutAway_ = false;
   int lineNumberDigits_ = 0;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <Qsci/qsciscintilla.h>
+
 #include "documents/editor_component.h"
 
 namespace tagwright::documents {
@@ -26,8 +28,8 @@ T* named(T* widget, const char* name) {
 
 }  // namespace
 
-FindReplaceDialog::FindReplaceDialog(EditorComponent& editor)
-    : QDialog(&editor), editor_(editor) {
+FindReplaceDialog::FindReplaceDialog(EditorComponent& editor, const QsciScintilla& text)
+    : QDialog(&editor), editor_(editor), text_(text) {
   setObjectName(QStringLiteral("frmFindReplace"));
   setModal(false);
 
@@ -110,7 +112,7 @@ void FindReplaceDialog::setMode(bool replace) {
 void FindReplaceDialog::present(bool replace) {
   setMode(replace);
   // A selection within one line is what the user wants to look for.
-  const QString selected = editor_.selectedText();
+  const QString selected = text_.selectedText();
   if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')) &&
       !selected.contains(QLatin1Char('\r')))
     findWhatEdit->setText(selected);
@@ -201,7 +203,8 @@ void FindReplaceDialog::replaceAll() {
                                 : QStringLiteral("%1 occurrences replaced.").arg(count));
 }
 
-GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), editor_(editor) {
+GoToLineDialog::GoToLineDialog(EditorComponent& editor, const QsciScintilla& text)
+    : QDialog(&editor), editor_(editor), text_(text) {
   setObjectName(QStringLiteral("frmGoToLine"));
   setWindowTitle(QStringLiteral("Go To Line"));
   lineNumberLabel = named(new QLabel(this), "lblLineNumber");
@@ -223,9 +226,9 @@ GoToLineDialog::GoToLineDialog(EditorComponent& editor) : QDialog(&editor), edit
 }
 
 void GoToLineDialog::present() {
-  const int lines = qMax(1, editor_.lines());
+  const int lines = qMax(1, text_.lines());
   int line = 0, index = 0;
-  editor_.getCursorPosition(&line, &index);
+  text_.getCursorPosition(&line, &index);
   lineNumberLabel->setText(QStringLiteral("&Line number (1 - %1):").arg(lines));
   // The spin box keeps the number within the lines there are.
   lineNumberBox->setRange(1, lines);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QsciScintilla;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +21,8 @@ class FindReplaceDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit FindReplaceDialog(EditorComponent& editor);
+  // Searches through the component; the selection it offers to look for is read off its text.
+  FindReplaceDialog(EditorComponent& editor, const QsciScintilla& text);
 
   // Shows the dialog for finding or for replacing, with the selected text to look for.
   void present(bool replace);
@@ -56,6 +58,7 @@ class FindReplaceDialog final : public QDialog {
   void notFound();
 
   EditorComponent& editor_;
+  const QsciScintilla& text_;
   bool replace_ = false;
 };
 
@@ -64,7 +67,8 @@ class GoToLineDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit GoToLineDialog(EditorComponent& editor);
+  // Goes through the component; the lines and the caret's line are read off its text.
+  GoToLineDialog(EditorComponent& editor, const QsciScintilla& text);
 
   // Shows the dialog, modal to its window, offering the caret's line.
   void present();
@@ -78,6 +82,7 @@ class GoToLineDialog final : public QDialog {
   void onOk();
 
   EditorComponent& editor_;
+  const QsciScintilla& text_;
 };
 
 }  // namespace tagwright::documents

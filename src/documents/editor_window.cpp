@@ -78,10 +78,6 @@ EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), editor_(new Edito
   connect(&settleTimer_, &QTimer::timeout, this, &EditorWindow::onSettled);
   connect(editor_, &EditorComponent::Change, this, &EditorWindow::onTextChanged);
   connect(this, &QWidget::windowTitleChanged, editor_, &EditorComponent::SetDocumentName);
-  // What a screen reader says of the text area: whose source it is.
-  connect(this, &QWidget::windowTitleChanged, editor_, [this](const QString& caption) {
-    editor_->setAccessibleName(QStringLiteral("HTML source of ") + caption);
-  });
 
   load();
 }
@@ -116,7 +112,7 @@ void EditorWindow::onTextChanged() { needSaved_ = true; }
 void EditorWindow::onSettled() {
   // The load or save left the editor at its save point; an edit that arrived between it and
   // this tick has moved it off, and must keep the page modified.
-  needSaved_ = editor_->isModified();
+  needSaved_ = editor_->Modified();
   settleTimer_.stop();
 }
 

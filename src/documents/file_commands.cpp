@@ -187,11 +187,11 @@ void FileCommands::checkDisk(EditorWindow& window) {
   }
   if (stillOnDisk(record, now)) {
     // Back as it was: the page is as modified as its text says.
-    if (std::exchange(record.gone, false) && !editor.isModified()) window.startSettleTimer();
+    if (std::exchange(record.gone, false) && !editor.Modified()) window.startSettleTimer();
     return;
   }
   if (ChangeKept(record, now)) return;
-  if (editor.isModified()) {
+  if (editor.Modified()) {
     services_.children.activate(&window);
     const MessageAnswer answer = platform::showMessage(
         services_.dialogs,
