@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <csignal>
 
@@ -153,7 +154,7 @@ class BrowserComponentTest : public QObject {
     QVERIFY(!view.Busy());
     QTest::qWait(200);
     QCOMPARE(completed.count(), 0);
-    QVERIFY(view.url().isEmpty());
+    QVERIFY(view.viewForTests().url().isEmpty());
   }
 
   // A move inside the same page loads nothing: the component must not stay busy.
@@ -163,7 +164,7 @@ class BrowserComponentTest : public QObject {
     QVERIFY(view.Navigate(server_.url("/links#end")));
     QVERIFY(view.Busy());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), BrowserComponent::kStartGraceMs + 2000);
-    QCOMPARE(view.url().fragment(), QStringLiteral("end"));
+    QCOMPARE(view.viewForTests().url().fragment(), QStringLiteral("end"));
     QCOMPARE(view.LocationName(), QStringLiteral("Links"));
   }
 
@@ -262,7 +263,7 @@ class BrowserComponentTest : public QObject {
     QVERIFY(view.GoHome());
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.LocationName(), QStringLiteral("Tagwright Home"));
-    QCOMPARE(view.url(), QUrl(QStringLiteral("qrc:/pages/home.html")));
+    QCOMPARE(view.viewForTests().url(), QUrl(QStringLiteral("qrc:/pages/home.html")));
   }
 
   // A page opened from a file uses what is beside it and what is on the web, as in any browser;
@@ -291,11 +292,11 @@ class BrowserComponentTest : public QObject {
               "</script></body></html>");
     BrowserComponent& view = View();
     QVERIFY(Load(view, dir.filePath("page.htm")) >= 1);
-    QTRY_COMPARE_WITH_TIMEOUT(view.page()->title(), QString("refused, refused"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view.viewForTests().page()->title(), QString("refused, refused"), kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(server_.requests.contains("/remote.css"), kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(server_.requests.contains("/remote.png"), kLoadTimeoutMs);
     QVariant colour;
-    view.page()->runJavaScript("getComputedStyle(document.body).color",
+    view.viewForTests().page()->runJavaScript("getComputedStyle(document.body).color",
                                [&](const QVariant& result) { colour = result; });
     QTRY_COMPARE_WITH_TIMEOUT(colour.toString(), QString("rgb(1, 2, 3)"), kLoadTimeoutMs);
   }
@@ -303,13 +304,13 @@ class BrowserComponentTest : public QObject {
   void aPageWhoseRendererDiedSaysSoUntilRefreshed() {
     BrowserComponent& view = View();
     QVERIFY(Load(view, server_.url("/page/Alive")) >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0, kLoadTimeoutMs);
-    ::kill(pid_t(view.page()->renderProcessPid()), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(view.viewForTests().page()->renderProcessPid() > 0, kLoadTimeoutMs);
+    ::kill(pid_t(view.viewForTests().page()->renderProcessPid()), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Page stopped working"),
                               kLoadTimeoutMs);
     QVERIFY(view.Refresh());
     QTRY_COMPARE_WITH_TIMEOUT(view.LocationName(), QString("Alive"), kLoadTimeoutMs);
-    QCOMPARE(view.url(), QUrl(server_.url("/page/Alive")));
+    QCOMPARE(view.viewForTests().url(), QUrl(server_.url("/page/Alive")));
   }
 
   void sizeInTwips() {
@@ -318,8 +319,6 @@ class BrowserComponentTest : public QObject {
     view.SetHeight(1500);
     QCOMPARE(view.width(), platform::twipsToPixelsX(3000));
     QCOMPARE(view.height(), platform::twipsToPixelsY(1500));
-    QCOMPARE(view.Width(), platform::pixelsToTwipsX(view.width()));
-    QCOMPARE(view.Height(), platform::pixelsToTwipsY(view.height()));
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 #include "support/browser_window_harness.h"
 #include "support/test_main.h"
@@ -132,7 +133,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = openLoaded(path, "Frame");
     QVERIFY(window);
     QVERIFY(window->webView().Shows(path));
-    QCOMPARE(browser::AddressFromUrl(window->webView().url()), path);
+    QCOMPARE(browser::AddressFromUrl(window->webView().viewForTests().url()), path);
     QCOMPARE(windows().findBrowser(path), window);
   }
 

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QWebEngineView>
 
 #include <utility>
 
@@ -200,8 +201,8 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("First Page"), kLoadTimeoutMs);
     // Each local page has an origin of its own, and so a render widget of its own: the one
     // in front now.
-    QWidget* page = window->webView().focusProxy() ? window->webView().focusProxy()
-                                                   : &window->webView();
+    QWebEngineView& view = window->webView().viewForTests();
+    QWidget* page = view.focusProxy() ? view.focusProxy() : &view;
     QTest::keyClick(page, Qt::Key_Right, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Second Page"), kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
@@ -237,7 +238,7 @@ class BrowserWindowLayoutTest : public testing::BrowserWindowHarness {
     QVERIFY(!labels.isEmpty());
     QCOMPARE(labels.first().first->text(QAccessible::Name), QString("Address:"));
     for (const auto& [widget, expected] :
-         {std::pair<QObject*, QString>{&window->webView(), "Page"},
+         {std::pair<QObject*, QString>{window->webView().focusProxy(), "Page"},
           std::pair<QObject*, QString>{window->toolBar(), "Browser toolbar"}}) {
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
       QVERIFY(item);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWebEngineView>
 
 #include "platform/settings_store.h"
 #include "support/browser_window_harness.h"
@@ -145,7 +146,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QFETCH(QString, key);
     BrowserWindow* window = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(window);
-    const QUrl url = window->webView().url();
+    const QUrl url = window->webView().viewForTests().url();
     window->setWindowTitle(QStringLiteral("stale"));
     QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
     click(window, key.toLatin1().constData());
@@ -154,7 +155,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
     QTest::qWait(300);
     QCOMPARE(completed.count(), 0);
-    QCOMPARE(window->webView().url(), url);
+    QCOMPARE(window->webView().viewForTests().url(), url);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 

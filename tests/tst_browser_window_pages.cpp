@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 #include <csignal>
 
@@ -68,10 +69,10 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QVERIFY(window);
     BrowserWindow* other = openLoaded(fixture("first.htm"), "First Page");
     QVERIFY(other);
-    QSignalSpy died(window->webView().page(), &QWebEnginePage::renderProcessTerminated);
+    QSignalSpy died(window->webView().viewForTests().page(), &QWebEnginePage::renderProcessTerminated);
     windows().activate(window);
     if (kill) {
-      const qint64 pid = window->webView().page()->renderProcessPid();
+      const qint64 pid = window->webView().viewForTests().page()->renderProcessPid();
       QVERIFY(pid > 0);
       QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     } else {
@@ -100,7 +101,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = openLoaded(server_.url("/page/Survivor"), "Survivor");
     QVERIFY(window);
     windows().activate(window);
-    QWebEnginePage* page = window->webView().page();
+    QWebEnginePage* page = window->webView().viewForTests().page();
     QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
     connect(page, &QWebEnginePage::renderProcessTerminated, window,
             [window] { click(window, "Refresh"); });
@@ -266,7 +267,7 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QFETCH(bool, close);
     BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
-    const qint64 pid = window->webView().page()->renderProcessPid();
+    const qint64 pid = window->webView().viewForTests().page()->renderProcessPid();
     QVERIFY(pid > 0);
     QVERIFY(runJavaScript(window, "setTimeout(hang, 50)"));
     QTest::qWait(300);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -117,7 +118,7 @@ class PreviewTest : public QObject {
     for (BrowserWindow* b : Browsers()) QCOMPARE(b->identity(), start_);
     BrowserWindow* active = Browsers().constLast();
     QTRY_COMPARE_WITH_TIMEOUT(active->windowTitle(), QString("Start here"), kLoadTimeoutMs);
-    QSignalSpy reloads(&active->webView(), &QWebEngineView::loadStarted);
+    QSignalSpy reloads(&active->webView(), &browser::BrowserComponent::LoadStarted);
     // With a browser active: one more, and the active one is left alone.
     showPreview();
     QCOMPARE(Browsers().size(), 3);
@@ -168,7 +169,7 @@ class PreviewTest : public QObject {
     showPreview();
     BrowserWindow* shown = Browsers().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
-    shown->webView().page()->runJavaScript("document.getElementById('go').click()");
+    shown->webView().viewForTests().page()->runJavaScript("document.getElementById('go').click()");
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
 
     windows().activate(page);
@@ -180,8 +181,8 @@ class PreviewTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
     QCOMPARE(shown->identity(), path);
     // An anchor within the page is still that page: a reload, which keeps its place.
-    shown->webView().page()->runJavaScript("location.hash = 'end'");
-    QTRY_VERIFY_WITH_TIMEOUT(shown->webView().url().hasFragment(), kLoadTimeoutMs);
+    shown->webView().viewForTests().page()->runJavaScript("location.hash = 'end'");
+    QTRY_VERIFY_WITH_TIMEOUT(shown->webView().viewForTests().url().hasFragment(), kLoadTimeoutMs);
     QVERIFY(shown->webView().Shows(path));
   }
 
@@ -289,7 +290,7 @@ class PreviewTest : public QObject {
       dialogs_.answerMessage(MessageAnswer::OK);
       const int browsers = int(Browsers().size());
       std::optional<QSignalSpy> reloads;
-      if (shownBefore) reloads.emplace(&Browsers().constFirst()->webView(), &QWebEngineView::loadStarted);
+      if (shownBefore) reloads.emplace(&Browsers().constFirst()->webView(), &browser::BrowserComponent::LoadStarted);
       {
         testing::FileSizeLimit full(1024);
         showPreview();

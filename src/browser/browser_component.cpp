@@ -7,12 +7,14 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -55,7 +57,9 @@ QString AddressFromUrl(const QUrl& url) {
 // awaited in an event loop of its own; the program goes on meanwhile.
 class BrowserComponent::Page final : public QWebEnginePage {
  public:
-  explicit Page(BrowserComponent* view) : QWebEnginePage(view), view_(view) {
+  // Owned by the view, as a page the view made itself would be.
+  Page(BrowserComponent* component, QWebEngineView* view)
+      : QWebEnginePage(view), component_(component) {
     // Each new page starts with its questions allowed.
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
       asked_ = 0;
@@ -70,7 +74,7 @@ class BrowserComponent::Page final : public QWebEnginePage {
   // The view goes while a question waits: the page outlives it until the question's loop has
   // ended, since the engine is still inside that call.
   void orphan() {
-    view_ = nullptr;
+    component_ = nullptr;
     setParent(nullptr);
     orphaned_ = true;
   }
@@ -97,8 +101,8 @@ class BrowserComponent::Page final : public QWebEnginePage {
  private:
   bool ask(InfoBar::Kind kind, const QString& text, QString& input) {
     // A page the user silenced gets Cancel at once, as browsers do.
-    if (silenced_ || view_ == nullptr) return false;
-    QPointer<InfoBar> bar(&view_->infoBar());
+    if (silenced_ || component_ == nullptr) return false;
+    QPointer<InfoBar> bar(&component_->infoBar());
     // From the second question of a page on, the user may stop the rest.
     bar->askPage(kind, text, input, ++asked_ >= 2);
     bool accepted = false;
@@ -124,7 +128,7 @@ class BrowserComponent::Page final : public QWebEnginePage {
     return accepted;
   }
 
-  BrowserComponent* view_;
+  BrowserComponent* component_;
   int asked_ = 0;
   int asking_ = 0;
   static inline int askingAnywhere_ = 0;
@@ -133,9 +137,16 @@ class BrowserComponent::Page final : public QWebEnginePage {
 };
 
 BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* parent)
-    : QWebEngineView((registerLocalScheme(), parent)), settings_(settings) {
-  page_ = new Page(this);
-  setPage(page_);
+    : QWidget(parent), settings_(settings), view_((registerLocalScheme(), new QWebEngineView(this))) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  // What a screen reader calls the view that holds the page.
+  view_->setAccessibleName(QStringLiteral("Page"));
+  page_ = new Page(this, view_);
+  view_->setPage(page_);
+  // Made after the view, so above it.
   infoBar_ = new InfoBar(this);
   connect(infoBar_, &InfoBar::answered, this, [this](InfoBar::Kind kind, bool accepted) {
     if (kind == InfoBar::Kind::Unresponsive && accepted) stopPageProcess();
@@ -155,7 +166,7 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   startGrace_.setInterval(kStartGraceMs);
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
 
-  QWebEnginePage* view = page();
+  QWebEnginePage* view = page_;
   serveLocalPages(view);
   connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::onLoadStarted);
   connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::onLoadFinished);
@@ -187,29 +198,29 @@ bool BrowserComponent::Navigate(const QString& address) {
     infoBar_->showNotice(QString::fromLatin1(kMalformedAddress).arg(address.trimmed()));
     return false;
   }
-  return Load(url);
+  return load(url);
 }
 
-bool BrowserComponent::Load(const QUrl& url) {
+bool BrowserComponent::load(const QUrl& url) {
   // The engine would show a blank page for an invalid URL; nothing was asked for that it
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
   requested();
-  setUrl(localPageUrl(url));
+  view_->setUrl(localPageUrl(url));
   return true;
 }
 
 bool BrowserComponent::GoBack() {
-  if (!history()->canGoBack()) return false;
+  if (!view_->history()->canGoBack()) return false;
   requested();
-  back();
+  view_->back();
   return true;
 }
 
 bool BrowserComponent::GoForward() {
-  if (!history()->canGoForward()) return false;
+  if (!view_->history()->canGoForward()) return false;
   requested();
-  forward();
+  view_->forward();
   return true;
 }
 
@@ -225,41 +236,38 @@ void BrowserComponent::Stop() {
   startGrace_.stop();
   // The engine reports a load that it stops at once; one it had not started yet it drops
   // without a word, and that is reported here.
-  stop();
+  view_->stop();
   loading_ = false;
   if (wasBusy && completions_ == reported) emit DownloadComplete();
 }
 
 bool BrowserComponent::Refresh() {
   // The page whose renderer died comes back in place of the page that says so.
-  if (!stopped_.isEmpty()) return Load(QUrl(stopped_));  // a copy: loading clears stopped_
-  if (url().isEmpty()) return false;
+  if (!stopped_.isEmpty()) return load(QUrl(stopped_));  // a copy: loading clears stopped_
+  if (view_->url().isEmpty()) return false;
   requested();
-  reload();
+  view_->reload();
   return true;
 }
 
 bool BrowserComponent::Shows(const QString& address) const {
   const QUrl wanted = UrlFromAddress(address);
   return wanted.isValid() &&
-         fileUrlOf(url()).adjusted(QUrl::RemoveFragment) == wanted.adjusted(QUrl::RemoveFragment);
+         fileUrlOf(view_->url()).adjusted(QUrl::RemoveFragment) ==
+             wanted.adjusted(QUrl::RemoveFragment);
 }
 
 QString BrowserComponent::LocationName() const {
   // The engine already gives a page without a title its address, or a file's name; a local
   // page's address is the file's, so its name is the file's name. (The title is read first:
   // the engine may fail on the address of a window a page has just opened.)
-  const QString title = page()->title();
+  const QString title = page_->title();
   const bool localAddress = title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"));
   if (!title.isEmpty() && !localAddress) return title;
-  const QUrl shown = url();
+  const QUrl shown = view_->url();
   if (isLocalPageUrl(shown)) return fileUrlOf(shown).fileName();
   return shown.isEmpty() ? title : shown.toDisplayString();
 }
-
-double BrowserComponent::Width() const { return platform::pixelsToTwipsX(width()); }
-
-double BrowserComponent::Height() const { return platform::pixelsToTwipsY(height()); }
 
 void BrowserComponent::SetWidth(double twips) {
   resize(platform::twipsToPixelsX(twips), height());
@@ -274,26 +282,28 @@ QString BrowserComponent::HomePage() const { return browser::homePage(settings_)
 QString BrowserComponent::SearchPage() const { return browser::searchPage(settings_); }
 
 void BrowserComponent::resizeEvent(QResizeEvent* event) {
-  QWebEngineView::resizeEvent(event);
+  QWidget::resizeEvent(event);
   infoBar_->place();
 }
 
 void BrowserComponent::stopPageProcess() {
-  const qint64 pid = page()->renderProcessPid();
+  const qint64 pid = page_->renderProcessPid();
   if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 void BrowserComponent::checkResponsive() {
-  if (unresponsive_.isActive() || url().isEmpty() || !stopped_.isEmpty()) return;
+  if (unresponsive_.isActive() || view_->url().isEmpty() || !stopped_.isEmpty()) return;
   const int probe = ++probe_;
   // The engine also calls back, unanswered, when the page goes with the component.
   std::weak_ptr<bool> alive = alive_;
-  page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+  page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                         [this, alive, probe](const QVariant&) {
                           if (!alive.expired() && probe_ == probe) onAnswered();
                         });
   unresponsive_.start();
 }
+
+void BrowserComponent::openRequest(QWebEngineNewWindowRequest& request) { request.openIn(page_); }
 
 void BrowserComponent::onAnswered() {
   ++probe_;
@@ -322,6 +332,7 @@ void BrowserComponent::onLoadStarted() {
   loading_ = true;
   requested_ = false;
   startGrace_.stop();
+  emit LoadStarted();
 }
 
 void BrowserComponent::onLoadFinished() {
@@ -346,19 +357,19 @@ void BrowserComponent::onRenderProcessTerminated() {
   // A blank pane would look like an empty page: say what happened, and how to get it back.
   // The page last shown, not an address whose loading killed the renderer (chrome://crash).
   // Not from within the engine's own notice.
-  const QWebEngineHistoryItem shown = history()->currentItem();
-  const QUrl lost = shown.isValid() && !shown.url().isEmpty() ? shown.url() : url();
+  const QWebEngineHistoryItem shown = view_->history()->currentItem();
+  const QUrl lost = shown.isValid() && !shown.url().isEmpty() ? shown.url() : view_->url();
   // Kept at once, so that a Refresh before the notice shows brings the page back; whatever is
   // asked for meanwhile takes the notice's place.
   stopped_ = lost;
   QTimer::singleShot(0, this, [this, lost] {
-    if (stopped_ == lost) setUrl(QUrl(QString::fromLatin1(kStoppedPage)));
+    if (stopped_ == lost) view_->setUrl(QUrl(QString::fromLatin1(kStoppedPage)));
   });
 }
 
 void BrowserComponent::onDownloadRequested(QWebEngineDownloadRequest* download) {
   // The profile is shared by every window: each one refuses only what its own page started.
-  if (download->page() != page()) return;
+  if (download->page() != page_) return;
   download->cancel();
   infoBar_->showNotice(QString::fromLatin1(kDownloadsRefused));
 }

@@ -3,12 +3,13 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <memory>
 
 class QWebEngineDownloadRequest;
 class QWebEngineNewWindowRequest;
+class QWebEngineView;
 
 namespace tagwright::platform {
 class SettingsStore;
@@ -30,8 +31,9 @@ QString AddressFromUrl(const QUrl& url);
 
 // The web view of a browser window with the operations the window uses. Measures are twips.
 // Operations that cannot run (no history, nothing to reload, an address that names nothing)
-// return false and change nothing.
-class BrowserComponent final : public QWebEngineView {
+// return false and change nothing. The web view is the component's child and its focus proxy,
+// with the info bar over its top edge.
+class BrowserComponent final : public QWidget {
   Q_OBJECT
 
  public:
@@ -66,8 +68,6 @@ class BrowserComponent final : public QWebEngineView {
   // True from the moment a navigation is asked for (or a page starts one) until it ends.
   bool Busy() const { return requested_ || loading_; }
 
-  double Width() const;
-  double Height() const;
   void SetWidth(double twips);
   void SetHeight(double twips);
 
@@ -83,12 +83,20 @@ class BrowserComponent final : public QWebEngineView {
   // Asks the page's renderer for a sign of life; a renderer that gives none in time is
   // offered to be stopped. Every request of the user runs it.
   void checkResponsive();
+  // Shows the page that a request for a new window made, in place of this component's page;
+  // it keeps its opener.
+  void openRequest(QWebEngineNewWindowRequest& request);
+
+  // The web view inside, for tests that look at what the operations above do not show.
+  QWebEngineView& viewForTests() const { return *view_; }
 
  signals:
   // Each load that finished, was stopped, failed, or died with its renderer.
   void DownloadComplete();
   // A load was asked for: the component is busy from now on, before the engine reports it.
   void LoadRequested();
+  // The engine started a load, one asked for or one the page started itself.
+  void LoadStarted();
   // A page asked for a new window (target="_blank", window.open). The receiver opens the
   // request in a page of its choosing; a request nobody opens is dropped.
   void NewWindowRequested(QWebEngineNewWindowRequest& request);
@@ -99,7 +107,7 @@ class BrowserComponent final : public QWebEngineView {
  private:
   class Page;
 
-  bool Load(const QUrl& url);
+  bool load(const QUrl& url);
   void requested();
   void onLoadStarted();
   void onLoadFinished();
@@ -109,6 +117,7 @@ class BrowserComponent final : public QWebEngineView {
   void onUserRequest();
 
   platform::SettingsStore& settings_;
+  QWebEngineView* view_;
   bool requested_ = false;
   bool loading_ = false;
   int completions_ = 0;

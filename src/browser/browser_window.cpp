@@ -78,7 +78,6 @@ BrowserWindow::BrowserWindow(const BrowserServices& services, QWidget* parent)
 
   webView_ = new BrowserComponent(services_.settings, this);
   webView_->setObjectName(QStringLiteral("brwWebBrowser"));
-  webView_->setAccessibleName(QStringLiteral("Page"));
   place(webView_, kBrowserLeft, kBrowserTop, kBrowserWidth, kBrowserHeight);
   connect(webView_, &BrowserComponent::DownloadComplete, this,
           &BrowserWindow::onDownloadComplete);
@@ -160,7 +159,7 @@ void BrowserWindow::buildKeys() {
       // From the request on, as the window shows it busy; a page's own loads from their start.
       connect(webView_, &BrowserComponent::LoadRequested, shortcut,
               [shortcut] { shortcut->setEnabled(true); });
-      connect(webView_, &QWebEngineView::loadStarted, shortcut,
+      connect(webView_, &BrowserComponent::LoadStarted, shortcut,
               [shortcut] { shortcut->setEnabled(true); });
       connect(webView_, &BrowserComponent::DownloadComplete, shortcut,
               [shortcut] { shortcut->setEnabled(false); });
@@ -282,7 +281,7 @@ void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
   // except that the page it shows is the one the engine made for the request (it keeps its
   // opener).
   BrowserWindow* window = newBrowserWindow(services_, address);
-  request.openIn(window->webView().page());
+  window->webView().openRequest(request);
 }
 
 BrowserWindow* openBrowser(const BrowserServices& services, const QString& address) {

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -185,7 +186,7 @@ class BrowserWindowHarness : public QObject {
                                                              const QString& script) {
     // Shared with the callback: the engine may still answer after a time-out.
     auto answer = std::make_shared<std::optional<QVariant>>();
-    window->webView().page()->runJavaScript(
+    window->webView().viewForTests().page()->runJavaScript(
         script, [answer](const QVariant& value) { *answer = value; });
     if (waitUntil([&] { return answer->has_value(); }, kLoadTimeoutMs)) return *answer;
     qWarning("script did not finish: %s", qPrintable(script));
@@ -225,7 +226,7 @@ class BrowserWindowHarness : public QObject {
                                              "  return [r.left + r.width / 2, r.top + r.height / 2];"
                                              "})()")
                                   .arg(id));
-    QWidget* surface = window->webView().focusProxy();
+    QWidget* surface = window->webView().viewForTests().focusProxy();
     const QVariantList point = centre ? centre->toList() : QVariantList();
     if (surface == nullptr || point.size() != 2) {
       qWarning("no element \"%s\" to click", qPrintable(id));
