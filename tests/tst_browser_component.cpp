@@ -94,7 +94,7 @@ class BrowserComponentTest : public QObject {
   void addressMeaning() {
     QFETCH(QString, address);
     QFETCH(QString, url);
-    const QUrl result = browser::UrlFromAddress(address);
+    const QUrl result = browser::urlFromAddress(address);
     if (url.isEmpty()) {
       QVERIFY2(!result.isValid() || result.isEmpty(), qPrintable(result.toString()));
     } else {
@@ -115,9 +115,9 @@ class BrowserComponentTest : public QObject {
   void addressOfAReportedUrl() {
     QFETCH(QUrl, url);
     QFETCH(QString, address);
-    QCOMPARE(browser::AddressFromUrl(url), address);
+    QCOMPARE(browser::addressFromUrl(url), address);
     // Typed back into the box, it leads to the same place.
-    QCOMPARE(browser::UrlFromAddress(address), url);
+    QCOMPARE(browser::urlFromAddress(address), url);
   }
 
   // Busy from the request on, so that a poll right after Navigate already sees the load.

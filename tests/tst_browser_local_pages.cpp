@@ -133,7 +133,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     BrowserWindow* window = openLoaded(path, "Frame");
     QVERIFY(window);
     QVERIFY(window->webView().Shows(path));
-    QCOMPARE(browser::AddressFromUrl(window->webView().viewForTests().url()), path);
+    QCOMPARE(browser::addressFromUrl(window->webView().viewForTests().url()), path);
     QCOMPARE(windows().findBrowser(path), window);
   }
 

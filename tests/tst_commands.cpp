@@ -176,40 +176,40 @@ class CommandsTest : public QObject {
 
   void editCommandsReachTheActiveEditor() {
     EditorWindow* page = newPage();
-    documents::EditorComponent& cmx = page->editor();
-    QTest::keyClicks(cmx.focusProxy(), "abc");
+    documents::EditorComponent& editor = page->editor();
+    QTest::keyClicks(editor.focusProxy(), "abc");
     main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
-    QCOMPARE(cmx.scintillaForTests().selectedText(), QString("abc"));
+    QCOMPARE(editor.scintillaForTests().selectedText(), QString("abc"));
     main_->menuItem("mnuEdit_cmdCut")->trigger();
-    QCOMPARE(cmx.TextBytes(), QByteArray());
+    QCOMPARE(editor.TextBytes(), QByteArray());
     QCOMPARE(QApplication::clipboard()->text(), QString("abc"));
     main_->menuItem("mnuEdit_cmdPaste")->trigger();
     main_->menuItem("mnuEdit_cmdPaste")->trigger();
-    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
+    QCOMPARE(editor.TextBytes(), QByteArray("abcabc"));
     main_->menuItem("mnuEdit_cmdUndo")->trigger();
-    QCOMPARE(cmx.TextBytes(), QByteArray("abc"));
+    QCOMPARE(editor.TextBytes(), QByteArray("abc"));
     main_->menuItem("mnuEdit_cmdRedo")->trigger();
-    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
+    QCOMPARE(editor.TextBytes(), QByteArray("abcabc"));
     main_->menuItem("mnuEdit_cmdSelectAll")->trigger();
     main_->menuItem("mnuEdit_cmdCopy")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("abcabc"));
 
     // The component's own dialogs.
     main_->menuItem("mnuEdit_cmdFind")->trigger();
-    QTRY_VERIFY(cmx.FindDialog() && cmx.FindDialog()->isVisible());
-    cmx.FindDialog()->hide();
+    QTRY_VERIFY(editor.FindDialog() && editor.FindDialog()->isVisible());
+    editor.FindDialog()->hide();
     main_->menuItem("mnuEdit_cmdGoto")->trigger();
-    QTRY_VERIFY(cmx.GoToDialog() && cmx.GoToDialog()->isVisible());
-    cmx.GoToDialog()->hide();
+    QTRY_VERIFY(editor.GoToDialog() && editor.GoToDialog()->isVisible());
+    editor.GoToDialog()->hide();
     QTRY_VERIFY2(main_->toolbarButton(7)->isEnabled(), "Find button");
     main_->toolbarButton(7)->trigger();  // the toolbar's Find
-    QTRY_VERIFY(cmx.FindDialog()->isVisible());
-    cmx.FindDialog()->hide();
+    QTRY_VERIFY(editor.FindDialog()->isVisible());
+    editor.FindDialog()->hide();
 
     // With a browser active nothing happens and nothing is asked.
     Commands().openBrowser(Page("e.htm", "<p>e</p>"));
     for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
-    QCOMPARE(cmx.TextBytes(), QByteArray("abcabc"));
+    QCOMPARE(editor.TextBytes(), QByteArray("abcabc"));
   }
 
   // A search goes on in the page the user turns to, not in the one left behind it.

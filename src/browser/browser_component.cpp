@@ -28,16 +28,16 @@
 namespace tagwright::browser {
 namespace {
 
-bool IsFullLocalPath(const QString& address) {
+bool isFullLocalPath(const QString& address) {
   // QDir also counts resource paths (":/...") as absolute; they are not files on disk.
   return !address.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(address);
 }
 
 }  // namespace
 
-QUrl UrlFromAddress(const QString& address) {
+QUrl urlFromAddress(const QString& address) {
   // A path is taken exactly as given: file names may hold spaces at either end, '#' or '?'.
-  if (IsFullLocalPath(address)) return QUrl::fromLocalFile(address);
+  if (isFullLocalPath(address)) return QUrl::fromLocalFile(address);
   // An address that names its scheme but does not parse ("http://[::1", a port past 65535)
   // is malformed. Guessing would make the scheme a host name ("http") and look it up.
   static const QRegularExpression namesScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
@@ -46,7 +46,7 @@ QUrl UrlFromAddress(const QString& address) {
   return QUrl::fromUserInput(address);
 }
 
-QString AddressFromUrl(const QUrl& url) {
+QString addressFromUrl(const QUrl& url) {
   const QUrl shown = fileUrlOf(url);
   if (shown.isLocalFile()) return shown.toLocalFile();
   return url.toDisplayString();
@@ -192,7 +192,7 @@ BrowserComponent::~BrowserComponent() {
 }
 
 bool BrowserComponent::Navigate(const QString& address) {
-  const QUrl url = UrlFromAddress(address);
+  const QUrl url = urlFromAddress(address);
   if ((!url.isValid() || url.isEmpty()) && !address.trimmed().isEmpty()) {
     // Said in the window, since nothing else would show that nothing happens.
     infoBar_->showNotice(QString::fromLatin1(kMalformedAddress).arg(address.trimmed()));
@@ -251,7 +251,7 @@ bool BrowserComponent::Refresh() {
 }
 
 bool BrowserComponent::Shows(const QString& address) const {
-  const QUrl wanted = UrlFromAddress(address);
+  const QUrl wanted = urlFromAddress(address);
   return wanted.isValid() &&
          fileUrlOf(view_->url()).adjusted(QUrl::RemoveFragment) ==
              wanted.adjusted(QUrl::RemoveFragment);

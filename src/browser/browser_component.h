@@ -23,11 +23,11 @@ class InfoBar;
 // browser's address bar reads what the user types ("example.com" is a web site). An invalid
 // URL when the text names nothing that can be loaded, or is a malformed web address (which
 // is never guessed into a name to look up).
-QUrl UrlFromAddress(const QString& address);
+QUrl urlFromAddress(const QString& address);
 
 // The address text that stands for a URL the engine reports: local files as their path, so
 // that a window a page opened on a file is found by that file's path.
-QString AddressFromUrl(const QUrl& url);
+QString addressFromUrl(const QUrl& url);
 
 // The web view of a browser window with the operations the window uses. Measures are twips.
 // Operations that cannot run (no history, nothing to reload, an address that names nothing)

@@ -265,7 +265,7 @@ void BrowserWindow::onNewWindow(QWebEngineNewWindowRequest& request) {
   // through; the rest are refused without a word.
   if (!request.isUserInitiated()) return;
   const QUrl url = request.requestedUrl();
-  const QString address = AddressFromUrl(url);
+  const QString address = addressFromUrl(url);
   // A local file opens as the program opens it, in a window of its own with no way back to the
   // page that asked: the engine would load the page it made for the request before anything
   // could give that document its own origin, and so let the opener read the file. An empty

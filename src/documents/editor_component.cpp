@@ -41,7 +41,7 @@ constexpr int kPositionCacheEntries = 65536;
 // costs nothing: on X11 looking at the clipboard is a round trip to the owner.
 bool clipboardHasText = false;
 
-void WatchClipboard() {
+void watchClipboard() {
   static bool watching = false;
   if (watching) return;
   watching = true;
@@ -67,7 +67,7 @@ enum class KeyAction {
   PreviousBookmark
 };
 
-KeyAction ActionForKey(const QKeyEvent* event) {
+KeyAction actionForKey(const QKeyEvent* event) {
   const Qt::KeyboardModifiers mods =
       event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
                             Qt::MetaModifier);
@@ -95,7 +95,7 @@ KeyAction ActionForKey(const QKeyEvent* event) {
 // is the whole text, on every key).
 constexpr int kInputMethodContext = 1000;
 
-bool IsBracket(int c) {
+bool isBracket(int c) {
   return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
 }
 
@@ -131,20 +131,20 @@ namespace {
 // take a tenth of a second per key. Unless assistive technology is running when an editor is
 // made, it gets Qt's plain widget interface instead, and the edit notifications that feed
 // QScintilla's counting are not asked for.
-bool UseFullAccessibility() { return QAccessible::isActive(); }
+bool useFullAccessibility() { return QAccessible::isActive(); }
 
-QAccessibleInterface* EditorAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* editorAccessible(const QString& className, QObject* object) {
   if (className != QLatin1String(SourceEdit::staticMetaObject.className()) ||
-      object == nullptr || !object->isWidgetType() || UseFullAccessibility())
+      object == nullptr || !object->isWidgetType() || useFullAccessibility())
     return nullptr;
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
-void InstallEditorAccessible() {
+void installEditorAccessible() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  QAccessible::installFactory(EditorAccessible);
+  QAccessible::installFactory(editorAccessible);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ EditorComponent::EditorComponent(QWidget* parent)
   connect(&platform::KeyboardIndicators::instance(), &platform::KeyboardIndicators::changed, this,
           &EditorComponent::followInsertMode);
 
-  WatchClipboard();
+  watchClipboard();
 
   // The caret blinks as the application's text fields do, and rests with them (a period of 0
   // shows it without blinking).
@@ -225,8 +225,8 @@ EditorComponent::EditorComponent(QWidget* parent)
 
   // The change notification comes from Scintilla's notice that text is about to go in or out;
   // the notices after the change are asked for only where the accessibility support needs them.
-  InstallEditorAccessible();
-  const bool fullAccessibility = UseFullAccessibility();
+  installEditorAccessible();
+  const bool fullAccessibility = useFullAccessibility();
   if (!fullAccessibility)
     text.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
                        static_cast<unsigned long>(QsciScintilla::SC_MOD_BEFOREINSERT |
@@ -439,9 +439,9 @@ void EditorComponent::updateBraceHighlight() {
   QsciScintilla& text = *text_;
   const long caret = text.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
   long brace = -1;
-  if (caret > 0 && IsBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret - 1))))
+  if (caret > 0 && isBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret - 1))))
     brace = caret - 1;
-  else if (IsBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret))))
+  else if (isBracket(int(text.SendScintilla(QsciScintilla::SCI_GETCHARAT, caret))))
     brace = caret;
   const long other = brace >= 0 ? text.SendScintilla(QsciScintilla::SCI_BRACEMATCH, brace, 0L) : -1;
   if (other >= 0)
@@ -509,7 +509,7 @@ QVariant SourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 bool SourceEdit::event(QEvent* event) {
   // The editor's own keys win over any shortcut elsewhere in the window.
   if (event->type() == QEvent::ShortcutOverride &&
-      ActionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
+      actionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
     event->accept();
     return true;
   }
@@ -547,7 +547,7 @@ void SourceEdit::newLineKeepingIndent(QKeyEvent* event) {
 }
 
 bool EditorComponent::runKey(QKeyEvent* event) {
-  switch (ActionForKey(event)) {
+  switch (actionForKey(event)) {
     case KeyAction::None: return false;
     case KeyAction::Find: ExecuteCmd(kCmdFind); break;
     case KeyAction::FindNext: ExecuteCmd(kCmdFindNext); break;
