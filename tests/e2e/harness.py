@@ -438,7 +438,13 @@ class Program:
 
 
 def main(scenarios):
-    """scenario.py <tagwright executable> <artefacts folder> <scenario name>"""
+    """scenario.py <tagwright executable> <artefacts folder> <scenario name>
+
+    scenario.py --list prints the scenarios' names, one a line: the build registers a test for
+    each of them."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(scenarios))
+        return
     if len(sys.argv) != 4 or sys.argv[3] not in scenarios:
         sys.exit(f"usage: {sys.argv[0]} <executable> <artefacts> <{'|'.join(scenarios)}>")
     executable, artefacts, name = sys.argv[1:]

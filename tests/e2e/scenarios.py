@@ -2,6 +2,7 @@
 """The real program, driven as a person drives it: one scenario per run.
 
     scenarios.py <tagwright executable> <artefacts folder> <scenario>
+    scenarios.py --list
 
 Each scenario starts in a fresh home and settings folder on a desktop of its own (see
 harness.py); its screenshots are kept under <artefacts folder>/<scenario>.
