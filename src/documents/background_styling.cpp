@@ -44,7 +44,8 @@ bool looksBack(int style) {
 
 }  // namespace
 
-BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor) : QObject(&editor), editor_(editor) {
+BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor)
+    : QObject(&editor), editor_(editor) {
   timer_.setSingleShot(true);
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, [this] {
@@ -67,22 +68,23 @@ long BackgroundStyling::lineEnd(long line, long lines, long length) const {
 }
 
 bool BackgroundStyling::finished() const {
-  return sendMessage(QsciScintillaBase::SCI_GETENDSTYLED) >= sendMessage(QsciScintillaBase::SCI_GETLENGTH);
+  return sendMessage(QsciScintillaBase::SCI_GETENDSTYLED) >=
+         sendMessage(QsciScintillaBase::SCI_GETLENGTH);
 }
 
 void BackgroundStyling::finish() {
-  using B = QsciScintillaBase;
   setEditorColouring(false);
   // Where there are old colours ahead to keep, step by step; the rest all at once.
   while (!finished()) {
     noteStyledEnd();
-    const long styled = sendMessage(B::SCI_GETENDSTYLED);
+    const long styled = sendMessage(QsciScintillaBase::SCI_GETENDSTYLED);
     if (lexed_ > styled) {
       step(qint64(1) << 62);
       continue;
     }
-    const long line = sendMessage(B::SCI_LINEFROMPOSITION, styled);
-    sendMessage(B::SCI_COLOURISE, sendMessage(B::SCI_POSITIONFROMLINE, line), -1);
+    const long line = sendMessage(QsciScintillaBase::SCI_LINEFROMPOSITION, styled);
+    sendMessage(QsciScintillaBase::SCI_COLOURISE,
+                sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, line), -1);
   }
 }
 
@@ -131,16 +133,13 @@ void BackgroundStyling::schedule() {
 }
 
 bool BackgroundStyling::step(qint64 budgetNs) {
-  using B = QsciScintillaBase;
-  auto send = [this](unsigned int message, long w = 0, long l = 0) { return sendMessage(message, w, l); };
-  const long length = send(B::SCI_GETLENGTH);
-  const long lines = send(B::SCI_GETLINECOUNT);
+  const long length = sendMessage(QsciScintillaBase::SCI_GETLENGTH);
+  const long lines = sendMessage(QsciScintillaBase::SCI_GETLINECOUNT);
   QElapsedTimer clock;
   clock.start();
-  std::vector<std::pair<long, int>> before;
   while (true) {
     noteStyledEnd();
-    const long styled = send(B::SCI_GETENDSTYLED);
+    const long styled = sendMessage(QsciScintillaBase::SCI_GETENDSTYLED);
     if (styled >= length) {
       editedEnd_ = 0;
       setEditorColouring(false);
@@ -154,42 +153,60 @@ bool BackgroundStyling::step(qint64 budgetNs) {
     }
     setEditorColouring(false);
     if (clock.nsecsElapsed() >= budgetNs) return true;
-
-    // A chunk of whole lines from the one the colours stop in.
-    const long first = send(B::SCI_LINEFROMPOSITION, styled);
-    const long start = send(B::SCI_POSITIONFROMLINE, first);
-    long last = first + 1;
-    while (last < lines && last - first < kChunkLines &&
-           send(B::SCI_POSITIONFROMLINE, last) - start < kChunkBytes)
-      ++last;
-    const long end = last < lines ? send(B::SCI_POSITIONFROMLINE, last) : length;
-
-    // The lexer's state at each line's end before and after: its line state and the colour of
-    // the line's last character.
-    before.clear();
-    for (long line = first; line < last; ++line) {
-      const long next = lineEnd(line, lines, length);
-      before.emplace_back(send(B::SCI_GETLINESTATE, line),
-                          int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF));
-    }
-    send(B::SCI_COLOURISE, start, end);
-
-    for (long line = first; line < last; ++line) {
-      const long lineStart = send(B::SCI_POSITIONFROMLINE, line);
-      const long next = lineEnd(line, lines, length);
-      // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
-      if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
-      const int style = int(send(B::SCI_GETSTYLEAT, next - 1) & 0xFF);
-      const auto& [oldState, oldStyle] = before[std::size_t(line - first)];
-      if (style != oldStyle || looksBack(style) || send(B::SCI_GETLINESTATE, line) != oldState)
-        continue;
-      // In step again: the old colours hold up to where the lexer had gone before the edits.
-      const long keepTo = send(B::SCI_POSITIONFROMLINE, send(B::SCI_LINEFROMPOSITION, lexed_));
-      if (keepTo > send(B::SCI_GETENDSTYLED)) send(B::SCI_STARTSTYLING, keepTo, 0);
-      editedEnd_ = 0;
-      break;
-    }
+    lexChunk(chunkFrom(styled, lines, length), lines, length);
   }
+}
+
+BackgroundStyling::Chunk BackgroundStyling::chunkFrom(long styled, long lines,
+                                                      long length) const {
+  Chunk chunk;
+  chunk.first = sendMessage(QsciScintillaBase::SCI_LINEFROMPOSITION, styled);
+  chunk.start = sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, chunk.first);
+  chunk.last = chunk.first + 1;
+  while (chunk.last < lines && chunk.last - chunk.first < kChunkLines &&
+         sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, chunk.last) - chunk.start <
+             kChunkBytes)
+    ++chunk.last;
+  chunk.end = lineEnd(chunk.last - 1, lines, length);
+  return chunk;
+}
+
+BackgroundStyling::LineEndState BackgroundStyling::lineEndState(long line, long lines,
+                                                                long length) const {
+  const long next = lineEnd(line, lines, length);
+  return {sendMessage(QsciScintillaBase::SCI_GETLINESTATE, line),
+          int(sendMessage(QsciScintillaBase::SCI_GETSTYLEAT, next - 1) & 0xFF)};
+}
+
+void BackgroundStyling::lexChunk(const Chunk& chunk, long lines, long length) {
+  std::vector<LineEndState> before;
+  before.reserve(std::size_t(chunk.last - chunk.first));
+  for (long line = chunk.first; line < chunk.last; ++line)
+    before.push_back(lineEndState(line, lines, length));
+  sendMessage(QsciScintillaBase::SCI_COLOURISE, chunk.start, chunk.end);
+  if (backInStep(chunk, before, lines, length)) keepOldColours();
+}
+
+bool BackgroundStyling::backInStep(const Chunk& chunk, const std::vector<LineEndState>& before,
+                                   long lines, long length) const {
+  for (long line = chunk.first; line < chunk.last; ++line) {
+    const long lineStart = sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long next = lineEnd(line, lines, length);
+    // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
+    if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
+    const LineEndState after = lineEndState(line, lines, length);
+    if (after == before[std::size_t(line - chunk.first)] && !looksBack(after.style)) return true;
+  }
+  return false;
+}
+
+void BackgroundStyling::keepOldColours() {
+  // The old colours hold up to where the lexer had gone before the edits.
+  const long keepTo = sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                  sendMessage(QsciScintillaBase::SCI_LINEFROMPOSITION, lexed_));
+  if (keepTo > sendMessage(QsciScintillaBase::SCI_GETENDSTYLED))
+    sendMessage(QsciScintillaBase::SCI_STARTSTYLING, keepTo, 0);
+  editedEnd_ = 0;
 }
 
 }  // namespace tagwright::documents

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QObject>
 #include <QTimer>
 
@@ -12,11 +14,11 @@ namespace tagwright::documents {
 // cost landing on a key.
 //
 // The editor colours what it paints; a text with no colours yet below the view it colours in
-// idle time itself (its own idle colouring), which is faster than steps taken from outside. After an edit, colouring
-// goes on from there only until the lexer, at the end of a line past the edit, is in the state
-// it had there before: the colours below cannot have changed, and are kept. An edit at the top of a long page costs a
-// few lines, not the rest of the page; one that opens a comment or a script costs as far as
-// its effect reaches.
+// idle time itself (its own idle colouring), which is faster than steps taken from outside.
+// After an edit, colouring goes on from there only until the lexer, at the end of a line past
+// the edit, is in the state it had there before: the colours below cannot have changed, and
+// are kept. An edit at the top of a long page costs a few lines, not the rest of the page; one
+// that opens a comment or a script costs as far as its effect reaches.
 class BackgroundStyling final : public QObject {
   Q_OBJECT
 
@@ -45,6 +47,30 @@ class BackgroundStyling final : public QObject {
   // Colours for about the given time; true when there is more to do.
   bool step(qint64 budgetNs);
   void schedule();
+
+  // Whole lines [first, last) at positions [start, end), coloured in one go.
+  struct Chunk {
+    long first = 0, last = 0;
+    long start = 0, end = 0;
+  };
+  // The lexer's state at a line's end: its line state and the colour of its last character.
+  struct LineEndState {
+    long lineState;
+    int style;
+    friend bool operator==(const LineEndState&, const LineEndState&) = default;
+  };
+  // The chunk from the line the colours stop in, of at most kChunkLines lines and, past its
+  // first line, kChunkBytes bytes.
+  Chunk chunkFrom(long styled, long lines, long length) const;
+  LineEndState lineEndState(long line, long lines, long length) const;
+  // Colours a chunk, and keeps the old colours below it when the lexer came back into step
+  // with them.
+  void lexChunk(const Chunk& chunk, long lines, long length);
+  // Whether a line of the chunk past the edits ends with the lexer as it was there before: the
+  // colours below cannot have changed.
+  bool backInStep(const Chunk& chunk, const std::vector<LineEndState>& before, long lines,
+                  long length) const;
+  void keepOldColours();
 
   QsciScintillaBase& editor_;
   // The colours before this position came from the lexer, before the edits made since, and
