@@ -32,20 +32,20 @@ using system::AboutDialog;
 
 namespace {
 
-QByteArray OwnerFile(const QByteArray& values) {
+QByteArray ownerFile(const QByteArray& values) {
   return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n" +
          values;
 }
 
 // The account's name as the user database gives it: the full name, else the login name.
-QString AccountName() {
+QString accountName() {
   const passwd* entry = getpwuid(getuid());
   if (entry == nullptr) return qEnvironmentVariable("USER");
   const QString full = QString::fromLocal8Bit(entry->pw_gecos).section(',', 0, 0).trimmed();
   return full.isEmpty() ? QString::fromLocal8Bit(entry->pw_name) : full;
 }
 
-int AboutDialogsAlive() {
+int aboutDialogsAlive() {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget->objectName() == QLatin1String("frmAbout")) ++count;
@@ -64,7 +64,7 @@ class AboutTest : public QObject {
   std::unique_ptr<RegistryStore> store_;
   std::unique_ptr<app::MainWindow> main_;
 
-  void NewMainWindow(bool withStore = true) {
+  void newMainWindow(bool withStore = true) {
     main_ = std::make_unique<app::MainWindow>(settings_, dialogs_);
     if (withStore) {
       store_ = std::make_unique<RegistryStore>(QStringList{regFile_},
@@ -90,7 +90,7 @@ class AboutTest : public QObject {
     dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
     regFile_ = dir_->filePath("registry.reg");
-    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, ownerFile("\"RegisteredOwner\"=\"  Ann Example\"\r\n"
                                           "\"RegisteredOrganization\"=\"Example Works\"\r\n")));
   }
 
@@ -99,7 +99,7 @@ class AboutTest : public QObject {
     store_.reset();
     QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; ")));
     QVERIFY(dialogs_.asked().isEmpty());  // the fixed key path is never reported
-    QCOMPARE(AboutDialogsAlive(), 0);
+    QCOMPARE(aboutDialogsAlive(), 0);
   }
 
   void dialogAsDesigned() {
@@ -173,7 +173,7 @@ class AboutTest : public QObject {
   }
 
   void aboutShowsTheRegisteredValues() {
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QVERIFY(about->isVisible());
@@ -195,23 +195,23 @@ class AboutTest : public QObject {
   }
 
   void aboutTwiceIsOneDialogRefreshed() {
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* first = aboutDialog();
     QVERIFY(first);
     first->move(first->pos() + QPoint(37, 23));
     const QPoint moved = first->pos();
-    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, ownerFile("\"RegisteredOwner\"=\"Bo Changed\"\r\n"
                                           "\"RegisteredOrganization\"=\"New Org\"\r\n")));
     AboutDialog* second = aboutDialog();
     QCOMPARE(second, first);
-    QCOMPARE(AboutDialogsAlive(), 1);
+    QCOMPARE(aboutDialogsAlive(), 1);
     QCOMPARE(second->ownerName()->text(), QString("Bo Changed"));
     QCOMPARE(second->organisation()->text(), QString("New Org"));
     QCOMPARE(second->pos(), moved);
   }
 
   void okHidesAndAboutBringsTheSameDialogBack() {
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about);
     about->move(about->pos() + QPoint(-31, 17));
@@ -221,7 +221,7 @@ class AboutTest : public QObject {
     QCOMPARE(main_->commands().aboutDialog(), about);
     QCOMPARE(about->ownerName()->text(), QString("Ann Example"));  // kept while hidden
 
-    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
+    QVERIFY(testing::writeFileBytes(regFile_, ownerFile("\"RegisteredOwner\"=\"Cy Later\"\r\n")));
     QCOMPARE(aboutDialog(), about);
     QVERIFY(about->isVisible());
     QCOMPARE(about->ownerName()->text(), QString("Cy Later"));
@@ -230,7 +230,7 @@ class AboutTest : public QObject {
   }
 
   void enterPressesOk() {
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -249,14 +249,14 @@ class AboutTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("organisation");
     QTest::newRow("organisation missing")
-        << OwnerFile("\"RegisteredOwner\"=\"Ann Example\"\r\n") << "Ann Example"
+        << ownerFile("\"RegisteredOwner\"=\"Ann Example\"\r\n") << "Ann Example"
         << "Error";
     QTest::newRow("organisation stored empty")
-        << OwnerFile("\"RegisteredOwner\"=\"Ann Example\"\r\n\"RegisteredOrganization\"=\"\"\r\n")
+        << ownerFile("\"RegisteredOwner\"=\"Ann Example\"\r\n\"RegisteredOrganization\"=\"\"\r\n")
         << "Ann Example"
         << "";
     QTest::newRow("owner of 255 characters")
-        << OwnerFile("\"RegisteredOwner\"=\"" + QByteArray(255, 'n') +
+        << ownerFile("\"RegisteredOwner\"=\"" + QByteArray(255, 'n') +
                      "\"\r\n\"RegisteredOrganization\"=\"Org\"\r\n")
         << "Error"
         << "Org";
@@ -273,7 +273,7 @@ class AboutTest : public QObject {
       QVERIFY(QFile::remove(regFile_));
     else
       QVERIFY(testing::writeFileBytes(regFile_, file));
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->ownerName()->text(), name);
@@ -281,9 +281,9 @@ class AboutTest : public QObject {
   }
 
   void valuesShownAsTextNotMarkup() {
-    QVERIFY(testing::writeFileBytes(regFile_, OwnerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
+    QVERIFY(testing::writeFileBytes(regFile_, ownerFile("\"RegisteredOwner\"=\"<b>Bold</b> & Co\"\r\n"
                                           "\"RegisteredOrganization\"=\"AT&T <i>x\"\r\n")));
-    NewMainWindow();
+    newMainWindow();
     AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QCOMPARE(about->ownerName()->textFormat(), Qt::PlainText);
@@ -298,7 +298,7 @@ class AboutTest : public QObject {
     const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
-    NewMainWindow(false);
+    newMainWindow(false);
     AboutDialog* about = aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())
@@ -306,8 +306,8 @@ class AboutTest : public QObject {
     else
       qputenv("XDG_CONFIG_DIRS", oldDirs);
     QVERIFY(about);
-    QVERIFY(!AccountName().isEmpty());
-    QCOMPARE(about->ownerName()->text(), AccountName());
+    QVERIFY(!accountName().isEmpty());
+    QCOMPARE(about->ownerName()->text(), accountName());
     QCOMPARE(about->organisation()->text(), QString(""));
   }
 
@@ -318,15 +318,15 @@ class AboutTest : public QObject {
     qputenv("XDG_CONFIG_DIRS", dir_->filePath("etc-xdg").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", dir_->filePath("home-config").toLocal8Bit());
     QVERIFY(testing::writeFileBytes(dir_->filePath("etc-xdg/Tagwright/registry.reg"),
-                      OwnerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
+                      ownerFile("\"RegisteredOwner\"=\"Machine\"\r\n"
                                 "\"RegisteredOrganization\"=\"Machine Org\"\r\n")));
-    NewMainWindow(false);
+    newMainWindow(false);
     AboutDialog* about = aboutDialog();
     QVERIFY(about);
     QCOMPARE(about->ownerName()->text(), QString("Machine"));
     QCOMPARE(about->organisation()->text(), QString("Machine Org"));
     QVERIFY(testing::writeFileBytes(dir_->filePath("home-config/Tagwright/registry.reg"),
-                      OwnerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
+                      ownerFile("\"RegisteredOwner\"=\"Me Myself\"\r\n")));
     AboutDialog* again = aboutDialog();
     qputenv("XDG_CONFIG_HOME", oldHome);
     if (oldDirs.isEmpty())

@@ -15,12 +15,12 @@ using testing::kLoadTimeoutMs;
 namespace {
 
 // Copies a folder's files, subfolders included.
-bool CopyFolder(const QString& from, const QString& to) {
+bool copyFolder(const QString& from, const QString& to) {
   QDir source(from);
   if (!QDir().mkpath(to)) return false;
   for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
     const QString target = to + QLatin1Char('/') + entry.fileName();
-    if (entry.isDir() ? !CopyFolder(entry.filePath(), target)
+    if (entry.isDir() ? !copyFolder(entry.filePath(), target)
                       : !QFile::copy(entry.filePath(), target))
       return false;
   }
@@ -53,7 +53,7 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   void initTestCase() {
     QVERIFY(server_.isListening());
     // A downloaded site beside a folder of secrets, as in a user's home.
-    QVERIFY(CopyFolder(fixture(QStringLiteral("local")), home_.path()));
+    QVERIFY(copyFolder(fixture(QStringLiteral("local")), home_.path()));
     site_ = home_.path() + QStringLiteral("/site");
     secret_ = home_.path() + QStringLiteral("/secret");
     QFile where(site_ + QStringLiteral("/where.js"));

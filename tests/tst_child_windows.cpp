@@ -16,7 +16,7 @@ class ChildWindowsTest : public QObject {
   std::unique_ptr<QMdiArea> area_;
   std::unique_ptr<app::MdiChildWindows> children_;
 
-  TestChildWindow* Open(WindowKind kind, const QString& identity) {
+  TestChildWindow* openWindow(WindowKind kind, const QString& identity) {
     auto* window = new TestChildWindow(kind, identity);
     children_->add(window);
     return window;
@@ -58,16 +58,16 @@ class ChildWindowsTest : public QObject {
   void findComparesIdentityExactly() {
     QFETCH(QString, asked);
     QFETCH(bool, found);
-    TestChildWindow* editor = Open(WindowKind::Editor, "/home/ann/Site/index.htm");
-    TestChildWindow* browser = Open(WindowKind::Browser, "/home/ann/Site/index.htm");
+    TestChildWindow* editor = openWindow(WindowKind::Editor, "/home/ann/Site/index.htm");
+    TestChildWindow* browser = openWindow(WindowKind::Browser, "/home/ann/Site/index.htm");
     QCOMPARE(children_->findEditor(asked), found ? editor : nullptr);
     QCOMPARE(children_->findBrowser(asked), found ? browser : nullptr);
   }
 
   void findLooksAtKindAndTakesTheFirstOpened() {
-    Open(WindowKind::Editor, "Web Page 1");
-    TestChildWindow* firstBrowser = Open(WindowKind::Browser, "/srv/a.htm");
-    TestChildWindow* secondBrowser = Open(WindowKind::Browser, "/srv/a.htm");
+    openWindow(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* firstBrowser = openWindow(WindowKind::Browser, "/srv/a.htm");
+    TestChildWindow* secondBrowser = openWindow(WindowKind::Browser, "/srv/a.htm");
     QVERIFY(children_->findBrowser("Web Page 1") == nullptr);
     QVERIFY(children_->findEditor("/srv/a.htm") == nullptr);
     // The later window is active; the search still goes by opening order.
@@ -80,9 +80,9 @@ class ChildWindowsTest : public QObject {
   }
 
   void activeChildFollowsActivationAndClosing() {
-    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* a = openWindow(WindowKind::Editor, "Web Page 1");
     QCOMPARE(children_->activeChild(), a);
-    TestChildWindow* b = Open(WindowKind::Browser, "/srv/b.htm");
+    TestChildWindow* b = openWindow(WindowKind::Browser, "/srv/b.htm");
     QCOMPARE(children_->activeChild(), b);
     children_->activate(a);
     QCOMPARE(children_->activeChild(), a);
@@ -95,14 +95,14 @@ class ChildWindowsTest : public QObject {
     QVERIFY(children_->closeWindow(b));
     QVERIFY(children_->activeChild() == nullptr);
     // Minimised windows come back when activated.
-    TestChildWindow* c = Open(WindowKind::Editor, "Web Page 2");
+    TestChildWindow* c = openWindow(WindowKind::Editor, "Web Page 2");
     children_->subWindowOf(c)->showMinimized();
     children_->activate(c);
     QVERIFY(!children_->subWindowOf(c)->isMinimized());
   }
 
   void closeCanBeRefused() {
-    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* a = openWindow(WindowKind::Editor, "Web Page 1");
     a->refuseClose = true;
     QVERIFY(!children_->closeWindow(a));
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a}));
@@ -115,9 +115,9 @@ class ChildWindowsTest : public QObject {
   }
 
   void closeAllStopsAtTheFirstRefusal() {
-    TestChildWindow* a = Open(WindowKind::Editor, "Web Page 1");
-    TestChildWindow* b = Open(WindowKind::Editor, "Web Page 2");
-    TestChildWindow* c = Open(WindowKind::Editor, "Web Page 3");
+    TestChildWindow* a = openWindow(WindowKind::Editor, "Web Page 1");
+    TestChildWindow* b = openWindow(WindowKind::Editor, "Web Page 2");
+    TestChildWindow* c = openWindow(WindowKind::Editor, "Web Page 3");
     b->refuseClose = true;
     QVERIFY(!children_->closeAll());
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({b, c}));
@@ -140,7 +140,7 @@ class ChildWindowsTest : public QObject {
   }
 
   void closingFromTheWindowsOwnCloseBoxLeavesTheRegistry() {
-    TestChildWindow* a = Open(WindowKind::Browser, "/srv/a.htm");
+    TestChildWindow* a = openWindow(WindowKind::Browser, "/srv/a.htm");
     QVERIFY(children_->subWindowOf(a)->close());
     QVERIFY(children_->childWindows().isEmpty());
     QVERIFY(children_->findBrowser("/srv/a.htm") == nullptr);

@@ -28,7 +28,7 @@ QString flags(const CommandState& state) {
   return out;
 }
 
-ActiveWindowState Editor(bool undo, bool redo, bool cut, bool copy, bool paste) {
+ActiveWindowState editorState(bool undo, bool redo, bool cut, bool copy, bool paste) {
   return {Kind::Editor, undo, redo, cut, copy, paste};
 }
 
@@ -46,13 +46,13 @@ class CommandRulesTest : public QObject {
     // A browser's own Can-answers never leak into the editing commands.
     QTest::newRow("browser") << ActiveWindowState{Kind::Browser, true, true, true, true, true}
                              << "100000000000000";
-    QTest::newRow("new empty page") << Editor(false, false, false, false, false)
+    QTest::newRow("new empty page") << editorState(false, false, false, false, false)
                                     << "111110000011111";
-    QTest::newRow("selection") << Editor(false, false, true, true, false) << "111110011011111";
-    QTest::newRow("after typing") << Editor(true, false, false, false, true)
+    QTest::newRow("selection") << editorState(false, false, true, true, false) << "111110011011111";
+    QTest::newRow("after typing") << editorState(true, false, false, false, true)
                                   << "111111000111111";
-    QTest::newRow("after undo") << Editor(false, true, false, false, false) << "111110100011111";
-    QTest::newRow("everything") << Editor(true, true, true, true, true) << "111111111111111";
+    QTest::newRow("after undo") << editorState(false, true, false, false, false) << "111110100011111";
+    QTest::newRow("everything") << editorState(true, true, true, true, true) << "111111111111111";
   }
 
   void rules() {

@@ -56,34 +56,34 @@ class CommandsTest : public QObject {
   std::unique_ptr<app::MainWindow> main_;
   QTemporaryDir dir_;
 
-  app::Commands& Commands() { return main_->commands(); }
+  app::Commands& commands() { return main_->commands(); }
 
   EditorWindow* newPage() {
     main_->commands().newPage();
     return documents::asEditor(main_->windows().activeChild());
   }
 
-  QString Page(const QString& name, const QByteArray& bytes) {
+  QString writePage(const QString& name, const QByteArray& bytes) {
     if (!testing::writeFileBytes(dir_.filePath(name), bytes)) qFatal("no fixture");
     return dir_.filePath(name);
   }
 
   // "1,0,..." for the enabled state of the named menu items as the menu opens.
-  QString MenuState(const char* menu, const QStringList& items) {
+  QString menuState(const char* menu, const QStringList& items) {
     emit main_->menu(menu)->aboutToShow();
     QStringList flags;
     for (const QString& item : items) flags << (main_->menuItem(item)->isEnabled() ? "1" : "0");
     return flags.join(',');
   }
 
-  QString ToolbarState() {
+  QString toolbarState() {
     QStringList flags;
     for (int i : kButtons) flags << (main_->toolbarButton(i)->isEnabled() ? "1" : "0");
     return flags.join(',');
   }
 
   // The poll has followed the last change and gone quiet.
-  void Settle() {
+  void settle() {
     QTRY_VERIFY(!main_->commands().toolbarPoll().isActive());
   }
 
@@ -93,7 +93,7 @@ class CommandsTest : public QObject {
     dialogs_.reset();
     QApplication::clipboard()->clear();
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
-    Settle();
+    settle();
   }
 
   void cleanup() {
@@ -102,76 +102,76 @@ class CommandsTest : public QObject {
   }
 
   void statesWithNoWindow() {
-    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
-    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
-    QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
+    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
+    QCOMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     QVERIFY(main_->menuItem("mnuView_cmdIB")->isEnabled());
   }
 
   void statesWithABrowserAndItsClose() {
-    Commands().openBrowser(Page("b.htm", "<title>B</title>"));
-    Settle();
-    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
-    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
-    QCOMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    commands().openBrowser(writePage("b.htm", "<title>B</title>"));
+    settle();
+    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
+    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
+    QCOMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
     main_->menuItem("mnuFile_cmdClose")->trigger();
     QVERIFY(main_->windows().childWindows().isEmpty());
-    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
+    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
   }
 
   void statesWithANewEmptyPage() {
     newPage();
-    Settle();
-    QCOMPARE(MenuState("mnuFile", kFileItems), QString("1,1,1,1,1,1,1"));
-    QCOMPARE(MenuState("mnuEdit", kEditItems), QString("0,0,0,0,0,1,1,1,1,1"));
-    QCOMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
+    settle();
+    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,1,1,1,1,1"));
+    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,1,1,1,1,1"));
+    QCOMPARE(toolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
   }
 
   // Each kind of change reaches the toolbar within a tick of the poll, with no menu opened,
   // and the poll goes quiet again afterwards.
   void toolbarFollowsEveryKindOfChange() {
     EditorWindow* page = newPage();
-    Settle();
+    settle();
     // Typing: Undo.
     QTest::keyClicks(page->editor().focusProxy(), "<p>text</p>");
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    settle();
     // A selection: Cut and Copy.
     page->editor().ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    settle();
     // Copy fills the clipboard: Paste.
     main_->toolbarButton(13)->trigger();
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,1"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,1"));
+    settle();
     // The clipboard emptied from elsewhere: Paste goes.
     QApplication::clipboard()->clear();
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    settle();
     // Undo: Redo comes.
     page->editor().scintillaForTests().setCursorPosition(0, 0);
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     main_->toolbarButton(9)->trigger();
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    settle();
     // Another window activated, then closed.
-    Commands().openBrowser(Page("c.htm", "<title>C</title>"));
-    QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
-    Settle();
+    commands().openBrowser(writePage("c.htm", "<title>C</title>"));
+    QTRY_COMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    settle();
     main_->windows().activate(page);
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    settle();
     main_->windows().closeWindow(main_->windows().findBrowser(dir_.filePath("c.htm")));
     dialogs_.answerMessage(platform::MessageAnswer::No);
     main_->windows().closeWindow(page);
-    QTRY_COMPARE(ToolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    settle();
     // A file loaded: a fresh page with nothing to undo.
-    dialogs_.answerOpenFile(Page("d.htm", "<p>d</p>"));
+    dialogs_.answerOpenFile(writePage("d.htm", "<p>d</p>"));
     dialogs_.answerMessage(platform::MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
-    QTRY_COMPARE(ToolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
-    Settle();
+    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
+    settle();
   }
 
   void editCommandsReachTheActiveEditor() {
@@ -207,7 +207,7 @@ class CommandsTest : public QObject {
     editor.FindDialog()->hide();
 
     // With a browser active nothing happens and nothing is asked.
-    Commands().openBrowser(Page("e.htm", "<p>e</p>"));
+    commands().openBrowser(writePage("e.htm", "<p>e</p>"));
     for (const QString& item : kEditItems) main_->menuItem(item)->trigger();
     QCOMPARE(editor.TextBytes(), QByteArray("abcabc"));
   }
@@ -249,7 +249,7 @@ class CommandsTest : public QObject {
 
     // Nothing to search in a browser: the dialog goes away while it is active, and comes back
     // with the next page, the same one too.
-    Commands().openBrowser(Page("f.htm", "<p>f</p>"));
+    commands().openBrowser(writePage("f.htm", "<p>f</p>"));
     QVERIFY(!taken->isVisible());
     main_->windows().activate(second);
     QVERIFY(taken->isVisible());

@@ -21,7 +21,7 @@ namespace {
 
 // Runs once the modal dialog of the given type is up, inside its event loop.
 template <typename Dialog>
-void WhenShown(std::function<void(Dialog*)> act) {
+void whenShown(std::function<void(Dialog*)> act) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
@@ -79,7 +79,7 @@ class DialogsTest : public QObject {
     QString title, text;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons shownButtons;
-    WhenShown<QMessageBox>([&](QMessageBox* box) {
+    whenShown<QMessageBox>([&](QMessageBox* box) {
       title = box->windowTitle();
       text = box->text();
       shownIcon = box->icon();
@@ -114,7 +114,7 @@ class DialogsTest : public QObject {
     Qt::TextFormat format = Qt::AutoText;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString shown;
-    WhenShown<QMessageBox>([&](QMessageBox* box) {
+    whenShown<QMessageBox>([&](QMessageBox* box) {
       format = box->textFormat();
       auto* label = box->findChild<QLabel*>("qt_msgbox_label");
       if (label != nullptr) {
@@ -140,7 +140,7 @@ class DialogsTest : public QObject {
     QApplication::setActiveWindow(nullptr);
     QVERIFY(QApplication::activeWindow() == nullptr);
     QWidget* parent = nullptr;
-    WhenShown<QMessageBox>([&](QMessageBox* box) {
+    whenShown<QMessageBox>([&](QMessageBox* box) {
       parent = box->parentWidget();
       box->button(QMessageBox::Ok)->click();
     });
@@ -157,7 +157,7 @@ class DialogsTest : public QObject {
                               dir.filePath("first.htm"), QString()};
     request.options.confirmOverwrite = true;
     QString title;
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
       name->setText("index");
@@ -168,7 +168,7 @@ class DialogsTest : public QObject {
     QVERIFY(chosen);
     QCOMPARE(*chosen, dir.filePath("index.htm"));
 
-    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     request.kind = FileDialogKind::Open;
     request.options.fileMustExist = request.options.pathMustExist = true;
     QVERIFY(!dialogs.chooseFile(request));

@@ -28,17 +28,17 @@ using testing::shownEditor;
 namespace {
 
 // A colour as the component holds it: 0x00BBGGRR.
-long StyleFore(EditorComponent& e, long style) {
+long styleFore(EditorComponent& e, long style) {
   return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, style) & 0xFFFFFF;
 }
-long StyleBack(EditorComponent& e, long style) {
+long styleBack(EditorComponent& e, long style) {
   return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, style) & 0xFFFFFF;
 }
 // QScintilla hands Qt's weight to the editor negated.
-bool StyleBold(EditorComponent& e, long style) {
+bool styleBold(EditorComponent& e, long style) {
   return std::abs(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETWEIGHT, style)) > QFont::Normal;
 }
-bool StyleItalic(EditorComponent& e, long style) {
+bool styleItalic(EditorComponent& e, long style) {
   return e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, style) != 0;
 }
 
@@ -50,7 +50,7 @@ class EditorColoursTest : public QObject {
   testing::ScriptedDialogs dialogs_;
 
   // The sample's token at the marker "|" styled, with the marker removed.
-  static long StyleOfMarked(EditorComponent& editor, QString sample) {
+  static long styleOfMarked(EditorComponent& editor, QString sample) {
     const qsizetype at = sample.indexOf(QLatin1Char('|'));
     sample.remove(at, 1);
     setText(editor, sample);
@@ -115,11 +115,11 @@ class EditorColoursTest : public QObject {
     QFETCH(bool, italic);
     documents::EditorWindow window;
     EditorComponent& editor = window.editor();
-    const long style = StyleOfMarked(editor, sample);
-    QCOMPARE(QString::number(StyleFore(editor, style), 16), QString::number(fore, 16));
-    QCOMPARE(StyleBack(editor, style), 0xFFFFFFL);
-    QCOMPARE(StyleBold(editor, style), bold);
-    QCOMPARE(StyleItalic(editor, style), italic);
+    const long style = styleOfMarked(editor, sample);
+    QCOMPARE(QString::number(styleFore(editor, style), 16), QString::number(fore, 16));
+    QCOMPARE(styleBack(editor, style), 0xFFFFFFL);
+    QCOMPARE(styleBold(editor, style), bold);
+    QCOMPARE(styleItalic(editor, style), italic);
   }
 
   // Colouring after an edit stops where the lexer is back in step with the old colours; the
@@ -214,13 +214,13 @@ class EditorColoursTest : public QObject {
     documents::EditorWindow window;
     EditorComponent& e = window.editor();
     // Window background: the style of the space beyond the text.
-    QCOMPARE(StyleBack(e, QsciScintillaBase::STYLE_DEFAULT), 0xFFFFFFL);
+    QCOMPARE(styleBack(e, QsciScintillaBase::STYLE_DEFAULT), 0xFFFFFFL);
     // Line numbers are shown, near black on grey.
     QVERIFY(e.scintillaForTests().marginLineNumbers(documents::kLineNumberMargin));
     QVERIFY(e.scintillaForTests().marginWidth(documents::kLineNumberMargin) > 0);
-    QCOMPARE(StyleFore(e, QsciScintillaBase::STYLE_LINENUMBER), 0x0F0F0FL);
-    QCOMPARE(StyleBack(e, QsciScintillaBase::STYLE_LINENUMBER), 0x9F9F9FL);
-    QVERIFY(!StyleBold(e, QsciScintillaBase::STYLE_LINENUMBER));
+    QCOMPARE(styleFore(e, QsciScintillaBase::STYLE_LINENUMBER), 0x0F0F0FL);
+    QCOMPARE(styleBack(e, QsciScintillaBase::STYLE_LINENUMBER), 0x9F9F9FL);
+    QVERIFY(!styleBold(e, QsciScintillaBase::STYLE_LINENUMBER));
     // The left margin and the divider line are white.
     QCOMPARE(e.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETMARGINBACKN, documents::kLeftMargin) &
                  0xFFFFFF,
@@ -233,7 +233,7 @@ class EditorColoursTest : public QObject {
     QsciLexerHTML names;
     for (int style = 0; style < 128; ++style)
       if (!names.description(style).isEmpty() && style != QsciScintillaBase::STYLE_LINENUMBER)
-        QVERIFY2(StyleBack(e, style) == 0xFFFFFF, qPrintable(QString::number(style)));
+        QVERIFY2(styleBack(e, style) == 0xFFFFFF, qPrintable(QString::number(style)));
     // The font: a fixed-pitch face, normal weight, 15 pixels.
     const QFont font = e.scintillaForTests().lexer()->font(QsciLexerHTML::Default);
     QVERIFY(QFontInfo(font).fixedPitch());
@@ -247,15 +247,15 @@ class EditorColoursTest : public QObject {
     e.SetColour(documents::kColourCommentBackground, EditorComponent::kNoColour);
     e.SetColour(documents::kColourComment, EditorComponent::kNoColour);
     // No colour: the background shows the window background, the text is black.
-    QCOMPARE(StyleBack(e, QsciLexerHTML::HTMLComment), 0xFFEEDDL);
-    QCOMPARE(StyleFore(e, QsciLexerHTML::HTMLComment), 0x000000L);
+    QCOMPARE(styleBack(e, QsciLexerHTML::HTMLComment), 0xFFEEDDL);
+    QCOMPARE(styleFore(e, QsciLexerHTML::HTMLComment), 0x000000L);
     // And follows it when the window background changes later.
     e.SetColour(documents::kColourWindowBackground, 0x00112233);
-    QCOMPARE(StyleBack(e, QsciLexerHTML::HTMLComment), 0x112233L);
+    QCOMPARE(styleBack(e, QsciLexerHTML::HTMLComment), 0x112233L);
     // Style values other than normal, bold and italic change nothing.
     e.SetFontStyle(documents::kFontComment, EditorComponent::kStyleItalic);
     e.SetFontStyle(documents::kFontComment, 0xFFFFFF);
-    QVERIFY(StyleItalic(e, QsciLexerHTML::HTMLComment));
+    QVERIFY(styleItalic(e, QsciLexerHTML::HTMLComment));
     QCOMPARE(e.FontStyle(documents::kFontComment), EditorComponent::kStyleItalic);
     // Items out of range are ignored.
     e.SetColour(31, 0);

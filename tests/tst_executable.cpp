@@ -12,7 +12,7 @@
 
 namespace {
 
-qint64 WindowPid(Display* display, Window window) {
+qint64 windowPid(Display* display, Window window) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -27,30 +27,30 @@ qint64 WindowPid(Display* display, Window window) {
 }
 
 // The window of that process named exactly so, anywhere under parent.
-Window FindWindowNamed(Display* display, Window parent, const char* name, qint64 pid) {
+Window findWindowNamed(Display* display, Window parent, const char* name, qint64 pid) {
   char* windowName = nullptr;
   if (XFetchName(display, parent, &windowName) && windowName) {
     const bool same = qstrcmp(windowName, name) == 0;
     XFree(windowName);
-    if (same && WindowPid(display, parent) == pid) return parent;
+    if (same && windowPid(display, parent) == pid) return parent;
   }
   Window root = 0, up = 0, *children = nullptr;
   unsigned int count = 0;
   Window found = 0;
   if (XQueryTree(display, parent, &root, &up, &children, &count)) {
     for (unsigned int i = 0; i < count && !found; ++i)
-      found = FindWindowNamed(display, children[i], name, pid);
+      found = findWindowNamed(display, children[i], name, pid);
     if (children) XFree(children);
   }
   return found;
 }
 
-bool IsMapped(Display* display, Window window) {
+bool isMapped(Display* display, Window window) {
   XWindowAttributes attributes;
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-void AskToClose(Display* display, Window window) {
+void askToClose(Display* display, Window window) {
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -90,11 +90,11 @@ class ExecutableTest : public QObject {
     });
 
     Window main = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((main = FindWindowNamed(display, DefaultRootWindow(display),
+    QTRY_VERIFY_WITH_TIMEOUT((main = findWindowNamed(display, DefaultRootWindow(display),
                                                      "Tagwright 4.3", program.processId())) != 0 &&
-                                 IsMapped(display, main),
+                                 isMapped(display, main),
                              20000);
-    AskToClose(display, main);
+    askToClose(display, main);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

@@ -41,12 +41,12 @@ namespace {
 
 using testing::kApp;
 
-QByteArray SettingsBytes() {
+QByteArray settingsBytes() {
   QFile file(platform::IniSettingsStore::filePath(kApp));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList Filtered(const QStringList& log, const QString& prefix) {
+QStringList filtered(const QStringList& log, const QString& prefix) {
   QStringList out;
   for (const QString& line : log)
     if (line.startsWith(prefix)) out << line;
@@ -63,7 +63,7 @@ class MainWindowTest : public QObject {
   std::unique_ptr<testing::RecordingSettingsStore> store_;
 
   // Null, with a warning, when the window is not on screen in time: the caller QVERIFYs it.
-  [[nodiscard]] std::unique_ptr<app::MainWindow> NewMainWindow(bool show = true) {
+  [[nodiscard]] std::unique_ptr<app::MainWindow> newMainWindow(bool show = true) {
     store_ = std::make_unique<testing::RecordingSettingsStore>(disk_);
     auto window = std::make_unique<app::MainWindow>(*store_, dialogs_);
     if (show) {
@@ -80,7 +80,7 @@ class MainWindowTest : public QObject {
     disk_.saveSetting(kApp, section, key, value);
   }
 
-  void SavePlacement(const QString& top, const QString& left, const QString& height,
+  void savePlacement(const QString& top, const QString& left, const QString& height,
                      const QString& width) {
     save("Main", "Top", top);
     save("Main", "Left", left);
@@ -89,7 +89,7 @@ class MainWindowTest : public QObject {
   }
 
   // Closes the main window as the close box does; true when it went.
-  static bool CloseMain(app::MainWindow& window) { return window.close(); }
+  static bool closeMain(app::MainWindow& window) { return window.close(); }
 
  private slots:
   void init() {
@@ -100,7 +100,7 @@ class MainWindowTest : public QObject {
   void cleanup() { QVERIFY2(dialogs_.unexpected().isEmpty(), qPrintable(dialogs_.unexpected().join("; "))); }
 
   void firstRunUsesTheDefaults() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState", "get Main/Top", "get Main/Left",
@@ -123,7 +123,7 @@ class MainWindowTest : public QObject {
   void maximisedStateReadsNoPosition() {
     save("Main", "WindowState", "2");
     save("Main", "Top", "3000");
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QCOMPARE(store_->log, QStringList({"get View/Toolbar", "get View/Statusbar",
                                        "get Main/WindowState"}));
@@ -133,8 +133,8 @@ class MainWindowTest : public QObject {
 
   void minimisedStateRestoresPlacementWithoutMinimising() {
     save("Main", "WindowState", "1");
-    SavePlacement("1500", "3000", "4500", "6000");
-    auto window = NewMainWindow();
+    savePlacement("1500", "3000", "4500", "6000");
+    auto window = newMainWindow();
     QVERIFY(window);
     QVERIFY(!window->isMinimized());
     QVERIFY(!window->isMaximized());
@@ -161,8 +161,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, left);
     QFETCH(QString, height);
     QFETCH(QString, width);
-    SavePlacement(top, left, height, width);
-    auto window = NewMainWindow();
+    savePlacement(top, left, height, width);
+    auto window = newMainWindow();
     QVERIFY(window);
     const QRect screen = window->screen()->availableGeometry();
     QVERIFY2(screen.contains(window->frameGeometry()),
@@ -177,8 +177,8 @@ class MainWindowTest : public QObject {
     save("View", "Toolbar", "maybe");
     save("View", "Statusbar", "");
     save("Main", "WindowState", "max");
-    SavePlacement("top", "1,5", "1e999", "\x01\x02");
-    auto window = NewMainWindow();
+    savePlacement("top", "1,5", "1e999", "\x01\x02");
+    auto window = newMainWindow();
     QVERIFY(window);
     QVERIFY(window->toolbar()->isVisible());
     QVERIFY(window->mainStatusBar()->isVisible());
@@ -189,17 +189,17 @@ class MainWindowTest : public QObject {
 
   void hiddenBarsStayHiddenInTheNextRun() {
     {
-      auto window = NewMainWindow();
+      auto window = newMainWindow();
       QVERIFY(window);
       window->menuItem("mnuView_cmdTB")->trigger();
       window->menuItem("mnuView_cmdSB")->trigger();
       QVERIFY(!window->toolbar()->isVisible());
       QVERIFY(!window->mainStatusBar()->isVisible());
-      QVERIFY(CloseMain(*window));
+      QVERIFY(closeMain(*window));
     }
-    QVERIFY(SettingsBytes().contains("Toolbar=False"));
-    QVERIFY(SettingsBytes().contains("Statusbar=False"));
-    auto window = NewMainWindow();
+    QVERIFY(settingsBytes().contains("Toolbar=False"));
+    QVERIFY(settingsBytes().contains("Statusbar=False"));
+    auto window = newMainWindow();
     QVERIFY(window);
     QVERIFY(!window->toolbar()->isVisible());
     QVERIFY(!window->menuItem("mnuView_cmdTB")->isChecked());
@@ -208,7 +208,7 @@ class MainWindowTest : public QObject {
   }
 
   void viewItemsToggleCheckmarkAndVisibilitySeparately() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QAction* toolbarItem = window->menuItem("mnuView_cmdTB");
     toolbarItem->trigger();
@@ -232,7 +232,7 @@ class MainWindowTest : public QObject {
 
   void shutdownWritesTheSevenSettingsInOrder() {
     QFETCH(bool, maximise);
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     window->move(twipsToPixelsX(1500), twipsToPixelsY(900));
     window->resize(twipsToPixelsX(9000), twipsToPixelsY(6000));
@@ -257,8 +257,8 @@ class MainWindowTest : public QObject {
 
   void refusedChildStopsTheShutdownAndWritesNothing() {
     save("View", "Toolbar", "True");
-    const QByteArray before = SettingsBytes();
-    auto window = NewMainWindow();
+    const QByteArray before = settingsBytes();
+    auto window = newMainWindow();
     QVERIFY(window);
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Editor, "Web Page 2");
@@ -268,26 +268,26 @@ class MainWindowTest : public QObject {
     store_->log.clear();
     QSignalSpy shutDown(window.get(), &app::MainWindow::shutDown);
 
-    QVERIFY(!CloseMain(*window));
+    QVERIFY(!closeMain(*window));
     QVERIFY(window->isVisible());
     QCOMPARE(shutDown.count(), 0);
     QCOMPARE(window->windows().childWindows(),
              QList<platform::ChildWindow*>({second, third}));
     QCOMPARE(third->closeRequests, 0);
-    QVERIFY(Filtered(store_->log, "save").isEmpty());
-    QCOMPARE(SettingsBytes(), before);
+    QVERIFY(filtered(store_->log, "save").isEmpty());
+    QCOMPARE(settingsBytes(), before);
 
     // Once the child lets go, the shutdown runs to its end.
     second->refuseClose = false;
-    QVERIFY(CloseMain(*window));
+    QVERIFY(closeMain(*window));
     QCOMPARE(shutDown.count(), 1);
     QVERIFY(window->windows().childWindows().isEmpty());
-    QCOMPARE(Filtered(store_->log, "save").size(), 7);
+    QCOMPARE(filtered(store_->log, "save").size(), 7);
     QCOMPARE(store_->batches, 1);  // one write of the file, however large
   }
 
   void menuBarHasEveryItem() {
-    auto window = NewMainWindow(false);
+    auto window = newMainWindow(false);
     QVERIFY(window);
     struct Item {
       const char* name;
@@ -339,7 +339,7 @@ class MainWindowTest : public QObject {
   }
 
   void menuItemsShowTheirImages() {
-    auto window = NewMainWindow(false);
+    auto window = newMainWindow(false);
     QVERIFY(window);
     const QMap<QString, int> expected = {
         {"mnuFile_cmdNew", 1},  {"mnuFile_cmdOpen", 2},  {"mnuFile_cmdSave", 3},
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject {
   }
 
   void toolbarHasItsFourteenEntries() {
-    auto window = NewMainWindow(false);
+    auto window = newMainWindow(false);
     QVERIFY(window);
     const QStringList keys = {"New", "Open", "Save", "", "Print", "Preview", "Find",
                               "",    "Undo", "Redo", "", "Cut",   "Copy",    "Paste"};
@@ -392,7 +392,7 @@ class MainWindowTest : public QObject {
   void statusPanelOneFollowsTheWindowWidth() {
     QFETCH(int, widthTwips);
     QFETCH(int, panelTwips);
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     window->resize(twipsToPixelsX(widthTwips), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(widthTwips));
@@ -403,7 +403,7 @@ class MainWindowTest : public QObject {
 
   // What a screen reader reads of the main window's controls: names in the program's words.
   void screenReadersHearTheProgramsWords() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     auto name = [](QObject* object) {
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(object);
@@ -427,7 +427,7 @@ class MainWindowTest : public QObject {
   // A screen reader hears what each panel of the status bar is, and its state or value as the
   // description, also while an indicator is off and shows nothing.
   void screenReadersHearWhatEachStatusPanelIs() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     app::MainStatusBar* bar = window->mainStatusBar();
     auto read = [](QObject* object, QAccessible::Text text) {
@@ -455,7 +455,7 @@ class MainWindowTest : public QObject {
   // At the default size the panels together are wider than the window: the first gives way
   // and the time and the date show whole.
   void theClockShowsWholeAtTheDefaultSize() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     window->resize(twipsToPixelsX(7680), window->height());
     QTRY_COMPARE(window->frameGeometry().width(), twipsToPixelsX(7680));
@@ -472,7 +472,7 @@ class MainWindowTest : public QObject {
   }
 
   void insertKeyTogglesTheInsIndicator() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QLabel* ins = window->mainStatusBar()->panel(4);
     auto& keyboard = platform::KeyboardIndicators::instance();
@@ -493,7 +493,7 @@ class MainWindowTest : public QObject {
     if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X display");
     const QString xdotool = QStandardPaths::findExecutable("xdotool");
     if (xdotool.isEmpty()) QSKIP("xdotool is not installed");
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QLabel* caps = window->mainStatusBar()->panel(3);
     QLabel* scroll = window->mainStatusBar()->panel(2);
@@ -516,7 +516,7 @@ class MainWindowTest : public QObject {
   }
 
   void clockPanelsShowTimeAndDate() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QTRY_COMPARE(window->mainStatusBar()->panel(5)->text(), app::MainStatusBar::timeText());
     QTRY_COMPARE(window->mainStatusBar()->panel(6)->text(), app::MainStatusBar::dateText());
@@ -529,7 +529,7 @@ class MainWindowTest : public QObject {
   }
 
   void windowMenuListsTheChildWindows() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     auto* first = new TestChildWindow(platform::WindowKind::Editor, "Web Page 1");
     auto* second = new TestChildWindow(platform::WindowKind::Browser, "/tmp/R&D.htm");
@@ -560,7 +560,7 @@ class MainWindowTest : public QObject {
   }
 
   void windowMenuArrangesTheChildren() {
-    auto window = NewMainWindow();
+    auto window = newMainWindow();
     QVERIFY(window);
     QList<TestChildWindow*> children;
     for (int i = 1; i <= 3; ++i) {

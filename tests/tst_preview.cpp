@@ -58,21 +58,21 @@ class PreviewTest : public QObject {
 
   void showPreview() { main_->menuItem("mnuView_cmdIB")->trigger(); }
 
-  QList<BrowserWindow*> Browsers() {
+  QList<BrowserWindow*> browserWindows() {
     QList<BrowserWindow*> list;
     for (platform::ChildWindow* w : windows().childWindows())
       if (auto* b = dynamic_cast<BrowserWindow*>(w)) list << b;
     return list;
   }
 
-  QString Write(const QString& name, const QByteArray& bytes) {
+  QString writePage(const QString& name, const QByteArray& bytes) {
     if (!testing::writeFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
     return dir_->filePath(name);
   }
 
   // The page opened in code view, settled (within a tick of the load); null, with a warning,
   // when it is not. The caller QVERIFYs it.
-  [[nodiscard]] EditorWindow* OpenInEditor(const QString& path) {
+  [[nodiscard]] EditorWindow* openInEditor(const QString& path) {
     main_->commands().fileCommands().openInCodeView(path);
     auto* page = documents::asEditor(windows().activeChild());
     if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
@@ -86,7 +86,7 @@ class PreviewTest : public QObject {
     testing::clearIniSettings(kApp);
     dialogs_.reset();
     dir_ = std::make_unique<QTemporaryDir>();
-    start_ = Write("start.htm", "<title>Start here</title><p>start</p>");
+    start_ = writePage("start.htm", "<title>Start here</title><p>start</p>");
     settings_.saveSetting(kApp, "Browser", "StartAddress", start_);
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
   }
@@ -100,11 +100,11 @@ class PreviewTest : public QObject {
     // What holds the window from outside (a screen reader, automation) keeps holding it.
     const WId id = main_->winId();
     QWindow* const handle = main_->windowHandle();
-    EditorWindow* page = OpenInEditor(Write("first.htm", "<title>First</title><p>first</p>"));
+    EditorWindow* page = openInEditor(writePage("first.htm", "<title>First</title><p>first</p>"));
     QVERIFY(page);
     showPreview();
-    QCOMPARE(Browsers().size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("First"),
+    QCOMPARE(browserWindows().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(browserWindows().constFirst()->windowTitle(), QString("First"),
                               kLoadTimeoutMs);
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
     QCOMPARE(main_->windowHandle(), handle);
@@ -114,15 +114,15 @@ class PreviewTest : public QObject {
   void withoutAnEditorEachPreviewOpensABrowserOnTheStartAddress() {
     showPreview();
     showPreview();
-    QCOMPARE(Browsers().size(), 2);
-    for (BrowserWindow* b : Browsers()) QCOMPARE(b->identity(), start_);
-    BrowserWindow* active = Browsers().constLast();
+    QCOMPARE(browserWindows().size(), 2);
+    for (BrowserWindow* b : browserWindows()) QCOMPARE(b->identity(), start_);
+    BrowserWindow* active = browserWindows().constLast();
     QTRY_COMPARE_WITH_TIMEOUT(active->windowTitle(), QString("Start here"), kLoadTimeoutMs);
     QSignalSpy reloads(&active->webView(), &browser::BrowserComponent::LoadStarted);
     // With a browser active: one more, and the active one is left alone.
     showPreview();
-    QCOMPARE(Browsers().size(), 3);
-    QCOMPARE(windows().activeChild(), Browsers().constLast());
+    QCOMPARE(browserWindows().size(), 3);
+    QCOMPARE(windows().activeChild(), browserWindows().constLast());
     QTest::qWait(200);
     QCOMPARE(reloads.count(), 0);
     QVERIFY(dialogs_.asked().isEmpty());
@@ -133,20 +133,20 @@ class PreviewTest : public QObject {
     testing::clearIniSettings(kApp);
     QCOMPARE(browser::startAddress(settings_), QString("qrc:/pages/start.html"));
     showPreview();
-    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Tagwright Start"),
+    QTRY_COMPARE_WITH_TIMEOUT(browserWindows().constFirst()->windowTitle(), QString("Tagwright Start"),
                               kLoadTimeoutMs);
   }
 
   void aTitledPageIsSavedAndItsBrowserReusedAndReloaded() {
-    const QString path = Write("page.htm", "<title>One</title>");
-    EditorWindow* page = OpenInEditor(path);
+    const QString path = writePage("page.htm", "<title>One</title>");
+    EditorWindow* page = openInEditor(path);
     QVERIFY(page);
     page->editor().scintillaForTests().setCursorPosition(0, 10);
     QTest::keyClicks(page->editor().focusProxy(), " more");
     showPreview();
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more</title>"));
-    QCOMPARE(Browsers().size(), 1);
-    BrowserWindow* shown = Browsers().constFirst();
+    QCOMPARE(browserWindows().size(), 1);
+    BrowserWindow* shown = browserWindows().constFirst();
     QCOMPARE(shown->identity(), path);
     QCOMPARE(shown->addressBox()->count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more"), kLoadTimeoutMs);
@@ -155,19 +155,19 @@ class PreviewTest : public QObject {
     QTest::keyClicks(page->editor().focusProxy(), "!");
     showPreview();
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>One more!</title>"));
-    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(browserWindows().size(), 1);
     QCOMPARE(windows().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("One more!"), kLoadTimeoutMs);
     QVERIFY(dialogs_.asked().isEmpty());
   }
 
   void afterALinkWasFollowedThePreviewShowsThePageAgain() {
-    const QString path = Write("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
-    Write("about.htm", "<title>About</title>");
-    EditorWindow* page = OpenInEditor(path);
+    const QString path = writePage("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
+    writePage("about.htm", "<title>About</title>");
+    EditorWindow* page = openInEditor(path);
     QVERIFY(page);
     showPreview();
-    BrowserWindow* shown = Browsers().constFirst();
+    BrowserWindow* shown = browserWindows().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index"), kLoadTimeoutMs);
     shown->webView().viewForTests().page()->runJavaScript("document.getElementById('go').click()");
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("About"), kLoadTimeoutMs);
@@ -176,7 +176,7 @@ class PreviewTest : public QObject {
     page->editor().scintillaForTests().setCursorPosition(0, 12);
     QTest::keyClicks(page->editor().focusProxy(), " 2");
     showPreview();
-    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(browserWindows().size(), 1);
     QCOMPARE(windows().activeChild(), shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown->windowTitle(), QString("Index 2"), kLoadTimeoutMs);
     QCOMPARE(shown->identity(), path);
@@ -187,16 +187,16 @@ class PreviewTest : public QObject {
   }
 
   void aBrowserWhoseAddressWasEditedIsNotReused() {
-    const QString path = Write("edit.htm", "<title>E</title>");
-    EditorWindow* page = OpenInEditor(path);
+    const QString path = writePage("edit.htm", "<title>E</title>");
+    EditorWindow* page = openInEditor(path);
     QVERIFY(page);
     showPreview();
-    QCOMPARE(Browsers().size(), 1);
-    Browsers().constFirst()->addressBox()->setEditText(path + "?typed");
+    QCOMPARE(browserWindows().size(), 1);
+    browserWindows().constFirst()->addressBox()->setEditText(path + "?typed");
     windows().activate(page);
     showPreview();
-    QCOMPARE(Browsers().size(), 2);
-    QCOMPARE(Browsers().constLast()->identity(), path);
+    QCOMPARE(browserWindows().size(), 2);
+    QCOMPARE(browserWindows().constLast()->identity(), path);
   }
 
   void anUntitledPageMustBeSavedFirst() {
@@ -214,7 +214,7 @@ class PreviewTest : public QObject {
     QCOMPARE(dialogs_.asked()[1].buttons, platform::MessageButtons::OK);
     QCOMPARE(dialogs_.asked()[1].icon, platform::MessageIcon::None);
     QCOMPARE(dialogs_.asked()[1].caption, kApp);
-    QVERIFY(Browsers().isEmpty());
+    QVERIFY(browserWindows().isEmpty());
     QCOMPARE(page->windowTitle(), caption);
 
     // A Save As that fails for another reason stops too, after its own message.
@@ -226,7 +226,7 @@ class PreviewTest : public QObject {
     QCOMPARE(dialogs_.asked().size(), 3);
     QVERIFY(dialogs_.asked()[1].text.startsWith(QString::number(ENOENT) + ": "));
     QCOMPARE(dialogs_.asked()[2].text, QString("File must be saved first"));
-    QVERIFY(Browsers().isEmpty());
+    QVERIFY(browserWindows().isEmpty());
     QCOMPARE(page->windowTitle(), caption);
 
     // Saved: titled, and shown.
@@ -236,25 +236,25 @@ class PreviewTest : public QObject {
     showPreview();
     QCOMPARE(page->windowTitle(), path);
     QCOMPARE(testing::fileBytes(path), QByteArray("<title>New</title>"));
-    QCOMPARE(Browsers().size(), 1);
-    QCOMPARE(Browsers().constFirst()->identity(), path);
-    QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("New"),
+    QCOMPARE(browserWindows().size(), 1);
+    QCOMPARE(browserWindows().constFirst()->identity(), path);
+    QTRY_COMPARE_WITH_TIMEOUT(browserWindows().constFirst()->windowTitle(), QString("New"),
                               kLoadTimeoutMs);
   }
 
   // Nothing to save: the file is shown as it is, not written (it may be read-only, or watched
   // by another program that would see a change). Also when a browser shows it already.
   void anUnchangedPageIsShownWithoutWritingIt() {
-    const QString path = Write("same.htm", "<title>Same</title>");
+    const QString path = writePage("same.htm", "<title>Same</title>");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    EditorWindow* page = OpenInEditor(path);
+    EditorWindow* page = openInEditor(path);
     QVERIFY(page);
     const platform::FileStamp before = platform::stampOfFile(path);
     for (int round = 0; round < 2; ++round) {
       windows().activate(page);
       showPreview();
-      QCOMPARE(Browsers().size(), 1);
-      QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Same"),
+      QCOMPARE(browserWindows().size(), 1);
+      QTRY_COMPARE_WITH_TIMEOUT(browserWindows().constFirst()->windowTitle(), QString("Same"),
                                 kLoadTimeoutMs);
     }
     QCOMPARE(platform::stampOfFile(path), before);
@@ -272,15 +272,15 @@ class PreviewTest : public QObject {
   // A save that fails (here a full disk) is reported, and no browser shows the old file as if
   // it were the page: none opens, and one that shows the page is not reloaded.
   void aFailedSaveShowsNoPreview() {
-    const QString path = Write("full.htm", "<title>Full</title>" + QByteArray(4000, ' '));
-    EditorWindow* page = OpenInEditor(path);
+    const QString path = writePage("full.htm", "<title>Full</title>" + QByteArray(4000, ' '));
+    EditorWindow* page = openInEditor(path);
     QVERIFY(page);
     for (const bool shownBefore : {false, true}) {
       windows().activate(page);
       if (shownBefore) {
         // Saves the edit the full disk refused before.
         showPreview();
-        QTRY_COMPARE_WITH_TIMEOUT(Browsers().constFirst()->windowTitle(), QString("Full!"),
+        QTRY_COMPARE_WITH_TIMEOUT(browserWindows().constFirst()->windowTitle(), QString("Full!"),
                                   kLoadTimeoutMs);
         windows().activate(page);
       }
@@ -288,16 +288,16 @@ class PreviewTest : public QObject {
       QTest::keyClicks(page->editor().focusProxy(), "!");
       dialogs_.reset();
       dialogs_.answerMessage(MessageAnswer::OK);
-      const int browsers = int(Browsers().size());
+      const int browsers = int(browserWindows().size());
       std::optional<QSignalSpy> reloads;
-      if (shownBefore) reloads.emplace(&Browsers().constFirst()->webView(), &browser::BrowserComponent::LoadStarted);
+      if (shownBefore) reloads.emplace(&browserWindows().constFirst()->webView(), &browser::BrowserComponent::LoadStarted);
       {
         testing::FileSizeLimit full(1024);
         showPreview();
       }
       QCOMPARE(dialogs_.asked().size(), 1);
       QVERIFY(dialogs_.asked()[0].text.startsWith(QString::number(EFBIG) + ": "));
-      QCOMPARE(Browsers().size(), browsers);
+      QCOMPARE(browserWindows().size(), browsers);
       QCOMPARE(windows().activeChild(), page);
       QVERIFY(page->needSaved());
       if (reloads) {
@@ -309,11 +309,11 @@ class PreviewTest : public QObject {
 
   void theToolbarsPreviewButtonFollowsTheActiveWindow() {
     QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
-    const QString path = Write("t.htm", "<title>T</title>");
-    QVERIFY(OpenInEditor(path));
+    const QString path = writePage("t.htm", "<title>T</title>");
+    QVERIFY(openInEditor(path));
     QTRY_VERIFY(main_->toolbarButton(6)->isEnabled());
     main_->toolbarButton(6)->trigger();
-    QCOMPARE(Browsers().size(), 1);
+    QCOMPARE(browserWindows().size(), 1);
     QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
   }
 };

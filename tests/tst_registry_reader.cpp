@@ -68,7 +68,7 @@ class RecordingRegistry final : public Registry {
 class RegistryReaderTest : public QObject, private testing::RegistryReads {
   Q_OBJECT
 
-  void CheckFormatMessage(const QString& text) {
+  void checkFormatMessage(const QString& text) {
     QCOMPARE(dialogs_.asked().size(), 1);
     const testing::AskedQuestion& asked = dialogs_.asked().first();
     QCOMPARE(asked.kind, testing::AskedQuestion::Kind::Message);
@@ -156,7 +156,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     mod::SplitKeyPath(dialogs_, inOut, root);
     QCOMPARE(inOut, path);
     QCOMPARE(root, HKEY(0x1234));
-    CheckFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
+    checkFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
   }
 
   // Every row runs on the same keys exported both ways.
@@ -245,7 +245,7 @@ class RegistryReaderTest : public QObject, private testing::RegistryReads {
     if (message) dialogs_.answerMessage(MessageAnswer::OK);
     QCOMPARE(read(store, path, name), expected);
     if (message)
-      CheckFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
+      checkFormatMessage(QStringLiteral("Incorrect Format:\n\n") + path);
     else
       QVERIFY(dialogs_.asked().isEmpty());
     QCOMPARE(store.openKeyCount(), 0);

@@ -19,9 +19,9 @@ using testing::kCurrentVersion;
 
 namespace {
 
-QByteArray Regedit4(const QByteArray& body) { return "REGEDIT4\r\n\r\n" + body; }
+QByteArray regedit4(const QByteArray& body) { return "REGEDIT4\r\n\r\n" + body; }
 
-QByteArray OwnerSection(const QByteArray& values) {
+QByteArray ownerSection(const QByteArray& values) {
   return "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n" + values;
 }
 
@@ -51,8 +51,8 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
   Q_OBJECT
 
   // The value as the About dialog reads it from a store.
-  QString Owner(Registry& registry) { return read(registry, kCurrentVersion, "RegisteredOwner"); }
-  QString Organisation(Registry& registry) {
+  QString ownerOf(Registry& registry) { return read(registry, kCurrentVersion, "RegisteredOwner"); }
+  QString organisationOf(Registry& registry) {
     return read(registry, kCurrentVersion, "RegisteredOrganization");
   }
 
@@ -186,11 +186,11 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
   void filesInEitherFormatAndLineEnding_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("owner");
-    const QByteArray body = OwnerSection("\"RegisteredOwner\"=\"Zoë €uro\"\r\n");
+    const QByteArray body = ownerSection("\"RegisteredOwner\"=\"Zoë €uro\"\r\n");
     const QString zoe = QString::fromUtf8("Zoë €uro");
     QTest::newRow("REGEDIT4, windows-1252")
         << QByteArray("REGEDIT4\r\n\r\n" +
-                      OwnerSection("\"RegisteredOwner\"=\"Zo\xEB \x80uro\"\r\n"))
+                      ownerSection("\"RegisteredOwner\"=\"Zo\xEB \x80uro\"\r\n"))
         << zoe;
     QStringEncoder utf16(QStringConverter::Utf16LE);
     const QByteArray unicode =
@@ -207,30 +207,30 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
         << zoe;
     QTest::newRow("Unicode header typed as UTF-8")
         << QByteArray("Windows Registry Editor Version 5.00\n\n" +
-                      OwnerSection("\"RegisteredOwner\"=\"Zoë €uro\"\n").replace("\r\n", "\n"))
+                      ownerSection("\"RegisteredOwner\"=\"Zoë €uro\"\n").replace("\r\n", "\n"))
         << zoe;
     QTest::newRow("REGEDIT4 with LF only")
         << QByteArray("REGEDIT4\n" +
-                      OwnerSection("\"RegisteredOwner\"=\"plain\"\n").replace("\r\n", "\n"))
+                      ownerSection("\"RegisteredOwner\"=\"plain\"\n").replace("\r\n", "\n"))
         << "plain";
-    QTest::newRow("no header") << OwnerSection("\"RegisteredOwner\"=\"plain\"\r\n") << "Error";
+    QTest::newRow("no header") << ownerSection("\"RegisteredOwner\"=\"plain\"\r\n") << "Error";
     QTest::newRow("other header") << QByteArray("REGEDIT5\r\n" +
-                                                OwnerSection("\"RegisteredOwner\"=\"x\"\r\n"))
+                                                ownerSection("\"RegisteredOwner\"=\"x\"\r\n"))
                                   << "Error";
     QTest::newRow("binary garbage") << QByteArray("\x00\x01\x02\xFF\xFE\x00[\\\"=", 10) << "Error";
     QTest::newRow("empty file") << QByteArray() << "Error";
     QTest::newRow("value before any key")
-        << Regedit4("\"RegisteredOwner\"=\"nowhere\"\r\n" + OwnerSection("")) << "Error";
+        << regedit4("\"RegisteredOwner\"=\"nowhere\"\r\n" + ownerSection("")) << "Error";
     QTest::newRow("value after a bad section")
-        << Regedit4(OwnerSection("\"RegisteredOwner\"=\"kept\"\r\n") +
+        << regedit4(ownerSection("\"RegisteredOwner\"=\"kept\"\r\n") +
                     "[HKEY_LOCAL_MACHINE\\Software\r\n\"RegisteredOwner\"=\"not here\"\r\n")
         << "kept";
     QTest::newRow("later line wins")
-        << Regedit4(
-               OwnerSection("\"RegisteredOwner\"=\"first\"\r\n\"registeredowner\"=\"second\"\r\n"))
+        << regedit4(
+               ownerSection("\"RegisteredOwner\"=\"first\"\r\n\"registeredowner\"=\"second\"\r\n"))
         << "second";
     QTest::newRow("blanks around the equals sign")
-        << Regedit4(OwnerSection("  \"RegisteredOwner\" = \"spaced\"  \r\n")) << "spaced";
+        << regedit4(ownerSection("  \"RegisteredOwner\" = \"spaced\"  \r\n")) << "spaced";
   }
   void filesInEitherFormatAndLineEnding() {
     QFETCH(QByteArray, bytes);
@@ -239,7 +239,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     const QString path = dir.filePath("registry.reg");
     QVERIFY(testing::writeFileBytes(path, bytes));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
-    QCOMPARE(Owner(store), owner);
+    QCOMPARE(ownerOf(store), owner);
   }
 
   void userFileOverridesTheSystemFile() {
@@ -247,16 +247,16 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     const QString system = dir.filePath("system/Tagwright/registry.reg");
     const QString user = dir.filePath("user/Tagwright/registry.reg");
     QVERIFY(testing::writeFileBytes(system,
-                      Regedit4(OwnerSection("\"RegisteredOwner\"=\"Machine Owner\"\r\n"
+                      regedit4(ownerSection("\"RegisteredOwner\"=\"Machine Owner\"\r\n"
                                             "\"RegisteredOrganization\"=\"Machine Org\"\r\n"))));
-    QVERIFY(testing::writeFileBytes(user, Regedit4(OwnerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(user, regedit4(ownerSection("\"RegisteredOwner\"=\"Me\"\r\n"))));
     ScopedEnv dirs("XDG_CONFIG_DIRS", dir.filePath("system"));
     ScopedEnv home("XDG_CONFIG_HOME", dir.filePath("user"));
     QCOMPARE(RegistryStore::systemFiles(), QStringList{system});
     QCOMPARE(RegistryStore::userFile(), user);
     std::unique_ptr<RegistryStore> store = RegistryStore::standard();
-    QCOMPARE(Owner(*store), QString("Me"));
-    QCOMPARE(Organisation(*store), QString("Machine Org"));
+    QCOMPARE(ownerOf(*store), QString("Me"));
+    QCOMPARE(organisationOf(*store), QString("Machine Org"));
   }
 
   void systemFoldersInOrderOfImportance() {
@@ -277,21 +277,21 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     QVERIFY(!account.isEmpty());
 
     std::unique_ptr<RegistryStore> fresh = RegistryStore::standard();
-    QCOMPARE(Owner(*fresh), account);
-    QCOMPARE(Organisation(*fresh), QString(""));
+    QCOMPARE(ownerOf(*fresh), account);
+    QCOMPARE(organisationOf(*fresh), QString(""));
 
     // Once there is a file, it says what there is: what it leaves out is missing.
     const QString user = dir.filePath("user/Tagwright/registry.reg");
-    QVERIFY(testing::writeFileBytes(user, Regedit4(OwnerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
-    QCOMPARE(Owner(*fresh), QString("Error"));
-    QCOMPARE(Organisation(*fresh), QString("Acme"));
-    QVERIFY(testing::writeFileBytes(user, Regedit4("")));
-    QCOMPARE(Owner(*fresh), QString("Error"));
-    QCOMPARE(Organisation(*fresh), QString("Error"));
+    QVERIFY(testing::writeFileBytes(user, regedit4(ownerSection("\"RegisteredOrganization\"=\"Acme\"\r\n"))));
+    QCOMPARE(ownerOf(*fresh), QString("Error"));
+    QCOMPARE(organisationOf(*fresh), QString("Acme"));
+    QVERIFY(testing::writeFileBytes(user, regedit4("")));
+    QCOMPARE(ownerOf(*fresh), QString("Error"));
+    QCOMPARE(organisationOf(*fresh), QString("Error"));
     // And without one again, the account stands in.
     QVERIFY(QFile::remove(user));
-    QCOMPARE(Owner(*fresh), account);
-    QCOMPARE(Organisation(*fresh), QString(""));
+    QCOMPARE(ownerOf(*fresh), account);
+    QCOMPARE(organisationOf(*fresh), QString(""));
 
   }
 
@@ -314,18 +314,18 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
   void editedFileShowsInTheNextRead() {
     QTemporaryDir dir;
     const QString path = dir.filePath("registry.reg");
-    QVERIFY(testing::writeFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
+    QVERIFY(testing::writeFileBytes(path, regedit4(ownerSection("\"RegisteredOwner\"=\"before\"\r\n"))));
     RegistryStore store({path}, RegistryStore::AccountDefaults::No);
-    QCOMPARE(Owner(store), QString("before"));
-    QVERIFY(testing::writeFileBytes(path, Regedit4(OwnerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
-    QCOMPARE(Owner(store), QString("after, longer"));
+    QCOMPARE(ownerOf(store), QString("before"));
+    QVERIFY(testing::writeFileBytes(path, regedit4(ownerSection("\"RegisteredOwner\"=\"after, longer\"\r\n"))));
+    QCOMPARE(ownerOf(store), QString("after, longer"));
 
     // A key that goes while it is open reads as deleted.
     HKEY key = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion",
                                  0, KEY_READ, &key),
              ERROR_SUCCESS);
-    QVERIFY(testing::writeFileBytes(path, Regedit4("")));
+    QVERIFY(testing::writeFileBytes(path, regedit4("")));
     HKEY other = 0;
     QCOMPARE(store.RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, &other), ERROR_SUCCESS);
     unsigned char buffer[255];
@@ -336,7 +336,7 @@ class RegistryStoreTest : public QObject, private testing::RegistryReads {
     store.RegCloseKey(other);
 
     QVERIFY(QFile::remove(path));
-    QCOMPARE(Owner(store), QString("Error"));
+    QCOMPARE(ownerOf(store), QString("Error"));
   }
 };
 

@@ -18,16 +18,16 @@ using namespace tagwright;
 
 namespace {
 
-QString IniPath() { return platform::IniSettingsStore::filePath("Tagwright"); }
+QString iniPath() { return platform::IniSettingsStore::filePath("Tagwright"); }
 
-bool WriteIni(const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(IniPath()).absolutePath());
-  QFile file(IniPath());
+bool writeIni(const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(iniPath()).absolutePath());
+  QFile file(iniPath());
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray IniBytes() {
-  QFile file(IniPath());
+QByteArray iniBytes() {
+  QFile file(iniPath());
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -37,7 +37,7 @@ const QList<platform::Setting> kExitValues = {
     {"Main", "Left", "1200"},     {"Main", "Height", "6045"},    {"Main", "Width", "7680"},
     {"Main", "WindowState", "0"}};
 
-bool WrittenByTheStore(const QByteArray& line) {
+bool writtenByTheStore(const QByteArray& line) {
   const qsizetype eq = line.indexOf('=');
   for (const platform::Setting& setting : kExitValues)
     if (eq > 0 && line.left(eq).trimmed() == setting.key.toUtf8()) return true;
@@ -45,10 +45,10 @@ bool WrittenByTheStore(const QByteArray& line) {
 }
 
 // The lines of `before` the store did not write, each found in `after` in the same order.
-QString MissingLine(const QList<QByteArray>& before, const QList<QByteArray>& after) {
+QString missingLine(const QList<QByteArray>& before, const QList<QByteArray>& after) {
   qsizetype at = 0;
   for (const QByteArray& line : before) {
-    if (WrittenByTheStore(line)) continue;
+    if (writtenByTheStore(line)) continue;
     while (at < after.size() && after[at] != line) ++at;
     if (at == after.size()) return QString::fromLatin1(line.toHex(' '));
     ++at;
@@ -56,7 +56,7 @@ QString MissingLine(const QList<QByteArray>& before, const QList<QByteArray>& af
   return QString();
 }
 
-QByteArray Junk(int size, int seed) {
+QByteArray junk(int size, int seed) {
   QByteArray bytes(size, '\0');
   for (int i = 0; i < size; ++i) bytes[i] = char((i * 37 + seed * 11 + (i >> 3)) & 0xFF);
   return bytes;
@@ -155,14 +155,14 @@ class SettingsTest : public QObject {
         << QByteArray("\"\n[Browser]\nHomePage=file:///home/ann/index.htm\n[View]\nToolbar=True\n")
         << "file:///home/ann/index.htm" << false;
     QTest::newRow("4 KB of junk first")
-        << Junk(4096, 1) + "\n[Browser]\nHomePage=https://home.example/\n"
+        << junk(4096, 1) + "\n[Browser]\nHomePage=https://home.example/\n"
         << "https://home.example/" << false;
     QTest::newRow("unmatched quote in a value")
         << QByteArray("[Browser]\nSearchPage=\"https://search.example/?q=\n"
                       "HomePage=https://home.example/\n[Main]\nTop=105\nLeft=105\n")
         << "https://home.example/" << false;
     QTest::newRow("binary, NUL bytes included")
-        << Junk(1024, 2) + "\n[Browser]\nHomePage=/home/ann/a.htm\n" + Junk(1024, 3)
+        << junk(1024, 2) + "\n[Browser]\nHomePage=/home/ann/a.htm\n" + junk(1024, 3)
         << "/home/ann/a.htm" << false;
     QTest::newRow("comments, blanks, quotes and CRLF")
         << QByteArray("; my settings\r\n\r\n[Main]\r\n# keep this\r\nTop = 300\r\n\r\n"
@@ -184,13 +184,13 @@ class SettingsTest : public QObject {
     QFETCH(QByteArray, original);
     QFETCH(QString, homePage);
     QFETCH(bool, utf16);
-    QVERIFY(WriteIni(original));
+    QVERIFY(writeIni(original));
     {
       platform::IniSettingsStore store;
       QCOMPARE(store.getSetting("Tagwright", "Browser", "HomePage", "none"), homePage);
       store.saveSettings("Tagwright", kExitValues);
     }
-    const QByteArray after = IniBytes();
+    const QByteArray after = iniBytes();
     auto lines = [utf16](const QByteArray& bytes) {
       if (!utf16) return bytes.split('\n');
       QStringDecoder decode(QStringConverter::Utf16LE);
@@ -198,7 +198,7 @@ class SettingsTest : public QObject {
       for (const QString& line : QString(decode(bytes)).split('\n')) out << line.toUtf8();
       return out;
     };
-    const QString missing = MissingLine(lines(original), lines(after));
+    const QString missing = missingLine(lines(original), lines(after));
     QVERIFY2(missing.isEmpty(), qPrintable("line lost: " + missing));
     if (utf16) QVERIFY(after.startsWith("\xFF\xFE"));
 
@@ -208,17 +208,17 @@ class SettingsTest : public QObject {
       QCOMPARE(again.getSetting("Tagwright", setting.section, setting.key, "none"), setting.value);
     // A second save changes only its own lines: nothing grows.
     again.saveSettings("Tagwright", kExitValues);
-    QCOMPARE(IniBytes(), after);
+    QCOMPARE(iniBytes(), after);
   }
 
   void aFileThatCannotBeReadIsNotWrittenOver() {
     const QByteArray original = "[Browser]\nHomePage=/home/ann/index.htm\n";
-    QVERIFY(WriteIni(original));
+    QVERIFY(writeIni(original));
     // Open to the user the test runs as below, the file itself only to its owner.
-    const QString folder = QFileInfo(IniPath()).absolutePath();
+    const QString folder = QFileInfo(iniPath()).absolutePath();
     QVERIFY(::chmod(QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME")).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(IniPath()).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(iniPath()).constData(), 0600) == 0);
     {
       testing::AsNobody nobody;
       platform::IniSettingsStore store;
@@ -226,7 +226,7 @@ class SettingsTest : public QObject {
       store.saveSettings("Tagwright", kExitValues);
       store.saveSetting("Tagwright", "Main", "Top", "1");
     }
-    QCOMPARE(IniBytes(), original);
+    QCOMPARE(iniBytes(), original);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList("Tagwright.ini"));
   }
 
