@@ -132,13 +132,14 @@ class SettingsTest : public QObject {
   void valuesAreWrittenAsTheirTexts() {
     platform::IniSettingsStore inner;
     testing::RecordingSettingsStore store(inner);
-    namespace s = app::settings;
-    store.saveSettings("Tagwright", {s::boolSetting("View", "Statusbar", false),
-                                     s::boolSetting("View", "Toolbar", true),
-                                     s::numberSetting("Main", "Top", 105),
-                                     s::numberSetting("Main", "Width", 7680.0),
-                                     s::numberSetting("Main", "Left", 1574.5),
-                                     s::numberSetting("Main", "WindowState", 2)});
+    using app::settings::boolSetting;
+    using app::settings::numberSetting;
+    store.saveSettings("Tagwright", {boolSetting("View", "Statusbar", false),
+                                     boolSetting("View", "Toolbar", true),
+                                     numberSetting("Main", "Top", 105),
+                                     numberSetting("Main", "Width", 7680.0),
+                                     numberSetting("Main", "Left", 1574.5),
+                                     numberSetting("Main", "WindowState", 2)});
     QCOMPARE(store.log, QStringList({"save View/Statusbar=False", "save View/Toolbar=True",
                                      "save Main/Top=105", "save Main/Width=7680",
                                      "save Main/Left=1574.5", "save Main/WindowState=2"}));
