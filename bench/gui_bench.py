@@ -559,10 +559,14 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     executable, pages = sys.argv[1], sys.argv[2]
-    if os.environ.get("BENCH_ONLY") == "exit":
+    only = os.environ.get("BENCH_ONLY", "")
+    if only == "exit":
         # Only the exit row, e.g. to compare two builds.
         seconds, cpu = exit_with_large_settings(executable)
         row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file", seconds, cpu)
+        return
+    if only == "keys":
+        keys_and_idle(executable, pages)
         return
     home = tempfile.mkdtemp(prefix="tagwright-bench-")
     program = None
@@ -630,6 +634,38 @@ def main():
         seconds, cpu = exit_with_large_settings(executable)
         row(f"File > Exit with a {LARGE_SETTINGS_MB} MB settings file, until the process ended",
             seconds, cpu)
+    finally:
+        if program:
+            program.end()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+# The rows that an editor feature must not make slower: a key in the large pages and in the
+# 2 MB single line, and idle with those pages open.
+KEY_PAGES = MANY_LINES + ("single-line-2mb.htm",)
+
+
+def keys_and_idle(executable, pages):
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    program = None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        print("| measured | until the screen settled | CPU until idle | |")
+        print("|---|---|---|---|")
+        program = Program(executable, home)
+        program.menu("v", "s")
+        program.quiet()
+        for name in KEY_PAGES:
+            path = os.path.join(pages, name)
+            seconds, cpu = program.open_in_editor(path)
+            row(f"open {name}, to fully coloured", seconds, cpu)
+            if name in MANY_LINES:
+                keys_in_many_lines(program, path, name)
+            else:
+                keys_in_single_line(program, path, name, False)
+        program.menu("v", "s")
+        row(f"idle, {program.pages} pages open, status bar shown, default size",
+            note=f"{program.idle_percent():.2f} % of one core")
     finally:
         if program:
             program.end()
