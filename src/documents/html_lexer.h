@@ -5,8 +5,8 @@
 namespace tagwright::documents {
 
 // QScintilla's HTML lexer knows the elements and attributes of HTML 4 and the JavaScript of its
-// day; this one adds those of current HTML and JavaScript, so that <section>, <nav>, data-*
-// attributes, let and const are recognised.
+// day; this one adds those of current HTML (the element table in html_tags) and JavaScript, so
+// that <section>, <nav>, newer attributes, let and const are recognised.
 class HtmlLexer final : public QsciLexerHTML {
   Q_OBJECT
 
