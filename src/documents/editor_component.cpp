@@ -20,8 +20,11 @@
 
 #include "documents/background_styling.h"
 #include "documents/editor_dialogs.h"
+#include "documents/html_checker.h"
+#include "documents/html_completion.h"
 #include "documents/html_lexer.h"
 #include "documents/page_file.h"
+#include "documents/tag_highlight.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"
 
@@ -253,6 +256,11 @@ EditorComponent::EditorComponent(QWidget* parent)
 
   SetFormat(newPageFormat());
   updateLineNumberWidth();
+
+  // Help with the markup while typing: matching tags, names offered, problems marked.
+  new TagHighlight(text);
+  new HtmlCompletion(text);
+  new HtmlChecker(text);
 }
 
 EditorComponent::~EditorComponent() = default;
@@ -518,7 +526,10 @@ bool SourceEdit::event(QEvent* event) {
 
 void SourceEdit::keyPressEvent(QKeyEvent* event) {
   const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (newLine && (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+  // With a list of names open, Enter accepts the name.
+  const bool listOpen = SendScintilla(SCI_AUTOCACTIVE) != 0;
+  if (newLine && !listOpen &&
+      (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
     newLineKeepingIndent(event);
     return;
   }

@@ -180,7 +180,7 @@ constexpr const char* kGlobalAttributes =
     "aria-rowspan aria-selected aria-setsize aria-sort aria-valuemax aria-valuemin "
     "aria-valuenow aria-valuetext data-";
 
-QByteArrayList Words(const char* list) {
+QByteArrayList wordsOf(const char* list) {
   QByteArrayList words;
   for (const QByteArray& word : QByteArray(list).split(' '))
     if (!word.isEmpty()) words << word;
@@ -203,8 +203,8 @@ struct Table {
     });
     std::sort(names.begin(), names.end());
     QByteArrayList words = names;
-    for (const Row& row : kRows) words += Words(row.attributes);
-    words += Words(kGlobalAttributes);
+    for (const Row& row : kRows) words += wordsOf(row.attributes);
+    words += wordsOf(kGlobalAttributes);
     // The lexer knows names in lower case.
     for (QByteArray& word : words) word = word.toLower();
     words.removeAll("data-");
@@ -214,12 +214,12 @@ struct Table {
   }
 };
 
-const Table& TheTable() {
+const Table& theTable() {
   static const Table table;
   return table;
 }
 
-bool InList(const char* list, QByteArrayView word) {
+bool inList(const char* list, QByteArrayView word) {
   for (const char* at = list; *at;) {
     const char* end = at;
     while (*end && *end != ' ') ++end;
@@ -234,7 +234,7 @@ bool InList(const char* list, QByteArrayView word) {
 namespace html {
 
 const HtmlElement* element(QByteArrayView name) {
-  const std::vector<HtmlElement>& elements = TheTable().elements;
+  const std::vector<HtmlElement>& elements = theTable().elements;
   const auto found = std::lower_bound(
       elements.begin(), elements.end(), name, [](const HtmlElement& e, QByteArrayView n) {
         return QByteArrayView(e.name).compare(n, Qt::CaseInsensitive) < 0;
@@ -244,20 +244,20 @@ const HtmlElement* element(QByteArrayView name) {
   return &*found;
 }
 
-const QByteArrayList& elementNames() { return TheTable().names; }
+const QByteArrayList& elementNames() { return theTable().names; }
 
 QByteArrayList attributeNames(QByteArrayView name) {
-  QByteArrayList names = Words(kGlobalAttributes);
-  if (const HtmlElement* e = element(name)) names += Words(e->attributes);
+  QByteArrayList names = wordsOf(kGlobalAttributes);
+  if (const HtmlElement* e = element(name)) names += wordsOf(e->attributes);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
 }
 
-const QByteArray& keywordList() { return TheTable().keywords; }
+const QByteArray& keywordList() { return theTable().keywords; }
 
 bool closes(QByteArrayView startTag, const HtmlElement& open) {
-  return open.optionalEnd && InList(open.closedBy, startTag);
+  return open.optionalEnd && inList(open.closedBy, startTag);
 }
 
 }  // namespace html

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QsciScintilla;
+
+namespace tagwright::documents {
+
+// Offers names while the user types markup: after "</" the elements still open there,
+// innermost first (accepting one adds the '>'); after '<' and a letter the elements of HTML;
+// after a space and a letter in a start tag, the attributes that element takes. Enter or Tab
+// accepts; typing on filters the list, and a character that cannot be part of a name closes
+// it and goes in as typed. Nothing goes in that the user did not type or accept, and no list
+// opens in comments, scripts, styles, attribute values or text.
+class HtmlCompletion final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HtmlCompletion(QsciScintilla& editor);
+
+ private:
+  void charAdded(int ch);
+  void show(const QByteArrayList& names, int typed, bool closingTag);
+  void accepted(const char* text, int position);
+
+  QsciScintilla& editor_;
+  // The list shown offers end tag names.
+  bool closingTag_ = false;
+};
+
+}  // namespace tagwright::documents

@@ -1,0 +1,78 @@
+#include "documents/tag_highlight.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include "documents/html_structure.h"
+
+namespace tagwright::documents {
+namespace {
+
+using B = QsciScintillaBase;
+
+constexpr int kFillAlpha = 70;
+// Red, as 0xBBGGRR.
+constexpr long kUnmatchedColour = 0x0000E0;
+constexpr int kOutlineAlpha = 160;
+
+}  // namespace
+
+TagHighlight::TagHighlight(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
+  for (int indicator : {kMatchedIndicator, kUnmatchedIndicator}) {
+    editor_.SendScintilla(B::SCI_INDICSETSTYLE, indicator, long(B::INDIC_STRAIGHTBOX));
+    editor_.SendScintilla(B::SCI_INDICSETALPHA, indicator, long(kFillAlpha));
+    editor_.SendScintilla(B::SCI_INDICSETOUTLINEALPHA, indicator, long(kOutlineAlpha));
+    editor_.SendScintilla(B::SCI_INDICSETUNDER, indicator, 1L);
+  }
+  connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if (updated & (B::SC_UPDATE_CONTENT | B::SC_UPDATE_SELECTION)) update();
+  });
+}
+
+void TagHighlight::update() {
+  const long caret = long(editor_.SendScintilla(B::SCI_GETCURRENTPOS));
+  const bool selection =
+      editor_.SendScintilla(B::SCI_GETSELECTIONEMPTY) == 0 ||
+      editor_.SendScintilla(B::SCI_GETSELECTIONS) > 1;
+  const html_structure::TagMatch match =
+      selection ? html_structure::TagMatch{} : html_structure::match(editor_, caret);
+  if (marked_) {
+    // The text may have changed since they were marked: cleared over the whole text, which
+    // costs no more than the indicator's runs.
+    const long length = long(editor_.SendScintilla(B::SCI_GETLENGTH));
+    for (int indicator : {kMatchedIndicator, kUnmatchedIndicator}) {
+      editor_.SendScintilla(B::SCI_SETINDICATORCURRENT, indicator);
+      editor_.SendScintilla(B::SCI_INDICATORCLEARRANGE, 0L, length);
+    }
+    marked_ = false;
+  }
+  // The start tag up to its name; an end tag whole.
+  auto extent = [](const HtmlTag& tag) { return tag.closing ? tag.end : tag.nameEnd; };
+  switch (match.kind) {
+    case html_structure::TagMatch::None:
+      return;
+    case html_structure::TagMatch::Matched:
+      mark(kMatchedIndicator, match.tag.start, extent(match.tag));
+      mark(kMatchedIndicator, match.partner.start, extent(match.partner));
+      return;
+    case html_structure::TagMatch::Implicit:
+      mark(kMatchedIndicator, match.tag.start, extent(match.tag));
+      return;
+    case html_structure::TagMatch::Unmatched:
+      mark(kUnmatchedIndicator, match.tag.start, extent(match.tag));
+      return;
+  }
+}
+
+void TagHighlight::mark(int indicator, long from, long to) {
+  // Matching tags in the colour scheme's colour for matching brackets, as it is now.
+  const long colour =
+      indicator == kMatchedIndicator
+          ? long(editor_.SendScintilla(B::SCI_STYLEGETFORE, long(B::STYLE_BRACELIGHT)))
+          : kUnmatchedColour;
+  editor_.SendScintilla(B::SCI_INDICSETFORE, indicator, colour);
+  editor_.SendScintilla(B::SCI_SETINDICATORCURRENT, indicator);
+  editor_.SendScintilla(B::SCI_INDICATORFILLRANGE, from, to - from);
+  marked_ = true;
+}
+
+}  // namespace tagwright::documents

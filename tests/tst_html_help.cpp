@@ -1,0 +1,430 @@
+// The editor's help with HTML while typing: the tag that matches the one at the caret, the
+// names offered after "</", '<' and in start tags, and the problems of a page marked where
+// they are.
+#include <QSignalSpy>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
+#include <vector>
+
+#include "documents/editor_component.h"
+#include "documents/html_check.h"
+#include "documents/html_checker.h"
+#include "documents/tag_highlight.h"
+#include "support/editor_harness.h"
+#include "support/test_main.h"
+
+using namespace tagwright;
+using documents::EditorComponent;
+using documents::HtmlChecker;
+using documents::TagHighlight;
+using testing::shownEditor;
+
+namespace {
+
+using B = QsciScintillaBase;
+
+long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
+  return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
+}
+
+// The runs of an indicator in the text, as [start, end) pairs.
+QList<QPair<long, long>> runs(EditorComponent& editor, int indicator) {
+  QList<QPair<long, long>> runs;
+  const long length = send(editor, B::SCI_GETLENGTH);
+  for (long at = 0; at < length;) {
+    const long end = send(editor, B::SCI_INDICATOREND, indicator, at);
+    if (send(editor, B::SCI_INDICATORVALUEAT, indicator, at) != 0) runs << qMakePair(at, end);
+    if (end <= at) break;
+    at = end;
+  }
+  return runs;
+}
+
+// A text with the caret marked '|' (and the partner's '<' marked '^'): the text without the
+// marks, and where they were.
+struct Marked {
+  QByteArray text;
+  long caret = -1;
+  long partner = -1;
+};
+
+Marked unmark(QByteArray text) {
+  Marked marked;
+  marked.partner = text.indexOf('^');
+  if (marked.partner >= 0) text.remove(marked.partner, 1);
+  marked.caret = text.indexOf('|');
+  text.remove(marked.caret, 1);
+  if (marked.partner > marked.caret) --marked.partner;
+  marked.text = text;
+  return marked;
+}
+
+HtmlChecker& checkerOf(EditorComponent& editor) {
+  auto* checker = editor.findChild<HtmlChecker*>();
+  Q_ASSERT(checker);
+  return *checker;
+}
+
+}  // namespace
+
+class HtmlHelpTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // --- Matching tags ------------------------------------------------------------------------
+
+  void theTagAtTheCaretShowsItsPartner_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("kind");  // matched, implicit, unmatched or none
+    QTest::newRow("outer of nested same-name") << QByteArray("<di|v><div>a</div>^</div>")
+                                               << "matched";
+    QTest::newRow("inner of nested same-name") << QByteArray("<div><d|iv>a^</div></div>")
+                                               << "matched";
+    QTest::newRow("end tag to its start") << QByteArray("^<div><div>a</div></d|iv>")
+                                          << "matched";
+    QTest::newRow("caret just after the '<'") << QByteArray("<|section>a^</section>")
+                                              << "matched";
+    QTest::newRow("upper case") << QByteArray("<DI|V>x^</div>") << "matched";
+    QTest::newRow("void element") << QByteArray("<p>a<b|r>b</p>") << "none";
+    QTest::newRow("self-closed void") << QByteArray("<im|g src=x />") << "none";
+    QTest::newRow("li ended by the next li") << QByteArray("<ul><l|i>one<li>two</ul>")
+                                             << "implicit";
+    QTest::newRow("li with its end tag") << QByteArray("<ul><l|i>one^</li><li>two</ul>")
+                                         << "matched";
+    QTest::newRow("li ended by its list") << QByteArray("<ul><li>one<li>t|wo</ul>") << "none";
+    QTest::newRow("li ended by its list's end") << QByteArray("<ul><li>one<l|i>two</ul>")
+                                                << "implicit";
+    QTest::newRow("nested list keeps the item") << QByteArray(
+        "<ul><l|i>a<ul><li>b</ul>^</li></ul>") << "matched";
+    QTest::newRow("p ended by a div") << QByteArray("<p|>text<div>x</div>") << "implicit";
+    QTest::newRow("end of a p that a div ended") << QByteArray("<p>a<div>b</div></|p>")
+                                                 << "unmatched";
+    QTest::newRow("td ended by the next td") << QByteArray("<table><tr><t|d>1<td>2</table>")
+                                             << "implicit";
+    QTest::newRow("tags in a comment are not tags")
+        << QByteArray("<d|iv><!-- </div> -->a^</div>") << "matched";
+    QTest::newRow("caret in a comment") << QByteArray("<!-- <d|iv> --><div></div>") << "none";
+    QTest::newRow("tags in a script are not tags")
+        << QByteArray("<d|iv><script>if (a </div> b) {}</script>^</div>") << "matched";
+    QTest::newRow("script to its end") << QByteArray("<scr|ipt>var a = \"<b>\";^</script>")
+                                       << "matched";
+    QTest::newRow("caret in a script") << QByteArray("<script>x = '<d|iv>';</script>")
+                                       << "none";
+    QTest::newRow("tags in a style are not tags")
+        << QByteArray("<d|iv><style>a::after { content: \"</div>\" }</style>^</div>")
+        << "matched";
+    QTest::newRow("tags in a value are not tags")
+        << QByteArray("<d|iv title=\"</div>\">x^</div>") << "matched";
+    QTest::newRow("unclosed in its parent") << QByteArray("<div><sp|an>a</div>") << "unmatched";
+    QTest::newRow("unclosed at the end") << QByteArray("<d|iv>a") << "unmatched";
+    QTest::newRow("stray end tag") << QByteArray("<p>a</p></d|iv>") << "unmatched";
+    QTest::newRow("caret in text") << QByteArray("<div>a|b</div>") << "none";
+    QTest::newRow("caret in an attribute") << QByteArray("<div cl|ass=a></div>") << "none";
+  }
+
+  void theTagAtTheCaretShowsItsPartner() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, kind);
+    const Marked marked = unmark(text);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(marked.text);
+    editor->ColourToEnd();
+    send(*editor, B::SCI_GOTOPOS, marked.caret);
+    // The highlight follows the caret when the editor updates its view.
+    QTest::qWait(0);
+    auto* highlight = editor->findChild<TagHighlight*>();
+    QVERIFY(highlight);
+    highlight->update();
+    const auto matched = runs(*editor, TagHighlight::kMatchedIndicator);
+    const auto unmatched = runs(*editor, TagHighlight::kUnmatchedIndicator);
+    // The tag the caret is in starts at the '<' before it.
+    const long tag = marked.text.lastIndexOf('<', marked.caret - 1);
+    if (kind == "none") {
+      QCOMPARE(matched.size(), 0);
+      QCOMPARE(unmatched.size(), 0);
+    } else if (kind == "matched") {
+      QCOMPARE(matched.size(), 2);
+      QCOMPARE(unmatched.size(), 0);
+      QList<long> starts{matched[0].first, matched[1].first};
+      QVERIFY2(starts.contains(tag), qPrintable(QString::number(starts[0])));
+      QVERIFY2(starts.contains(marked.partner),
+               qPrintable(QStringLiteral("%1 %2").arg(starts[0]).arg(starts[1])));
+    } else if (kind == "implicit") {
+      QCOMPARE(matched.size(), 1);
+      QCOMPARE(matched[0].first, tag);
+      QCOMPARE(unmatched.size(), 0);
+    } else {
+      QCOMPARE(matched.size(), 0);
+      QCOMPARE(unmatched.size(), 1);
+      QCOMPARE(unmatched[0].first, tag);
+    }
+  }
+
+  void theHighlightFollowsTheCaretAndTypingLeavesNoneBehind() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes("<div>a</div> text");
+    send(*editor, B::SCI_GOTOPOS, 2);
+    QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
+    send(*editor, B::SCI_GOTOPOS, 14);
+    QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
+    QCOMPARE(editor->TextBytes(), QByteArray("<div>a</div> text"));
+  }
+
+  // A partner further than the bound is not looked for: the search stops there.
+  void aPartnerPastTheBoundIsNotHighlighted() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    const QByteArray filler = QByteArray("<p>filler text</p>\n").repeated(40000);  // 760 KB
+    editor->SetTextBytes("<div>" + filler + "</div>");
+    editor->ColourToEnd();
+    send(*editor, B::SCI_GOTOPOS, 2);
+    auto* highlight = editor->findChild<TagHighlight*>();
+    highlight->update();
+    QCOMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
+    QCOMPARE(runs(*editor, TagHighlight::kUnmatchedIndicator).size(), 0);
+  }
+
+  // --- Names offered ------------------------------------------------------------------------
+
+  void endTagOffersTheInnermostOpenElement_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("offered");
+    QTest::newRow("innermost") << QByteArray("<div><p>a <em>b") << QByteArray("em");
+    QTest::newRow("after closed ones") << QByteArray("<div><p>a <em>b</em>") << QByteArray("p");
+    QTest::newRow("void elements are never open") << QByteArray("<div>a<br><img src=x>")
+                                                   << QByteArray("div");
+    QTest::newRow("a p that a div ended") << QByteArray("<section><p>a<div>b</div>")
+                                          << QByteArray("section");
+    QTest::newRow("the end of a script") << QByteArray("<body><script>var a = 1;")
+                                         << QByteArray("script");
+  }
+
+  void endTagOffersTheInnermostOpenElement() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, offered);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(before);
+    send(*editor, B::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
+    QTRY_VERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QByteArray current(256, '\0');
+    send(*editor, B::SCI_AUTOCGETCURRENTTEXT, 0,
+         reinterpret_cast<long>(current.data()));
+    QCOMPARE(QByteArray(current.constData()), offered);
+    // Enter takes it, with the '>', as one step to undo.
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+    QCOMPARE(editor->TextBytes(), before + "</" + offered + ">");
+    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+    editor->Undo();
+    QCOMPARE(editor->TextBytes(), before + "</");
+  }
+
+  void typingOnGivesExactlyWhatWasTyped_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("end tag typed whole") << QByteArray("<div>a") << "</div>";
+    QTest::newRow("end tag of another name") << QByteArray("<div>a") << "</span>";
+    QTest::newRow("start tag and attribute") << QByteArray("") << "<a href=\"x\">";
+    QTest::newRow("attribute of its own") << QByteArray("") << "<div my-thing=1 c>";
+    QTest::newRow("upper case") << QByteArray("<P>a") << "</P>";
+  }
+
+  void typingOnGivesExactlyWhatWasTyped() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(before);
+    send(*editor, B::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), typed);
+    QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
+    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+  }
+
+  void namesAreOfferedOnlyInMarkup_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("offered");  // the name the list shows first; "" for no list
+    QTest::newRow("element") << QByteArray("<body>") << "<se" << QByteArray("search");
+    QTest::newRow("element at the start") << QByteArray("") << "<h" << QByteArray("h1");
+    QTest::newRow("attribute of the element") << QByteArray("<body>") << "<a hr"
+                                              << QByteArray("href");
+    QTest::newRow("global attribute") << QByteArray("<body>") << "<div cl"
+                                      << QByteArray("class");
+    QTest::newRow("aria attribute") << QByteArray("") << "<nav aria-l"
+                                    << QByteArray("aria-label");
+    QTest::newRow("data attribute") << QByteArray("") << "<nav da" << QByteArray("data-");
+    QTest::newRow("attribute after a value") << QByteArray("") << "<img src=\"x\" al"
+                                             << QByteArray("alt");
+    QTest::newRow("not in text") << QByteArray("<p>") << "some words" << QByteArray();
+    QTest::newRow("not in a comment") << QByteArray("<!-- ") << "<d" << QByteArray();
+    QTest::newRow("not in a script") << QByteArray("<script>if (a ") << "<b" << QByteArray();
+    QTest::newRow("not in a style") << QByteArray("<style>a ") << "<b" << QByteArray();
+    QTest::newRow("not in a value") << QByteArray("<a title=\"x ") << "<b" << QByteArray();
+    QTest::newRow("no attributes in a value") << QByteArray("<a title=\"x") << " y"
+                                              << QByteArray();
+    QTest::newRow("no attributes in an end tag") << QByteArray("<a></a ") << "x"
+                                                 << QByteArray();
+  }
+
+  void namesAreOfferedOnlyInMarkup() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, offered);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(before);
+    send(*editor, B::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), typed);
+    QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
+    if (offered.isEmpty()) {
+      QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+      return;
+    }
+    QVERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QByteArray current(256, '\0');
+    send(*editor, B::SCI_AUTOCGETCURRENTTEXT, 0, reinterpret_cast<long>(current.data()));
+    QCOMPARE(QByteArray(current.constData()), offered);
+    // Tab takes the name, and only the name.
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Tab);
+    const QByteArray typedBytes = typed.toUtf8();
+    const qsizetype wordStart = std::max(typedBytes.lastIndexOf('<'), typedBytes.lastIndexOf(' '));
+    QCOMPARE(editor->TextBytes(), before + typedBytes.left(wordStart + 1) + offered);
+  }
+
+  // --- Problems -----------------------------------------------------------------------------
+
+  void eachProblemIsFoundWhereItIs_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("marked");  // the text under the squiggle
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");  // part of it
+    QTest::newRow("unclosed element") << QByteArray("<div>\n<p>x</p>\n")
+                                      << QByteArray("<div") << 5 << 1 << "missing </div>";
+    QTest::newRow("unclosed inside another")
+        << QByteArray("<div><span>x</div>\n<p>next</p>\n") << QByteArray("<span") << 5 << 6
+        << "missing </span>";
+    QTest::newRow("misnested") << QByteArray("<p><b>bold <i>both</b> italic</i></p>\n")
+                               << QByteArray("<i") << 5 << 12 << "<i> is not closed";
+    QTest::newRow("stray end tag") << QByteArray("<p>x</p></section>\n")
+                                   << QByteArray("</section>") << 5 << 9 << "</section>";
+    QTest::newRow("unknown element") << QByteArray("<p><foo>x</foo></p>\n")
+                                     << QByteArray("<foo") << 5 << 4 << "<foo>";
+    QTest::newRow("id given twice") << QByteArray("<p id=\"x\">a</p>\n<p id=\"x\">b</p>\n")
+                                    << QByteArray("id=\"x\"") << 6 << 1 << "\"x\"";
+    QTest::newRow("attribute given twice") << QByteArray("<p class=a title=t class=b>a</p>\n")
+                                           << QByteArray("class") << 5 << 1 << "\"class\"";
+    QTest::newRow("ampersand starting no reference")
+        << QByteArray("<p>Fish &chips</p>\n") << QByteArray("&chips") << 5 << 9 << "&chips";
+    QTest::newRow("less-than in text") << QByteArray("<p>1 < 2</p>\n") << QByteArray("<")
+                                       << 5 << 6 << "&lt;";
+    QTest::newRow("after a tab") << QByteArray("\t<p>a &b c</p>\n") << QByteArray("&b") << 5
+                                 << 14 << "&b";
+    QTest::newRow("after characters of many bytes")
+        << QByteArray("<p>caf\xC3\xA9 \xE2\x82\xAC &b</p>\n") << QByteArray("&b") << 5 << 11
+        << "&b";
+  }
+
+  void eachProblemIsFoundWhereItIs() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, marked);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, message);
+    const QByteArray page =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>T</title></head>\n<body>\n" + body +
+        "</body>\n</html>\n";
+    const auto problems = documents::html::check(page);
+    QString all;
+    for (const auto& p : problems)
+      all += QStringLiteral("%1:%2 %3 [%4]\n").arg(p.line).arg(p.column).arg(p.message,
+                                                                         page.mid(p.start, p.end - p.start));
+    QVERIFY2(problems.size() == 1, qPrintable(all));
+    const documents::HtmlProblem& problem = problems.front();
+    QCOMPARE(page.mid(problem.start, problem.end - problem.start), marked);
+    QCOMPARE(problem.line, line);
+    QCOMPARE(problem.column, column);
+    QVERIFY2(problem.message.contains(message), qPrintable(problem.message));
+  }
+
+  void aValidPageHasNoProblems() {
+    const QByteArray page =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>Valid</title>\n<style>p > a { color: red }</style>\n</head>\n<body>\n"
+        "<header><nav aria-label=\"main\"><ul><li><a href=\"a.htm\">A</a><li>B</ul></nav>"
+        "</header>\n<main>\n<p>An end tag left out\n<p>Fish & chips, 1 &lt; 2, &copy; &#169;\n"
+        "<p></p>\n<table><tr><td>1<td>2<tr><td>3<td>4</table>\n"
+        "<dl><dt>term<dd>definition</dl>\n<select><option>a<option selected>b</select>\n"
+        "<img src=\"a.png\" alt=\"a\"><br><input type=\"date\" required>\n"
+        "<my-widget data-x=\"1\">custom</my-widget>\n"
+        "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/></svg>\n"
+        "<script>if (a < b && c) document.write(\"<p>\");</script>\n"
+        "<!-- <div> in a comment -->\n<template><section>t</section></template>\n"
+        "</main>\n</body>\n</html>\n";
+    const auto problems = documents::html::check(page);
+    QString all;
+    for (const auto& p : problems)
+      all += QStringLiteral("%1:%2 %3\n").arg(p.line).arg(p.column).arg(p.message);
+    QVERIFY2(problems.empty(), qPrintable(all));
+  }
+
+  void problemsAreMarkedInTheEditorAndGoWhenFixed() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
+                            "<p>x</p></section>\n</body></html>\n";
+    editor->SetTextBytes(page);
+    QTRY_COMPARE(checker.marks().size(), size_t(1));
+    const HtmlChecker::Mark mark = checker.marks().front();
+    QCOMPARE(page.mid(mark.start, mark.end - mark.start), QByteArray("</section>"));
+    QCOMPARE(checker.messageAt(mark.start + 2), mark.message);
+    QVERIFY(checker.messageAt(0).isEmpty());
+    // The text is as it was, and what is saved is the text.
+    QCOMPARE(editor->TextBytes(), page);
+    // Fixed by hand: the mark goes a moment later.
+    send(*editor, B::SCI_SETSEL, mark.start, mark.end);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Delete);
+    QTRY_COMPARE(checker.marks().size(), size_t(0));
+  }
+
+  void aResultForAnOlderTextIsNeverShown() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    std::vector<size_t> shown;
+    connect(&checker, &HtmlChecker::marked, this, [&] { shown.push_back(checker.marks().size()); });
+    QSignalSpy started(&checker, &HtmlChecker::checkStarted);
+    editor->SetTextBytes("<p>x</p></section><p>&b</p>");
+    QVERIFY(started.wait());
+    // Changed while the check of the old text runs: its result must not be shown.
+    editor->SetTextBytes("<p>x</p>");
+    QTRY_VERIFY(!shown.empty());
+    QCOMPARE(shown, std::vector<size_t>{0});
+    QCOMPARE(started.size(), 2);
+  }
+
+  void aLargePageIsNotChecked() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    QSignalSpy started(&checker, &HtmlChecker::checkStarted);
+    editor->SetTextBytes("<p>a</section>");
+    QTRY_COMPARE(checker.marks().size(), size_t(1));
+    QByteArray large = QByteArray("<p>a</p>\n").repeated(HtmlChecker::kLargestPage / 9 + 1);
+    editor->SetTextBytes(large);
+    // The old marks go at once, and no check starts.
+    QTRY_COMPARE(checker.marks().size(), size_t(0));
+    QTest::qWait(HtmlChecker::kDelayMs * 2);
+    QCOMPARE(started.size(), 1);
+  }
+};
+
+TAGWRIGHT_TEST_MAIN(HtmlHelpTest)
+#include "tst_html_help.moc"
