@@ -568,6 +568,9 @@ def main():
     if only == "keys":
         keys_and_idle(executable, pages)
         return
+    if only == "check":
+        problems_marked(executable, pages)
+        return
     home = tempfile.mkdtemp(prefix="tagwright-bench-")
     program = None
     # A bench that is stopped still ends the program it started.
@@ -666,6 +669,80 @@ def keys_and_idle(executable, pages):
         program.menu("v", "s")
         row(f"idle, {program.pages} pages open, status bar shown, default size",
             note=f"{program.idle_percent():.2f} % of one core")
+    finally:
+        if program:
+            program.end()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def red_pixels(window):
+    """How many of the window's pixels are the red of a problem's squiggle."""
+    count = 0
+    for line in pixels(window):
+        # 32 bits a pixel: blue, green, red, unused.
+        for i in range(0, len(line) - 3, 4):
+            if line[i + 2] > 180 and line[i + 1] < 60 and line[i] < 60:
+                count += 1
+    return count
+
+
+def thread_cpu_ns(pid, name):
+    """CPU time of the process's threads of that name."""
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                if f.read().strip() != name:
+                    continue
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def problems_marked(executable, pages):
+    """A key that makes a mistake in the 100 KB and 5 MB pages: how long until its squiggle is
+    on screen, the CPU until idle, and the check's own part of it (its thread's CPU)."""
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    program = None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        print("| measured | until the squiggle is shown | CPU until idle | |")
+        print("|---|---|---|---|")
+        program = Program(executable, home)
+        program.menu("v", "s")
+        program.quiet()
+        for name in ("large-100kb.htm", "large-5mb.htm"):
+            path = os.path.join(pages, name)
+            program.open_in_editor(path)
+            # The first check of the page, after it opened, is done before the key.
+            time.sleep(3)
+            program.quiet()
+            with open(path, "rb") as f:
+                lines = f.read().count(b"\n")
+            program.go_to_line(lines // 2)
+            # The next </b> selected: a letter typed over it leaves its <b> unclosed.
+            program.find("</b>")
+            program.quiet()
+            red = red_pixels(program.window)
+            check_cpu = thread_cpu_ns(program.pid, "html check")
+            cpu = program.tree.cpu_ns()
+            started = time.monotonic_ns()
+            key("x")
+            deadline = time.monotonic() + 60
+            shown = None
+            while time.monotonic() < deadline:
+                if red_pixels(program.window) > red:
+                    shown = time.monotonic_ns()
+                    break
+                time.sleep(0.002)
+            program.quiet()
+            used = (program.tree.cpu_ns() - cpu) / 1e6
+            check_ms = (thread_cpu_ns(program.pid, "html check") - check_cpu) / 1e6
+            row(f"a key that unbalances a tag in {name}, to its squiggle",
+                None if shown is None else (shown - started) / 1e9, used,
+                f"the check's own CPU {check_ms:.1f} ms" if shown else "no squiggle in 60 s")
     finally:
         if program:
             program.end()

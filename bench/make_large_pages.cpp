@@ -1,4 +1,5 @@
-// Writes the large test pages into a folder: large-5mb.htm and large-20mb.htm (many lines),
+// Writes the large test pages into a folder: large-100kb.htm, large-5mb.htm and large-20mb.htm
+// (many lines),
 // single-line-2mb.htm and single-line-10mb.htm (markup minified onto one line) and
 // single-line-prose-2mb.htm (one line of mostly prose between short tags).
 //   make_large_pages <folder>
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     const char* name;
     QByteArray bytes;
   } pages[] = {
+      {"large-100kb.htm", tagwright::bench::LargePage(100 * 1024)},
       {"large-5mb.htm", tagwright::bench::LargePage(5 * 1024 * 1024)},
       {"large-20mb.htm", tagwright::bench::LargePage(tagwright::bench::kLargePageBytes)},
       {"single-line-2mb.htm",
