@@ -20,6 +20,7 @@
 
 #include "browser/browser_settings.h"
 #include "browser/info_bar.h"
+#include "browser/live_reload.h"
 #include "browser/local_pages.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
@@ -167,7 +168,12 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
 
   QWebEnginePage* view = page_;
-  serveLocalPages(view);
+  liveReload_ = new LiveReload(*this, *page_);
+  // The page may outlive the component (a question of its script still waits).
+  serveLocalPages(view, [reload = QPointer<LiveReload>(liveReload_)](const QString& document,
+                                                                    const QString& file) {
+    if (reload) reload->fileLoaded(document, file);
+  });
   connect(view, &QWebEnginePage::loadStarted, this, &BrowserComponent::onLoadStarted);
   connect(view, &QWebEnginePage::loadFinished, this, &BrowserComponent::onLoadFinished);
   connect(view, &QWebEnginePage::renderProcessTerminated, this,
@@ -247,6 +253,13 @@ bool BrowserComponent::Refresh() {
   if (view_->url().isEmpty()) return false;
   requested();
   view_->reload();
+  return true;
+}
+
+bool BrowserComponent::reloadBypassingCache() {
+  if (!stopped_.isEmpty() || view_->url().isEmpty()) return false;
+  requested();
+  view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
   return true;
 }
 

@@ -18,6 +18,7 @@ class SettingsStore;
 namespace tagwright::browser {
 
 class InfoBar;
+class LiveReload;
 
 // What an address text means: a full local path is that file; anything else is read as a
 // browser's address bar reads what the user types ("example.com" is a web site). An invalid
@@ -59,6 +60,9 @@ class BrowserComponent final : public QWidget {
   bool GoSearch();
   void Stop();
   bool Refresh();
+  // Reloads the page and everything it uses from where it came, past the engine's cache (which
+  // would keep a style sheet as it was); false without a page.
+  bool reloadBypassingCache();
 
   // True when the current page is the one at the address (a fragment within it aside).
   bool Shows(const QString& address) const;
@@ -126,6 +130,7 @@ class BrowserComponent final : public QWidget {
   QUrl stopped_;
   Page* page_;
   InfoBar* infoBar_;
+  LiveReload* liveReload_;
   QTimer unresponsive_;
   int probe_ = 0;
   // Gone with the component, before its page: what the page calls back on finds it so.

@@ -21,6 +21,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <utility>
+
 namespace tagwright::browser {
 namespace {
 
@@ -154,8 +156,12 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
  public:
   // One for each page; what they issue is shared by all, as a page's loads may be followed
   // in another (a window it opened).
-  LocalPageGuard(QWebEnginePage* page, LocalMediaServer& media, QSet<QString>& issued)
-      : QWebEngineUrlRequestInterceptor(page), media_(media), issued_(issued) {}
+  LocalPageGuard(QWebEnginePage* page, LocalMediaServer& media, QSet<QString>& issued,
+                 LocalFileLoaded loaded)
+      : QWebEngineUrlRequestInterceptor(page),
+        media_(media),
+        issued_(issued),
+        loaded_(std::move(loaded)) {}
 
   void interceptRequest(Info& info) override {
     const QUrl url = info.requestUrl();
@@ -164,6 +170,7 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
     if (type == Info::ResourceTypeMainFrame) {
       // Only the web is kept from showing a local page; the user and local pages may.
       if (!isLocalRequester(info.initiator())) return info.block(true);
+      if (loaded_) loaded_(pathOf(url), pathOf(url));
       const QString host = pageHost(pathOf(url));
       if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
       return;
@@ -176,6 +183,13 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
       case Info::ResourceTypeCspReport:
       case Info::ResourceTypePrefetch:
         return info.block(true);
+      default:
+        break;
+    }
+    // The top frame's document, for its frames' loads too.
+    if (loaded_ && isLocalTarget(info.firstPartyUrl()))
+      loaded_(pathOf(info.firstPartyUrl()), pathOf(url));
+    switch (type) {
       case Info::ResourceTypeScript:
       case Info::ResourceTypeFontResource:
       case Info::ResourceTypeWorker:
@@ -212,6 +226,7 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
  private:
   LocalMediaServer& media_;
   QSet<QString>& issued_;
+  LocalFileLoaded loaded_;
 };
 
 QByteArray listing(const QDir& dir) {
@@ -268,7 +283,7 @@ void registerLocalScheme() {
   (void)registered;
 }
 
-void serveLocalPages(QWebEnginePage* page) {
+void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded) {
   QWebEngineProfile* profile = page->profile();
   if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
     profile->installUrlSchemeHandler(kLocalScheme, new LocalPageHandler(profile));
@@ -276,7 +291,7 @@ void serveLocalPages(QWebEnginePage* page) {
   // crashed far more often on the empty windows pages open (which are no longer its own).
   static LocalMediaServer* media = new LocalMediaServer(profile);
   static QSet<QString> issued;
-  page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued));
+  page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued, std::move(loaded)));
 }
 
 bool isLocalPageUrl(const QUrl& url) { return url.scheme() == schemeName(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QUrl>
 
@@ -22,9 +24,13 @@ inline constexpr const char* kLocalScheme = "tagwright-file";
 // Later calls do nothing.
 void registerLocalScheme();
 
+// Told of each file a page loads, as it asks for it: the path of the document in its top frame
+// and the path of the file (that document itself, a frame's, a style sheet, script, image...).
+using LocalFileLoaded = std::function<void(const QString& document, const QString& file)>;
+
 // Installs the handler that serves local files (on the page's profile) and the guard that gives
 // their documents their origins (on the page).
-void serveLocalPages(QWebEnginePage* page);
+void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded = {});
 
 // True for a URL of the scheme above.
 bool isLocalPageUrl(const QUrl& url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -24,6 +25,7 @@ namespace tagwright::testing {
 //   /remote.css, /remote.js, /remote.png   what a local page may use from the web
 //   /report/<what>?<value>   where test pages report what they found (see reports())
 //   /reaches-files?<path>    a web page that tries to show a local image (reported as above)
+//   /served?<path>     the file at that path, as a web server serves the folder of a site
 // Anything else is "404 Not Found".
 class LocalHttpServer {
  public:
@@ -132,6 +134,12 @@ class LocalHttpServer {
                 way + "', 'refused')\">";
       }
       answer(socket, 200, page);
+    } else if (path.startsWith(QLatin1String("/served?"))) {
+      QFile file(path.mid(8));
+      if (file.open(QIODevice::ReadOnly))
+        answer(socket, 200, file.readAll());
+      else
+        answer(socket, 404, "<title>Not Found</title>");
     } else {
       answer(socket, 404, "<title>Not Found</title>");
     }
