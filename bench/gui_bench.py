@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import zlib
 
 # The screen counts as settled once neither its pixels (the caret's blink aside) nor the
 # process's CPU have changed for this long.
@@ -571,6 +572,9 @@ def main():
     if only == "check":
         problems_marked(executable, pages)
         return
+    if only == "idle":
+        only_idle(executable)
+        return
     home = tempfile.mkdtemp(prefix="tagwright-bench-")
     program = None
     # A bench that is stopped still ends the program it started.
@@ -631,6 +635,8 @@ def main():
         program.menu("v", "s")
         row(f"idle, as above at {size} with the status bar hidden",
             note=f"{program.idle_percent():.2f} % of one core")
+        program.menu("v", "s")
+        idle_on_a_site(program, home)
         program.end()
         program = None
 
@@ -743,6 +749,73 @@ def problems_marked(executable, pages):
             row(f"a key that unbalances a tag in {name}, to its squiggle",
                 None if shown is None else (shown - started) / 1e9, used,
                 f"the check's own CPU {check_ms:.1f} ms" if shown else "no squiggle in 60 s")
+    finally:
+        if program:
+            program.end()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def png_1x1():
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data +
+                zlib.crc32(kind + data).to_bytes(4, "big"))
+    header = (1).to_bytes(4, "big") * 2 + bytes([8, 6, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(b"\0\x33\x66\x99\xff")) + chunk(b"IEND", b""))
+
+
+# A page of a small site: a style sheet, a script, an image and a frame, all files.
+SITE = {
+    "index.htm": b'<html><head><title>Site</title><link rel="stylesheet" href="style.css">'
+                 b'<script src="script.js"></script></head><body><h1>Site</h1>'
+                 b'<img src="pic.png" alt="pic"><iframe src="frame.htm"></iframe>'
+                 b'<p>' + b"A paragraph of the site. " * 40 + b'</p></body></html>\n',
+    "style.css": b"body { font-family: serif; background: #fffff0; } h1 { color: #336; }\n",
+    "script.js": b"document.documentElement.dataset.ran = 'yes';\n",
+    "frame.htm": b"<html><body><p>In the frame</p></body></html>\n",
+    "pic.png": png_1x1(),
+}
+
+
+def write_site(home):
+    folder = os.path.join(home, "site")
+    os.makedirs(folder, exist_ok=True)
+    for name, data in SITE.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return os.path.join(folder, "index.htm")
+
+
+def idle_on_a_site(program, home):
+    """The idle row of a browser window on a page of a site, every file of which it loaded
+    from disk; the page's editor window open behind it."""
+    program.open_in_editor(write_site(home))
+    program.menu("v", "i")
+    program.activate()
+    row("idle, a browser window on a page with its style sheet, script, image and frame "
+        "from files, status bar shown", note=f"{program.idle_percent():.2f} % of one core")
+
+
+def only_idle(executable):
+    """BENCH_ONLY=idle: the idle rows alone, with a browser window on a small page and on a
+    page of a site, e.g. to compare two builds."""
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    program = None
+    try:
+        print("| measured | until the screen settled | CPU until idle | |")
+        print("|---|---|---|---|")
+        program = Program(executable, home)
+        row("idle, the main window alone, status bar shown",
+            note=f"{program.idle_percent():.2f} % of one core")
+        small = os.path.join(home, "small.htm")
+        with open(small, "w") as f:
+            f.write("<html><head><title>Small</title></head><body><p>small</p></body></html>\n")
+        program.open_in_editor(small)
+        program.menu("v", "i")
+        program.activate()
+        row("idle, small.htm and its browser window open, status bar shown",
+            note=f"{program.idle_percent():.2f} % of one core")
+        idle_on_a_site(program, home)
     finally:
         if program:
             program.end()
