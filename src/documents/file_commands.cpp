@@ -70,21 +70,23 @@ std::optional<QString> FileCommands::choosePage(platform::FileDialogKind kind) {
 }
 
 void FileCommands::open() {
-  const std::optional<QString> path = choosePage(platform::FileDialogKind::Open);
-  if (!path) return;
+  if (const std::optional<QString> path = choosePage(platform::FileDialogKind::Open))
+    openPath(*path);
+}
 
-  const bool inBrowser = services_.children.findBrowser(*path) != nullptr;
-  const bool inEditor = services_.children.findEditor(*path) != nullptr;
+void FileCommands::openPath(const QString& path) {
+  const bool inBrowser = services_.children.findBrowser(path) != nullptr;
+  const bool inEditor = services_.children.findEditor(path) != nullptr;
   if (inBrowser && inEditor) {
     reportInUse();
     return;
   }
   if (inEditor) {
-    services_.openBrowser(*path);
+    services_.openBrowser(path);
     return;
   }
   if (inBrowser) {
-    openInCodeView(*path);
+    openInCodeView(path);
     return;
   }
   const MessageAnswer answer = platform::showMessage(
@@ -93,9 +95,9 @@ void FileCommands::open() {
           QStringLiteral("Would you like to open the file in code view?"),
       MessageButtons::YesNo, MessageIcon::Question);
   if (answer == MessageAnswer::Yes)
-    openInCodeView(*path);
+    openInCodeView(path);
   else
-    services_.openBrowser(*path);
+    services_.openBrowser(path);
 }
 
 void FileCommands::openInCodeView(const QString& path) {

@@ -39,6 +39,9 @@ class FileCommands {
   bool dialogCancelled() const { return dialogCancelled_; }
 
   void open();
+  // What Open does with the path its dialog gave: the question of code or browser view, or
+  // the view the file is not shown in yet, or the message that it is shown in both.
+  void openPath(const QString& path);
   // Both return true only when the text was really written.
   bool save(platform::ChildWindow* target);
   bool saveAs(platform::ChildWindow* target);
