@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
+
 #include "app/child_windows.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
@@ -139,6 +141,7 @@ void Commands::adoptEditor(EditorWindow& window) {
   files_.watch(window);
   EditorComponent& component = window.editor();
   connect(&component, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
+  connect(&component, &EditorComponent::urlDropped, this, &Commands::dropped);
   // A load or a save has settled.
   connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::armToolbarPoll);
   armToolbarPoll();
@@ -241,6 +244,15 @@ void Commands::tileHorizontally() {
 }
 
 void Commands::arrangeIcons() { services_.windows.arrange(platform::ArrangeMode::ArrangeIcons); }
+
+void Commands::dropped(const QUrl& url) {
+  dropped_.append(url);
+  if (dropped_.size() > 1) return;
+  QTimer::singleShot(0, this, [this] {
+    files_.openDropped(std::exchange(dropped_, {}));
+    armToolbarPoll();
+  });
+}
 
 void Commands::openBrowser(const QString& address) {
   browser::openBrowser(browser::BrowserServices{services_.windows, services_.settings}, address);

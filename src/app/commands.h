@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/actions.h"
 #include "app/command_rules.h"
@@ -117,6 +118,11 @@ class Commands final : public QObject {
   bool save(platform::ChildWindow* target = nullptr);
   bool saveAs(platform::ChildWindow* target = nullptr);
 
+  // A file or link dropped onto the main window or an editor window. Those of one drop are
+  // opened together once the drop is over (the program that the drag came from waits for its
+  // end, and a question must not hold it).
+  void dropped(const QUrl& url);
+
   // A browser window on an address, the active child afterwards.
   void openBrowser(const QString& address);
   // Gives a new editor window its close prompt and a watch on its file, and lets its changes
@@ -157,6 +163,7 @@ class Commands final : public QObject {
   std::unique_ptr<platform::Registry> ownRegistry_;
   platform::Registry* registry_ = nullptr;
   std::unique_ptr<system::AboutDialog> about_;
+  QList<QUrl> dropped_;
 };
 
 }  // namespace tagwright::app

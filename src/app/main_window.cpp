@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -95,6 +98,7 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
   // Toolbar and status bar are shown only through the View menu, so that its checkmarks and
   // the bars' visibility change together.
   setContextMenuPolicy(Qt::NoContextMenu);
+  setAcceptDrops(true);
 
   mdiArea_->setObjectName(QStringLiteral("MDIClient"));
   // The application workspace colour of the host.
@@ -283,6 +287,20 @@ void MainWindow::updateWindowList() {
     });
     windowListActions_.append(action);
   }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  for (const QUrl& url : event->mimeData()->urls()) commands_->dropped(url);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

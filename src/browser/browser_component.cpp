@@ -22,6 +22,7 @@
 #include "browser/info_bar.h"
 #include "browser/live_reload.h"
 #include "browser/local_pages.h"
+#include "browser/url_drops.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"
@@ -166,6 +167,9 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   startGrace_.setSingleShot(true);
   startGrace_.setInterval(kStartGraceMs);
   connect(&startGrace_, &QTimer::timeout, this, [this] { requested_ = false; });
+
+  // A file or a link dropped onto the page is shown there, as a followed link is.
+  new UrlDrops(view_, [this](const QUrl& url) { Navigate(addressFromUrl(url)); });
 
   QWebEnginePage* view = page_;
   liveReload_ = new LiveReload(*this, *page_);

@@ -14,6 +14,7 @@
 
 #include "browser/browser_component.h"
 #include "browser/local_pages.h"
+#include "browser/url_drops.h"
 #include "platform/twips.h"
 
 namespace tagwright::browser {
@@ -83,6 +84,12 @@ BrowserWindow::BrowserWindow(const BrowserServices& services, QWidget* parent)
           &BrowserWindow::onDownloadComplete);
   connect(webView_, &BrowserComponent::NewWindowRequested, this,
           &BrowserWindow::onNewWindow);
+
+  // A file or a link dropped onto the address box is what the user goes to.
+  new UrlDrops(addressBox_->lineEdit(), [this](const QUrl& url) {
+    addressBox_->setEditText(addressFromUrl(url));
+    navigateToAddress();
+  });
 
   busyPoll_.setInterval(kPollIntervalMs);
   connect(&busyPoll_, &QTimer::timeout, this, &BrowserWindow::pollBusy);

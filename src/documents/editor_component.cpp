@@ -242,6 +242,7 @@ EditorComponent::EditorComponent(QWidget* parent)
             // QScintilla's own signal comes only from the notices not asked for.
             if (!fullAccessibility) emit text_->textChanged();
           });
+  connect(text_, &QsciScintillaBase::SCN_URIDROPPED, this, &EditorComponent::urlDropped);
   connect(text_, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
   connect(text_, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
   connect(text_, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "documents/document_file.h"
@@ -156,6 +157,8 @@ class EditorComponent final : public QWidget {
   // What the Edit commands can do may have changed: the text, the selection, or whether
   // anything can be copied.
   void CommandStateChanged();
+  // A file or link was dropped onto the text: for the program to open, not text to insert.
+  void urlDropped(const QUrl& url);
 
  private:
   friend class SourceEdit;

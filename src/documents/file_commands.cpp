@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
 #include <Qsci/qsciprinter.h>
 
 #include "documents/editor_component.h"
@@ -98,6 +102,34 @@ void FileCommands::openPath(const QString& path) {
     openInCodeView(path);
   else
     services_.openBrowser(path);
+}
+
+void FileCommands::openDropped(const QList<QUrl>& urls) {
+  QStringList pages;
+  QStringList refused;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) {
+      refused << QStringLiteral("\"%1\" is not a file.").arg(url.toDisplayString());
+      continue;
+    }
+    const QFileInfo file(url.toLocalFile());
+    const QString path = QDir::cleanPath(file.absoluteFilePath());
+    const QString suffix = file.suffix().toLower();
+    if (!file.exists())
+      refused << QStringLiteral("\"%1\" was not found.").arg(path);
+    else if (!file.isFile() || (suffix != QLatin1String("htm") && suffix != QLatin1String("html")))
+      refused << QStringLiteral("\"%1\" is not a web page.").arg(path);
+    else if (!pages.contains(path))
+      pages << path;
+  }
+  // Said before anything opens, so that it is not taken for a failure of the pages.
+  if (!refused.isEmpty()) {
+    platform::showMessage(services_.dialogs,
+                          refused.join(kCrLf) + kCrLf +
+                              QStringLiteral("Only web pages (.htm and .html files) can be opened."),
+                          MessageButtons::OK, MessageIcon::Information);
+  }
+  for (const QString& path : std::as_const(pages)) openPath(path);
 }
 
 void FileCommands::openInCodeView(const QString& path) {

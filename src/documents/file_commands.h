@@ -3,7 +3,9 @@
 #include <functional>
 #include <optional>
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include "documents/disk_watch.h"
 #include "platform/child_window.h"
@@ -42,6 +44,9 @@ class FileCommands {
   // What Open does with the path its dialog gave: the question of code or browser view, or
   // the view the file is not shown in yet, or the message that it is shown in both.
   void openPath(const QString& path);
+  // Files dropped onto the main window: each web page (.htm, .html) opens as Open opens it;
+  // whatever else was dropped is refused, in one message that names each.
+  void openDropped(const QList<QUrl>& urls);
   // Both return true only when the text was really written.
   bool save(platform::ChildWindow* target);
   bool saveAs(platform::ChildWindow* target);
