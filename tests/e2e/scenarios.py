@@ -539,6 +539,77 @@ def html_help(desktop, start):
     desktop.screenshot("closed")
 
 
+def drag_source_program():
+    """The helper that drags files as a file manager does, built beside the tests."""
+    path = os.environ.get("TAGWRIGHT_DRAG_SOURCE", "")
+    check(os.access(path, os.X_OK), f"no drag source program at {path!r}")
+    return path
+
+
+def drag_files(desktop, paths, to):
+    """Drags files from a window of their own onto a point of the screen with the mouse, through
+    the window system's drag and drop, as from a file manager."""
+    source = desktop.start(drag_source_program(), *paths)
+    window = desktop.wait(lambda: (lambda found: found[-1] if found else None)(
+        [w for w in desktop.windows("^Drag source$")
+         if run_pid(desktop, w) == str(source.pid)]), "the drag source's window")
+    # In the bottom right corner, away from the main window.
+    desktop.xdo("windowmove", "--sync", window, "1000", "800")
+    desktop.activate(window)
+    left, top, width, height = desktop.outer_geometry(window)
+    start = (left + width // 2, top + height // 2)
+    desktop.xdo("mousemove", "--sync", str(start[0]), str(start[1]))
+    desktop.xdo("mousedown", "1")
+    # In steps, as a hand moves: the drag starts after a few pixels, and the target sees the
+    # pointer come in and move over it before the drop.
+    steps = 12
+    for step in range(1, steps + 1):
+        x = start[0] + (to[0] - start[0]) * step // steps
+        y = start[1] + (to[1] - start[1]) * step // steps
+        desktop.xdo("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.05)
+    time.sleep(0.3)
+    desktop.xdo("mouseup", "1")
+    return source
+
+
+def run_pid(desktop, window):
+    return desktop.xdo("getwindowpid", window).strip()
+
+
+def file_drop(desktop, start):
+    """Pages dragged from a file manager onto the main window open as File > Open opens them,
+    with its question; what is not a web page is refused, saying so."""
+    page = os.path.join(desktop.files, "dropped.htm")
+    with open(page, "w") as f:
+        f.write("<html><head><title>Dropped</title></head><body><p>Dropped</p></body></html>\n")
+    second = os.path.join(desktop.files, "second.html")
+    with open(second, "w") as f:
+        f.write("<html><head><title>Second Page</title></head><body>Second</body></html>\n")
+    notes = os.path.join(desktop.files, "notes.txt")
+    with open(notes, "w") as f:
+        f.write("not a page\n")
+    program, window = start_program(desktop, start)
+    left, top, width, height = desktop.outer_geometry(window)
+    workspace = (left + width // 2, top + height // 2)
+
+    first = drag_files(desktop, [page], workspace)
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+y")
+    wait_editor(desktop, program, page)
+    desktop.wait(lambda: "Dropped" in (editor_text(program, page) or ""), "the dropped page")
+    desktop.screenshot("dropped-page")
+    first.terminate()
+
+    drag_files(desktop, [notes, second], workspace)
+    answer(desktop, program,
+           f'"{notes}" is not a web page.\nOnly web pages (.htm and .html files) can be opened.',
+           ["OK"], "Return")
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+n")
+    program.wait_for("frame", "Second Page", "the second page in a browser window")
+    with open(os.path.join(desktop.artefacts, "drag_source.log")) as f:
+        equal(f.read().count("dropped and taken"), 2, "drops the program took")
+
+
 SCENARIOS = {
     "first_start": first_start,
     "page_life": page_life,
@@ -551,6 +622,7 @@ SCENARIOS = {
     "search_follows": search_follows,
     "hostile_page": hostile_page,
     "html_help": html_help,
+    "file_drop": file_drop,
 }
 
 if __name__ == "__main__":
