@@ -22,7 +22,7 @@
 #include "browser/preview.h"
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 #include "platform/settings_store.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"

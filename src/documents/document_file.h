@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/error.h"
-#include "platform/file_io.h"
-#include "platform/file_stamp.h"
+#include "platform/files/error.h"
+#include "platform/files/file_io.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::documents {
 

@@ -12,7 +12,7 @@
 #include "documents/editor_style_map.h"
 #include "documents/editor_styles.h"
 #include "documents/text_codec.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 class QsciPrinter;
 class QsciScintilla;

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "platform/child_window.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace tagwright::documents {
 

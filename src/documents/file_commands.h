@@ -10,7 +10,7 @@
 #include "documents/disk_watch.h"
 #include "platform/child_window.h"
 #include "platform/dialogs.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace tagwright::documents {
 

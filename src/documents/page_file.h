@@ -7,7 +7,7 @@
 
 #include "documents/document_file.h"
 #include "documents/text_codec.h"
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace tagwright::documents {
 

@@ -6,7 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 namespace tagwright::documents {
 

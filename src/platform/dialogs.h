@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 class QPrinter;
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::platform {
 

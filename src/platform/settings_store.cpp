@@ -14,7 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace tagwright::platform {
 

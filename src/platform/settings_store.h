@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/error.h"
+#include "platform/files/error.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/error.h"
-#include "platform/file_stamp.h"
+#include "platform/files/error.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::platform {
 
