@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "documents/document_file.h"
-#include "documents/text_codec.h"
+#include "documents/pages/document_file.h"
+#include "documents/pages/text_codec.h"
 #include "support/as_nobody.h"
 #include "support/file_size_limit.h"
 #include "support/file_bytes.h"

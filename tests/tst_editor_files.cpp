@@ -13,7 +13,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_component.h"
-#include "documents/text_codec.h"
+#include "documents/pages/text_codec.h"
 #include "platform/keyboard_indicators.h"
 #include "support/as_nobody.h"
 #include "support/editor_harness.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "documents/page_file.h"
+#include "documents/pages/page_file.h"
 #include "support/as_nobody.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"

@@ -3,7 +3,7 @@
 // and which line ending a file uses most.
 #include <QTest>
 
-#include "documents/text_codec.h"
+#include "documents/pages/text_codec.h"
 #include "support/test_main.h"
 
 using tagwright::documents::dominantLineEnding;

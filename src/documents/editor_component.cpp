@@ -23,7 +23,7 @@
 #include "documents/html_checker.h"
 #include "documents/html_completion.h"
 #include "documents/html_lexer.h"
-#include "documents/page_file.h"
+#include "documents/pages/page_file.h"
 #include "documents/tag_highlight.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"

@@ -7,11 +7,11 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "documents/document_file.h"
+#include "documents/pages/document_file.h"
 #include "documents/editor_search.h"
 #include "documents/editor_style_map.h"
 #include "documents/editor_styles.h"
-#include "documents/text_codec.h"
+#include "documents/pages/text_codec.h"
 #include "platform/files/error.h"
 
 class QsciPrinter;

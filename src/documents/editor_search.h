@@ -4,19 +4,11 @@
 
 #include <QString>
 
+#include "documents/pages/search_request.h"
+
 class QsciScintilla;
 
 namespace tagwright::documents {
-
-// What to look for, and how.
-struct SearchRequest {
-  QString text;
-  bool matchCase = false;
-  bool wholeWord = false;
-  bool regularExpression = false;
-  bool wrap = true;
-  bool forward = true;
-};
 
 // Find, replace and go-to-line on an editor's text, as the find and replace dialogs and the
 // keys do them. Matches are selected in the editor; the last search is kept for finding again.

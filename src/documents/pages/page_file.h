@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "documents/document_file.h"
-#include "documents/text_codec.h"
+#include "documents/pages/document_file.h"
+#include "documents/pages/text_codec.h"
 #include "platform/files/error.h"
 
 namespace tagwright::documents {

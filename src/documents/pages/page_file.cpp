@@ -1,4 +1,4 @@
-#include "documents/page_file.h"
+#include "documents/pages/page_file.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "documents/text_codec.h"
+#include "documents/pages/text_codec.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "documents/document_file.h"
+#include "documents/pages/document_file.h"
 
 #include <cerrno>
 
