@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include "documents/pages/document_file.h"
@@ -16,7 +17,6 @@
 #include "support/as_nobody.h"
 #include "support/file_size_limit.h"
 #include "support/file_bytes.h"
-#include "support/test_main.h"
 
 using namespace tagwright;
 
@@ -342,5 +342,6 @@ class DocumentFileTest : public QObject {
   }
 };
 
-TAGWRIGHT_TEST_MAIN(DocumentFileTest)
+// No application object with a display: a page's text and files need no widgets.
+QTEST_GUILESS_MAIN(DocumentFileTest)
 #include "tst_document_file.moc"

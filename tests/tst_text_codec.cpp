@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include "documents/pages/text_codec.h"
-#include "support/test_main.h"
 
 using tagwright::documents::dominantLineEnding;
 using tagwright::documents::isValidUtf8;
@@ -95,5 +94,6 @@ class TextCodecTest : public QObject {
   }
 };
 
-TAGWRIGHT_TEST_MAIN(TextCodecTest)
+// No application object with a display: a page's text and files need no widgets.
+QTEST_GUILESS_MAIN(TextCodecTest)
 #include "tst_text_codec.moc"
