@@ -132,9 +132,9 @@ class EditorComponentTest : public QObject {
     QFETCH(QByteArray, after);
     auto editor = shownEditor();
     QVERIFY(editor);
-    documents::TextFormat format = editor->Format();
+    documents::TextFormat format = editor->page().format();
     format.lineEnding = before.contains('\r') ? documents::LineEnding::CRLF : documents::LineEnding::LF;
-    editor->SetFormat(format);
+    editor->page().setFormat(format);
     editor->SetTextBytes(before);
     editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClick(editor->focusProxy(), Qt::Key_Return);

@@ -154,9 +154,9 @@ class EditorFilesTest : public QObject {
     QSignalSpy changes(&editor, &EditorComponent::Change);
     QCOMPARE(editor.OpenFile(path), std::nullopt);
     QVERIFY(changes.count() > 0);
-    QCOMPARE(editor.Format().encoding, encoding);
-    QCOMPARE(editor.Format().bom, bom);
-    QCOMPARE(int(editor.Format().lineEnding), lineEnding);
+    QCOMPARE(editor.page().format().encoding, encoding);
+    QCOMPARE(editor.page().format().bom, bom);
+    QCOMPARE(int(editor.page().format().lineEnding), lineEnding);
     QVERIFY2(QString::fromUtf8(editor.TextBytes()).contains(contains),
              qPrintable(QString::fromUtf8(editor.TextBytes())));
     QVERIFY(!editor.CanUndo());
@@ -172,7 +172,7 @@ class EditorFilesTest : public QObject {
     EditorComponent again;
     QCOMPARE(again.OpenFile(copy), std::nullopt);
     QCOMPARE(again.TextBytes(), editor.TextBytes());
-    QCOMPARE(again.Format(), editor.Format());
+    QCOMPARE(again.page().format(), editor.page().format());
   }
 
   void newLinesTypedUseTheFilesEnding_data() {

@@ -232,6 +232,23 @@ class EditorWindowTest : public QObject {
     QCOMPARE(asked, 2);
   }
 
+  // The caption is the page's name, whichever way the name changes; the editor shows that page
+  // and reports its changes to it.
+  void theCaptionIsThePagesName() {
+    EditorWindow window;
+    QCOMPARE(&window.editor().page(), &window.page());
+    for (const QString& name : {documents::untitledPageName(7), QStringLiteral("/tmp/p.htm")}) {
+      window.page().setName(name);
+      QCOMPARE(window.windowTitle(), name);
+      QCOMPARE(window.identity(), name);
+      QCOMPARE(window.editor().focusProxy()->accessibleName(), QStringLiteral("HTML source of ") + name);
+    }
+    QVERIFY(!window.needSaved());
+    window.editor().SetTextBytes("<p>");
+    QVERIFY(window.page().isModified());
+    QVERIFY(window.needSaved());
+  }
+
   void editorKeepsItsBorder_data() {
     QTest::addColumn<int>("width");   // the window's inner size, pixels
     QTest::addColumn<int>("height");

@@ -100,7 +100,7 @@ class PageTest : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.htm"));
     const QByteArray bytes("\xEF\xBB\xBF<p>caf\xC3\xA9</p>\r\n");
-    QVERIFY(testing::WriteFileBytes(path, bytes));
+    QVERIFY(testing::writeFileBytes(path, bytes));
     Page page;
     ShownText text;
     QSignalSpy modified(&page, &Page::modifiedChanged);
@@ -132,7 +132,7 @@ class PageTest : public QObject {
   void aSaveWritesTheFormatAndSettles() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.htm"));
-    QVERIFY(testing::WriteFileBytes(path, "caf\xE9\r\nb"));  // windows-1252
+    QVERIFY(testing::writeFileBytes(path, "caf\xE9\r\nb"));  // windows-1252
     Page page;
     ShownText text;
     QCOMPARE(page.load(path, text.sink(page)), std::nullopt);
@@ -141,7 +141,7 @@ class PageTest : public QObject {
 
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
     QCOMPARE(page.save(copy, text.utf8), std::nullopt);
-    QCOMPARE(testing::FileBytes(copy), QByteArray("caf\xE9\r\nb\r\n\xE0"));
+    QCOMPARE(testing::fileBytes(copy), QByteArray("caf\xE9\r\nb\r\n\xE0"));
     QCOMPARE(page.disk().path, copy);
     QVERIFY(!page.hasUnsavedEdits());
     // Saved, but counted as modified until the tick.
@@ -155,7 +155,7 @@ class PageTest : public QObject {
   void failuresChangeNothing() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.htm"));
-    QVERIFY(testing::WriteFileBytes(path, "<p>kept</p>"));
+    QVERIFY(testing::writeFileBytes(path, "<p>kept</p>"));
     Page page;
     page.setName(path);
     ShownText text;
@@ -178,7 +178,7 @@ class PageTest : public QObject {
     QCOMPARE(page.disk().stamp, before.stamp);
     QVERIFY(page.isModified());
     QVERIFY(page.hasUnsavedEdits());
-    QCOMPARE(testing::FileBytes(path), QByteArray("<p>kept</p>"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>kept</p>"));
   }
 
   // A file gone from disk leaves the page modified whatever its text says, and no tick that

@@ -264,6 +264,10 @@ void Commands::previewInBrowser() {
       [this](platform::ChildWindow& editor) { return files_.save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },
       [this](platform::ChildWindow& editor) { return files_.upToDate(&editor); },
+      [](platform::ChildWindow& editor) {
+        const EditorWindow* page = documents::asEditor(&editor);
+        return page != nullptr ? page->page().filePath() : QString();
+      },
       [this](const QString& address) { openBrowser(address); }});
 }
 

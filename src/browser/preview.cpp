@@ -14,7 +14,7 @@ void showPreview(const PreviewServices& services) {
     services.openBrowser(startAddress(services.settings));
     return;
   }
-  if (platform::isUntitledCaption(active->identity())) {
+  if (services.filePath(*active).isEmpty()) {
     // Whatever made Save As fail, the page has no file a browser could show.
     if (!services.saveAs(*active)) {
       platform::showMessage(services.dialogs, QStringLiteral("File must be saved first"),
@@ -25,7 +25,7 @@ void showPreview(const PreviewServices& services) {
     // The failure was reported; the browser would show the file as it was before, as if saved.
     return;
   }
-  const QString path = active->identity();
+  const QString path = services.filePath(*active);
   if (platform::ChildWindow* shown = services.children.findBrowser(path)) {
     services.children.activate(shown);
     if (auto* window = dynamic_cast<BrowserWindow*>(shown)) {

@@ -24,6 +24,8 @@ struct PreviewServices {
   std::function<bool(platform::ChildWindow& editor)> saveAs;
   // True when the page has nothing to save: its file holds what it shows.
   std::function<bool(platform::ChildWindow& editor)> upToDate;
+  // The file of the page in an editor window; empty while the page is untitled.
+  std::function<QString(platform::ChildWindow& editor)> filePath;
   std::function<void(const QString& address)> openBrowser;
 };
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "documents/editor_window.h"
-#include "platform/child_window.h"
+#include "documents/pages/page.h"
 
 namespace tagwright::documents {
 namespace {
@@ -24,19 +24,19 @@ DiskWatch::DiskWatch(Handler handler, QObject* parent)
 
 void DiskWatch::watch(EditorWindow& window) {
   EditorWindow* key = &window;
-  connect(&window, &QWidget::windowTitleChanged, this,
-          [this, key](const QString& caption) { follow(key, caption); });
+  const Page* page = &window.page();
+  connect(page, &Page::nameChanged, this, [this, key, page] { follow(key, page->filePath()); });
   // Only the pointer is used from here on: the window is half destroyed by then.
   connect(&window, &QObject::destroyed, this, [this, key] { forget(key); });
-  follow(key, window.windowTitle());
+  follow(key, page->filePath());
 }
 
-void DiskWatch::follow(EditorWindow* window, const QString& caption) {
+void DiskWatch::follow(EditorWindow* window, const QString& path) {
   forget(window);
   // An untitled page has no file yet.
-  if (platform::isUntitledCaption(caption) || !QFileInfo(caption).isAbsolute()) return;
-  paths_.insert(window, caption);
-  rearm(caption);
+  if (path.isEmpty() || !QFileInfo(path).isAbsolute()) return;
+  paths_.insert(window, path);
+  rearm(path);
 }
 
 void DiskWatch::forget(EditorWindow* window) {

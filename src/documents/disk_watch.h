@@ -14,8 +14,8 @@ namespace tagwright::documents {
 class EditorWindow;
 
 // Watches the files of editor windows, so that a change another program makes is noticed.
-// Each window is watched for the file its caption names, following the caption as the page
-// is saved under another name, until the window is gone. A file replaced by a rename (how
+// Each window is watched for the file of its page, following the page as it is saved under
+// another name, until the window is gone. A file replaced by a rename (how
 // most programs save) or removed and written anew is watched again, through its folder.
 //
 // Changes are handed on a moment after the last of a burst, once per window, and never while
@@ -33,7 +33,7 @@ class DiskWatch final : public QObject {
   void watch(EditorWindow& window);
 
  private:
-  void follow(EditorWindow* window, const QString& caption);
+  void follow(EditorWindow* window, const QString& path);
   void forget(EditorWindow* window);
   // Watches the path again when its file was replaced or came back.
   void rearm(const QString& path);

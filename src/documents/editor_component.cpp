@@ -23,7 +23,6 @@
 #include "documents/html_checker.h"
 #include "documents/html_completion.h"
 #include "documents/html_lexer.h"
-#include "documents/pages/page_file.h"
 #include "documents/tag_highlight.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"
@@ -152,12 +151,18 @@ void installEditorAccessible() {
 
 }  // namespace
 
-EditorComponent::EditorComponent(QWidget* parent)
+EditorComponent::EditorComponent(QWidget* parent) : EditorComponent(nullptr, parent) {}
+
+EditorComponent::EditorComponent(Page& page, QWidget* parent) : EditorComponent(&page, parent) {}
+
+EditorComponent::EditorComponent(Page* page, QWidget* parent)
     : QWidget(parent),
       text_(new SourceEdit(*this)),
       lexer_(new HtmlLexer(this)),
       styles_(*text_, *lexer_),
-      search_(*text_) {
+      search_(*text_),
+      ownPage_(page == nullptr ? std::make_unique<Page>() : nullptr),
+      page_(page == nullptr ? ownPage_.get() : page) {
   setObjectName(QStringLiteral("cmxHTML"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -255,7 +260,11 @@ EditorComponent::EditorComponent(QWidget* parent)
             if (margin == kLeftMargin) ToggleBookmark(line);
           });
 
-  SetFormat(newPageFormat());
+  connect(this, &EditorComponent::Change, page_, &Page::noteTextChanged);
+  connect(page_, &Page::formatChanged, this, &EditorComponent::followLineEnding);
+  connect(page_, &Page::nameChanged, this, &EditorComponent::followName);
+  followLineEnding();
+  followName();
   updateLineNumberWidth();
 
   // Help with the markup while typing: matching tags, names offered, problems marked.
@@ -312,25 +321,18 @@ std::optional<platform::Error> EditorComponent::ReloadFile(const QString& path) 
 }
 
 std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
-  LoadedPage page;
-  if (std::optional<platform::Error> error = loadPage(path, &page)) return error;
-  disk_ = std::move(page.disk);
-  SetTextBytes(page.utf8);
-  SetFormat(page.format);
+  if (std::optional<platform::Error> error =
+          page_->load(path, [this](const QByteArray& utf8) { SetTextBytes(utf8); }))
+    return error;
   text_->SendScintilla(QsciScintilla::SCI_SETSAVEPOINT);
   return std::nullopt;
 }
 
 std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bool) {
-  DiskRecord written;
-  if (std::optional<platform::Error> error = savePage(path, TextBytes(), format_, &written))
-    return error;
-  disk_ = std::move(written);
+  if (std::optional<platform::Error> error = page_->save(path, TextBytes())) return error;
   text_->SendScintilla(QsciScintilla::SCI_SETSAVEPOINT);
   return std::nullopt;
 }
-
-bool EditorComponent::Modified() const { return text_->isModified(); }
 
 QByteArray EditorComponent::TextBytes() const {
   const long length = text_->SendScintilla(QsciScintilla::SCI_GETLENGTH);
@@ -362,9 +364,8 @@ bool EditorComponent::ColouredToEnd() const { return styling_->finished(); }
 
 void EditorComponent::ColourToEnd() { styling_->finish(); }
 
-void EditorComponent::SetFormat(const TextFormat& format) {
-  format_ = format;
-  switch (format.lineEnding) {
+void EditorComponent::followLineEnding() {
+  switch (page_->format().lineEnding) {
     case LineEnding::CRLF: text_->setEolMode(QsciScintilla::EolWindows); break;
     case LineEnding::LF: text_->setEolMode(QsciScintilla::EolUnix); break;
     case LineEnding::CR: text_->setEolMode(QsciScintilla::EolMac); break;
@@ -390,7 +391,7 @@ std::optional<platform::Error> EditorComponent::PrintContents() { return PrintCo
 std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& printer) {
   const platform::Error failed{kPrinterErrorNumber,
                                QStringLiteral("The page could not be printed.")};
-  printer.setDocName(documentName_);
+  printer.setDocName(page_->name());
   ColourToEnd();
   // QsciPrinter would go on without a working painter and report success.
   QPainter painter;
@@ -402,9 +403,10 @@ std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& print
   return std::nullopt;
 }
 
-void EditorComponent::SetDocumentName(const QString& name) {
-  documentName_ = name;
-  text_->setAccessibleName(QStringLiteral("HTML source of ") + name);
+void EditorComponent::followName() {
+  // What a screen reader says of the text area: whose source it is.
+  const QString& name = page_->name();
+  text_->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("HTML source of ") + name);
 }
 
 // --- Colours and font styles ---------------------------------------------------------------

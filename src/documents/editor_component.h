@@ -7,11 +7,10 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "documents/pages/document_file.h"
 #include "documents/editor_search.h"
 #include "documents/editor_style_map.h"
 #include "documents/editor_styles.h"
-#include "documents/pages/text_codec.h"
+#include "documents/pages/page.h"
 #include "platform/files/error.h"
 
 class QsciPrinter;
@@ -27,10 +26,15 @@ class SourceEdit;
 
 // The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
 // and font-style items, its own find, replace and go-to-line dialogs, printing, and files read
-// and written byte for byte as they were. The files themselves are page_file's, the searching
+// and written byte for byte as they were. The files themselves are its page's, the searching
 // editor_search's and the colouring editor_styles'; this is the widget that joins them.
 // The QScintilla editor inside is its only child and its focus proxy; what the program does with
 // the text goes through the operations below.
+//
+// The component shows the text of one page, which it is given or, standing alone, makes
+// itself: its file operations go through that page (which keeps the format and the record of
+// the file), it tells the page of every change of the text, and it follows the page's name
+// (what a print job is called, and what a screen reader says the text is).
 class EditorComponent final : public QWidget {
   Q_OBJECT
 
@@ -51,8 +55,14 @@ class EditorComponent final : public QWidget {
   // The character height of the text, in pixels.
   static constexpr int kFontPixelHeight = EditorStyles::kFontPixelHeight;
 
+  // Standing alone, with a page of its own.
   explicit EditorComponent(QWidget* parent = nullptr);
+  // Showing the text of a page that outlives it.
+  explicit EditorComponent(Page& page, QWidget* parent = nullptr);
   ~EditorComponent() override;
+
+  Page& page() { return *page_; }
+  const Page& page() const { return *page_; }
 
   // Whether each Edit command can act now. Cutting and pasting also need a writable text, and
   // pasting text on the clipboard; both are asked on every toolbar poll, so the clipboard's
@@ -71,21 +81,16 @@ class EditorComponent final : public QWidget {
   // Runs a numbered command; false for a number the component does not know.
   bool ExecuteCmd(qint32 command);
 
-  // Replaces the text with the file's content. On failure the text is left as it was.
+  // Replaces the text with the file's content, which the page reads. On failure the text is
+  // left as it was.
   std::optional<platform::Error> OpenFile(const QString& path);
   // Reads the file again in place of the text: the caret keeps its line and column and the
   // view its first line, as far as the new text has them. On failure nothing changes.
   std::optional<platform::Error> ReloadFile(const QString& path);
-  // Writes the text to the file, in the encoding, byte-order mark and line endings it was
-  // opened with. On failure the file on disk is left as it was. The flag has no meaning here.
+  // Has the page write the text to the file, in the encoding, byte-order mark and line endings
+  // it was opened with. On failure the file on disk is left as it was. The flag has no meaning
+  // here.
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
-
-  // Whether the text differs from what the last load or save left.
-  bool Modified() const;
-
-  // The file as this page last read or wrote it.
-  DiskRecord& Disk() { return disk_; }
-  const DiskRecord& Disk() const { return disk_; }
 
   // The printer that the printer dialog sets up and PrintContents prints on.
   QsciPrinter& Printer();
@@ -111,10 +116,6 @@ class EditorComponent final : public QWidget {
   // all now.
   bool ColouredToEnd() const;
   void ColourToEnd();
-
-  // How the text is stored on disk.
-  const TextFormat& Format() const { return format_; }
-  void SetFormat(const TextFormat& format);
 
   // Searching, as the find and replace dialogs do it. Find selects the next match.
   bool Find(const SearchRequest& request);
@@ -144,9 +145,6 @@ class EditorComponent final : public QWidget {
   void ContinueSearchFrom(EditorComponent& previous);
   void HideSearch();
 
-  // The page's name: what a print job is called, and what a screen reader says the text is.
-  void SetDocumentName(const QString& name);
-
   // The editor inside, for tests that look at what the operations above do not show.
   QsciScintilla& scintillaForTests();
 
@@ -163,6 +161,11 @@ class EditorComponent final : public QWidget {
  private:
   friend class SourceEdit;
 
+  EditorComponent(Page* page, QWidget* parent);
+  // New lines get the line ending of the page's format.
+  void followLineEnding();
+  void followName();
+
   // The editor's own keys, besides QScintilla's editing keys: true for one it took.
   bool runKey(QKeyEvent* event);
   void followInsertMode();
@@ -178,12 +181,11 @@ class EditorComponent final : public QWidget {
   EditorStyles styles_;
   EditorSearch search_;
   BackgroundStyling* styling_ = nullptr;
-  TextFormat format_;
-  DiskRecord disk_;
+  std::unique_ptr<Page> ownPage_;
+  Page* page_;
   FindReplaceDialog* findDialog_ = nullptr;
   GoToLineDialog* goToDialog_ = nullptr;
   std::unique_ptr<QsciPrinter> printer_;
-  QString documentName_;
   // The find dialog was open when HideSearch put it away.
   bool searchPutAway_ = false;
   int lineNumberDigits_ = 0;

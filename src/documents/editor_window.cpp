@@ -66,23 +66,22 @@ const std::array<EditorWindow::FontStyleCall, 13> EditorWindow::kFontStyles = {{
     {kFontText, EditorComponent::kStyleNormal},
 }};
 
-EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent), editor_(new EditorComponent(this)) {
+EditorWindow::EditorWindow(QWidget* parent)
+    : QWidget(parent), editor_(new EditorComponent(page_, this)) {
   setObjectName(QStringLiteral("frmHTML"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/editor.svg")));
   resize(platform::twipsToPixels(kDesignWidthTwips, kDesignHeightTwips));
   // Whoever gives the window the focus gives it to the editor, so that the user can type.
   setFocusProxy(editor_);
-
-  settleTimer_.setObjectName(QStringLiteral("timNeedSaved"));
-  settleTimer_.setInterval(kSettleIntervalMs);
-  connect(&settleTimer_, &QTimer::timeout, this, &EditorWindow::onSettled);
-  connect(editor_, &EditorComponent::Change, this, &EditorWindow::onTextChanged);
-  connect(this, &QWidget::windowTitleChanged, editor_, &EditorComponent::SetDocumentName);
+  connect(&page_, &Page::nameChanged, this, &EditorWindow::showName);
 
   load();
 }
 
-EditorWindow::~EditorWindow() = default;
+// The editor goes first: it shows the page, which must outlive it.
+EditorWindow::~EditorWindow() { delete editor_; }
+
+void EditorWindow::showName(const QString& name) { setWindowTitle(name); }
 
 QSize EditorWindow::sizeHint() const {
   return platform::twipsToPixels(kDesignWidthTwips, kDesignHeightTwips);
@@ -90,30 +89,13 @@ QSize EditorWindow::sizeHint() const {
 
 void EditorWindow::load() {
   initColor();
-  needSaved_ = false;
-  settleTimer_.stop();
+  // A new page is not modified and its settle timer is stopped.
   placeControls();
 }
 
 void EditorWindow::initColor() {
   for (const ColourCall& call : kColourScheme) editor_->SetColour(call.item, call.colour);
   for (const FontStyleCall& call : kFontStyles) editor_->SetFontStyle(call.item, call.style);
-}
-
-void EditorWindow::startSettleTimer() { settleTimer_.start(); }
-
-void EditorWindow::markModified() {
-  settleTimer_.stop();
-  needSaved_ = true;
-}
-
-void EditorWindow::onTextChanged() { needSaved_ = true; }
-
-void EditorWindow::onSettled() {
-  // The load or save left the editor at its save point; an edit that arrived between it and
-  // this tick has moved it off, and must keep the page modified.
-  needSaved_ = editor_->Modified();
-  settleTimer_.stop();
 }
 
 void EditorWindow::resizeEvent(QResizeEvent* event) {
@@ -143,7 +125,7 @@ void setNewPageCount(qint64 count) { untitledPages = count; }
 EditorWindow* newPage(platform::ChildWindowRegistry& registry) {
   ++untitledPages;
   auto* window = new EditorWindow();
-  window->setWindowTitle(QStringLiteral("Web Page ") + QString::number(untitledPages));
+  window->page().setName(untitledPageName(untitledPages));
   registry.add(window);
   window->editor().setFocus();
   return window;
@@ -152,7 +134,7 @@ EditorWindow* newPage(platform::ChildWindowRegistry& registry) {
 OpenEditorResult openEditor(platform::ChildWindowRegistry& registry, const QString& path) {
   OpenEditorResult result;
   result.window = new EditorWindow();
-  result.window->setWindowTitle(path);
+  result.window->page().setName(path);
   registry.add(result.window);
   result.error = result.window->editor().OpenFile(path);
   if (!result.error) result.window->startSettleTimer();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "documents/pages/page.h"
 #include "platform/child_window.h"
 #include "platform/files/error.h"
 
@@ -14,13 +15,14 @@ namespace tagwright::documents {
 
 class EditorComponent;
 
-// An editor window: one HTML page in the editing component, inside the main window. Its caption
-// is the page's identity: "Web Page <n>" for an untitled page, else the full path of its file.
+// An editor window: one page, shown in the editing component, inside the main window. Its
+// caption is the page's name, and with it the window's identity: "Web Page <n>" for an untitled
+// page, else the full path of its file.
 class EditorWindow final : public QWidget, public platform::ChildWindow {
   Q_OBJECT
 
  public:
-  static constexpr int kSettleIntervalMs = 1;
+  static constexpr int kSettleIntervalMs = Page::kSettleIntervalMs;
   // The editor is surrounded by this border, in twips.
   static constexpr double kBorderTwips = 120;
   static constexpr double kDesignWidthTwips = 4680;
@@ -43,20 +45,22 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
   ~EditorWindow() override;
 
   platform::WindowKind kind() const override { return platform::WindowKind::Editor; }
-  QString identity() const override { return windowTitle(); }
+  QString identity() const override { return page_.name(); }
   QWidget* widget() override { return this; }
   // The design size: what a new window opens with.
   QSize sizeHint() const override;
 
   EditorComponent& editor() { return *editor_; }
+  Page& page() { return page_; }
+  const Page& page() const { return page_; }
   // True when the text changed since the window was created, loaded or saved.
-  bool needSaved() const { return needSaved_; }
-  QTimer& settleTimer() { return settleTimer_; }
+  bool needSaved() const { return page_.isModified(); }
+  QTimer& settleTimer() { return page_.settleTimer(); }
   // After a load or a save: one tick later the window counts as not modified, after whatever
   // change notifications the load or save raised.
-  void startSettleTimer();
+  void startSettleTimer() { page_.startSettleTimer(); }
   // Counts the page as modified whatever its text says: its file is gone from disk.
-  void markModified();
+  void markModified() { page_.markModified(); }
   // Gives the editor the program's colour scheme and font styles.
   void initColor();
 
@@ -71,12 +75,11 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
  private:
   void load();
   void placeControls();
-  void onTextChanged();
-  void onSettled();
+  // The one place the caption is set: it is the page's name.
+  void showName(const QString& name);
 
+  Page page_;
   EditorComponent* editor_;
-  QTimer settleTimer_;
-  bool needSaved_ = false;
   ClosePrompt closePrompt_;
 };
 

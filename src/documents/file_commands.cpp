@@ -145,8 +145,8 @@ void FileCommands::openInCodeView(const QString& path) {
 bool FileCommands::save(platform::ChildWindow* target) {
   EditorWindow* editor = asEditor(target);
   if (editor == nullptr) return false;
-  if (platform::isUntitledCaption(editor->windowTitle())) return saveAs(editor);
-  const QString path = editor->windowTitle();
+  if (editor->page().isUntitled()) return saveAs(editor);
+  const QString path = editor->page().filePath();
   if (!mayOverwrite(*editor, path)) return false;
   const std::optional<platform::Error> failure = editor->editor().SaveFile(path, false);
   dialogCancelled_ = false;
@@ -175,7 +175,7 @@ bool FileCommands::saveAs(platform::ChildWindow* target) {
     reportError(*failure);
     return false;
   }
-  editor->setWindowTitle(*path);
+  editor->page().setName(*path);
   editor->startSettleTimer();
   dialogCancelled_ = false;
   return true;
@@ -184,14 +184,14 @@ bool FileCommands::saveAs(platform::ChildWindow* target) {
 bool FileCommands::upToDate(platform::ChildWindow* target) {
   EditorWindow* editor = asEditor(target);
   if (editor == nullptr || editor->needSaved()) return false;
-  const QString path = editor->windowTitle();
-  if (platform::isUntitledCaption(path)) return false;
-  DiskRecord& record = editor->editor().Disk();
+  const QString path = editor->page().filePath();
+  if (path.isEmpty()) return false;
+  DiskRecord& record = editor->page().disk();
   return record.path == path && !record.gone && stillOnDisk(record, stampOfFile(path));
 }
 
 bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
-  DiskRecord& record = window.editor().Disk();
+  DiskRecord& record = window.page().disk();
   if (record.path != path) return true;
   const FileStamp now = stampOfFile(path);
   // A file gone is written back; one that still holds what the page read is simply replaced.
@@ -208,9 +208,9 @@ bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
 }
 
 void FileCommands::checkDisk(EditorWindow& window) {
-  EditorComponent& editor = window.editor();
-  DiskRecord& record = editor.Disk();
-  const QString path = window.windowTitle();
+  Page& page = window.page();
+  DiskRecord& record = page.disk();
+  const QString path = page.filePath();
   if (record.path.isEmpty() || record.path != path) return;
   const FileStamp now = stampOfFile(path);
   if (!now.exists) {
@@ -221,11 +221,11 @@ void FileCommands::checkDisk(EditorWindow& window) {
   }
   if (stillOnDisk(record, now)) {
     // Back as it was: the page is as modified as its text says.
-    if (std::exchange(record.gone, false) && !editor.Modified()) window.startSettleTimer();
+    if (std::exchange(record.gone, false) && !page.hasUnsavedEdits()) window.startSettleTimer();
     return;
   }
   if (ChangeKept(record, now)) return;
-  if (editor.Modified()) {
+  if (page.hasUnsavedEdits()) {
     services_.children.activate(&window);
     const MessageAnswer answer = platform::showMessage(
         services_.dialogs,
@@ -241,7 +241,7 @@ void FileCommands::checkDisk(EditorWindow& window) {
 }
 
 void FileCommands::reload(EditorWindow& window) {
-  if (std::optional<platform::Error> failure = window.editor().ReloadFile(window.windowTitle())) {
+  if (std::optional<platform::Error> failure = window.editor().ReloadFile(window.page().filePath())) {
     // The page keeps its text and stays modified, so that nothing of it is lost.
     reportError(*failure);
     window.markModified();

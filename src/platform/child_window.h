@@ -50,10 +50,4 @@ class ChildWindowRegistry {
 
 inline WindowKind kindOf(const ChildWindow& window) { return window.kind(); }
 
-// An untitled page: an editor caption that, cut to 8 characters and in upper case, reads
-// "WEB PAGE". Every other editor caption is the full path of its file.
-inline bool isUntitledCaption(const QString& caption) {
-  return caption.left(8).toUpper() == QLatin1String("WEB PAGE");
-}
-
 }  // namespace tagwright::platform
