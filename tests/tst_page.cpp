@@ -34,7 +34,7 @@ struct ShownText {
 };
 
 // Waits for the settle tick; a tick that does not come fails the test.
-bool Settled(Page& page) {
+bool settled(Page& page) {
   return QTest::qWaitFor([&page] { return !page.settleTimer().isActive(); }, 1000);
 }
 
@@ -118,7 +118,7 @@ class PageTest : public QObject {
     page.startSettleTimer();
     QCOMPARE(page.settleTimer().interval(), 1);
     if (editBeforeTheTick) text.type(page, "x");
-    QVERIFY(Settled(page));
+    QVERIFY(settled(page));
     QCOMPARE(page.isModified(), editBeforeTheTick);
     QCOMPARE(page.hasUnsavedEdits(), editBeforeTheTick);
     QCOMPARE(modified.size(), editBeforeTheTick ? 1 : 2);
@@ -147,7 +147,7 @@ class PageTest : public QObject {
     // Saved, but counted as modified until the tick.
     QVERIFY(page.isModified());
     page.startSettleTimer();
-    QVERIFY(Settled(page));
+    QVERIFY(settled(page));
     QVERIFY(!page.isModified());
   }
 
@@ -161,7 +161,7 @@ class PageTest : public QObject {
     ShownText text;
     QCOMPARE(page.load(path, text.sink(page)), std::nullopt);
     page.startSettleTimer();
-    QVERIFY(Settled(page));
+    QVERIFY(settled(page));
     const documents::DiskRecord before = page.disk();
 
     QVERIFY(page.load(dir.filePath(QStringLiteral("missing.htm")), text.sink(page)));

@@ -11,7 +11,7 @@ namespace {
 
 // UTF-8 to text keeping a leading U+FEFF: it is a character of the text here, which
 // QString::fromUtf8 would drop.
-QString FromUtf8Exactly(const QByteArray& utf8) {
+QString fromUtf8Exactly(const QByteArray& utf8) {
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
   return decoder.decode(utf8);
 }
@@ -121,21 +121,21 @@ constexpr LabelEntry kLabels[] = {
     {"iso-2022-cn-ext", nullptr}, {"iso-2022-kr", nullptr}, {"replacement", nullptr},
 };
 
-bool IsAsciiWhitespace(char c) {
+bool isAsciiWhitespace(char c) {
   return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool StartsWithCaseless(QByteArrayView bytes, qsizetype at, QByteArrayView word) {
+bool startsWithCaseless(QByteArrayView bytes, qsizetype at, QByteArrayView word) {
   if (at + word.size() > bytes.size()) return false;
   for (qsizetype i = 0; i < word.size(); ++i)
-    if (AsciiLower(bytes[at + i]) != word[i]) return false;
+    if (asciiLower(bytes[at + i]) != word[i]) return false;
   return true;
 }
 
 // Decodes bytes in an encoding and makes sure the text encodes back to exactly those bytes.
-std::optional<QByteArray> DecodeExactly(QByteArrayView bytes, const QByteArray& encoding) {
+std::optional<QByteArray> decodeExactly(QByteArrayView bytes, const QByteArray& encoding) {
   if (encoding == "UTF-8") {
     if (!isValidUtf8(bytes)) return std::nullopt;
     return bytes.toByteArray();
@@ -147,13 +147,13 @@ std::optional<QByteArray> DecodeExactly(QByteArrayView bytes, const QByteArray& 
   if (decoder.hasError()) return std::nullopt;
   QByteArray utf8 = text.toUtf8();
   QStringEncoder encoder(encoding.constData());
-  const QByteArray back = encoder.encode(FromUtf8Exactly(utf8));
+  const QByteArray back = encoder.encode(fromUtf8Exactly(utf8));
   if (encoder.hasError() || back != bytes) return std::nullopt;
   return utf8;
 }
 
 // Where a character that did not survive the round trip sits: line and column, one-based.
-platform::Error Unencodable(const QString& text, qsizetype index, const QByteArray& encoding) {
+platform::Error unencodable(const QString& text, qsizetype index, const QByteArray& encoding) {
   qsizetype line = 1;
   qsizetype lineStart = 0;
   for (qsizetype i = 0; i < index; ++i) {
@@ -187,9 +187,9 @@ struct Attribute {
   QByteArray value;
 };
 
-std::optional<Attribute> GetAttribute(QByteArrayView b, qsizetype& p) {
+std::optional<Attribute> getAttribute(QByteArrayView b, qsizetype& p) {
   const qsizetype n = b.size();
-  while (p < n && (IsAsciiWhitespace(b[p]) || b[p] == '/')) ++p;
+  while (p < n && (isAsciiWhitespace(b[p]) || b[p] == '/')) ++p;
   if (p >= n || b[p] == '>') return std::nullopt;
   Attribute a;
   bool equalsFound = false;
@@ -202,19 +202,19 @@ std::optional<Attribute> GetAttribute(QByteArrayView b, qsizetype& p) {
       equalsFound = true;
       break;
     }
-    if (IsAsciiWhitespace(c)) break;
+    if (isAsciiWhitespace(c)) break;
     if (c == '/' || c == '>') return a;
-    a.name.append(AsciiLower(c));
+    a.name.append(asciiLower(c));
     ++p;
   }
   if (!equalsFound) {
-    while (p < n && IsAsciiWhitespace(b[p])) ++p;
+    while (p < n && isAsciiWhitespace(b[p])) ++p;
     if (p >= n) return std::nullopt;
     if (b[p] != '=') return a;
     ++p;
   }
   // The value.
-  while (p < n && IsAsciiWhitespace(b[p])) ++p;
+  while (p < n && isAsciiWhitespace(b[p])) ++p;
   if (p >= n) return std::nullopt;
   if (b[p] == '"' || b[p] == '\'') {
     const char quote = b[p];
@@ -225,31 +225,31 @@ std::optional<Attribute> GetAttribute(QByteArrayView b, qsizetype& p) {
         ++p;
         return a;
       }
-      a.value.append(AsciiLower(b[p]));
+      a.value.append(asciiLower(b[p]));
     }
   }
   if (b[p] == '>') return a;
   for (;;) {
     if (p >= n) return std::nullopt;
     const char c = b[p];
-    if (IsAsciiWhitespace(c) || c == '>') return a;
-    a.value.append(AsciiLower(c));
+    if (isAsciiWhitespace(c) || c == '>') return a;
+    a.value.append(asciiLower(c));
     ++p;
   }
 }
 
 // The charset named in a content attribute ("text/html; charset=shift_jis").
-std::optional<QByteArray> CharsetFromContent(QByteArrayView s) {
+std::optional<QByteArray> charsetFromContent(QByteArrayView s) {
   qsizetype p = 0;
   for (;;) {
     const qsizetype found = QByteArrayView(s).indexOf(QByteArrayView("charset"), p);
     if (found < 0) return std::nullopt;
     p = found + 7;
-    while (p < s.size() && IsAsciiWhitespace(s[p])) ++p;
+    while (p < s.size() && isAsciiWhitespace(s[p])) ++p;
     if (p < s.size() && s[p] == '=') break;
   }
   ++p;
-  while (p < s.size() && IsAsciiWhitespace(s[p])) ++p;
+  while (p < s.size() && isAsciiWhitespace(s[p])) ++p;
   if (p >= s.size()) return std::nullopt;
   if (s[p] == '"' || s[p] == '\'') {
     const qsizetype end = s.indexOf(s[p], p + 1);
@@ -257,7 +257,7 @@ std::optional<QByteArray> CharsetFromContent(QByteArrayView s) {
     return s.sliced(p + 1, end - p - 1).toByteArray();
   }
   qsizetype end = p;
-  while (end < s.size() && !IsAsciiWhitespace(s[end]) && s[end] != ';') ++end;
+  while (end < s.size() && !isAsciiWhitespace(s[end]) && s[end] != ';') ++end;
   return s.sliced(p, end - p).toByteArray();
 }
 
@@ -309,10 +309,10 @@ bool isValidUtf8(QByteArrayView bytes) {
 
 std::optional<QByteArray> encodingForLabel(QByteArrayView label) {
   qsizetype start = 0, end = label.size();
-  while (start < end && IsAsciiWhitespace(label[start])) ++start;
-  while (end > start && IsAsciiWhitespace(label[end - 1])) --end;
+  while (start < end && isAsciiWhitespace(label[start])) ++start;
+  while (end > start && isAsciiWhitespace(label[end - 1])) --end;
   QByteArray key;
-  for (qsizetype i = start; i < end; ++i) key.append(AsciiLower(label[i]));
+  for (qsizetype i = start; i < end; ++i) key.append(asciiLower(label[i]));
   if (key.isEmpty()) return std::nullopt;
   for (const LabelEntry& entry : kLabels) {
     if (key == entry.label) {
@@ -333,22 +333,22 @@ std::optional<QByteArray> prescanMetaCharset(QByteArrayView all) {
       const qsizetype end = b.indexOf(QByteArrayView("-->"), p + 2);
       if (end < 0) return std::nullopt;
       p = end + 2;
-    } else if (StartsWithCaseless(b, p, "<meta") && p + 5 < n &&
-               (IsAsciiWhitespace(b[p + 5]) || b[p + 5] == '/')) {
+    } else if (startsWithCaseless(b, p, "<meta") && p + 5 < n &&
+               (isAsciiWhitespace(b[p + 5]) || b[p + 5] == '/')) {
       p += 5;
       QList<QByteArray> seen;
       bool gotPragma = false;
       std::optional<bool> needPragma;
       std::optional<QByteArray> charset;
       bool charsetFailed = false;
-      while (std::optional<Attribute> a = GetAttribute(b, p)) {
+      while (std::optional<Attribute> a = getAttribute(b, p)) {
         if (seen.contains(a->name)) continue;
         seen.append(a->name);
         if (a->name == "http-equiv") {
           if (a->value == "content-type") gotPragma = true;
         } else if (a->name == "content") {
           if (!charset && !charsetFailed) {
-            if (std::optional<QByteArray> label = CharsetFromContent(a->value)) {
+            if (std::optional<QByteArray> label = charsetFromContent(a->value)) {
               if (std::optional<QByteArray> encoding = encodingForLabel(*label)) {
                 charset = encoding;
                 needPragma = true;
@@ -366,8 +366,8 @@ std::optional<QByteArray> prescanMetaCharset(QByteArrayView all) {
                ((b[p + 1] >= 'a' && b[p + 1] <= 'z') || (b[p + 1] >= 'A' && b[p + 1] <= 'Z') ||
                 (b[p + 1] == '/' && p + 2 < n &&
                  ((b[p + 2] >= 'a' && b[p + 2] <= 'z') || (b[p + 2] >= 'A' && b[p + 2] <= 'Z'))))) {
-      while (p < n && !IsAsciiWhitespace(b[p]) && b[p] != '>') ++p;
-      while (GetAttribute(b, p)) {
+      while (p < n && !isAsciiWhitespace(b[p]) && b[p] != '>') ++p;
+      while (getAttribute(b, p)) {
       }
     } else if (b.sliced(p).startsWith("<!") || b.sliced(p).startsWith("</") ||
                b.sliced(p).startsWith("<?")) {
@@ -421,7 +421,7 @@ DecodedText decodeText(const QByteArray& bytes) {
   for (const Mark& mark : {Mark{kUtf8Bom, "UTF-8"}, Mark{kUtf16BeBom, "UTF-16BE"},
                            Mark{kUtf16LeBom, "UTF-16LE"}}) {
     if (!all.startsWith(mark.bom)) continue;
-    if (std::optional<QByteArray> utf8 = DecodeExactly(all.sliced(mark.bom.size()), mark.encoding))
+    if (std::optional<QByteArray> utf8 = decodeExactly(all.sliced(mark.bom.size()), mark.encoding))
       return finish(std::move(*utf8), mark.encoding, mark.bom.toByteArray());
     // A mark followed by bytes invalid in its encoding: read it so that every byte is kept.
     markedButInvalid = true;
@@ -431,12 +431,12 @@ DecodedText decodeText(const QByteArray& bytes) {
   if (!markedButInvalid) {
     if (isValidUtf8(all)) return finish(bytes, "UTF-8", {});
     if (std::optional<QByteArray> declared = prescanMetaCharset(all)) {
-      if (std::optional<QByteArray> utf8 = DecodeExactly(all, *declared))
+      if (std::optional<QByteArray> utf8 = decodeExactly(all, *declared))
         return finish(std::move(*utf8), *declared, {});
     }
   }
 
-  if (std::optional<QByteArray> utf8 = DecodeExactly(all, kWindows1252))
+  if (std::optional<QByteArray> utf8 = decodeExactly(all, kWindows1252))
     return finish(std::move(*utf8), kWindows1252, {});
   // Latin-1 maps every byte to a character of its own and back.
   return finish(QString::fromLatin1(bytes).toUtf8(), "ISO-8859-1", {});
@@ -448,7 +448,7 @@ std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextForm
     *out = format.bom + utf8;
     return std::nullopt;
   }
-  const QString text = FromUtf8Exactly(utf8);
+  const QString text = fromUtf8Exactly(utf8);
   QStringEncoder encoder(format.encoding.constData());
   if (!encoder.isValid())
     return platform::Error{EINVAL, QStringLiteral("The encoding %1 cannot be written.")
@@ -461,7 +461,7 @@ std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextForm
     qsizetype i = 0;
     while (i < text.size() && i < back.size() && text[i] == back[i]) ++i;
     if (i >= text.size()) i = text.size() - 1;
-    return Unencodable(text, qMax<qsizetype>(0, i), format.encoding);
+    return unencodable(text, qMax<qsizetype>(0, i), format.encoding);
   }
   *out = format.bom + body;
   return std::nullopt;

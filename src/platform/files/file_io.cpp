@@ -19,11 +19,11 @@
 namespace tagwright::platform {
 namespace {
 
-Error NotAFile(const QString& path) {
+Error notAFile(const QString& path) {
   return Error{ENODEV, QStringLiteral("%1 is not a file.").arg(path)};
 }
 
-Error TooLarge() { return Error{EFBIG, QStringLiteral("The file is too large to open.")}; }
+Error tooLarge() { return Error{EFBIG, QStringLiteral("The file is too large to open.")}; }
 
 // Closes a descriptor when it goes out of scope, unless it was handed on.
 class Descriptor {
@@ -48,7 +48,7 @@ class Descriptor {
 };
 
 // Writes all bytes at an offset; 0, or the error number.
-int WriteAllAt(int fd, const char* data, qint64 size, off_t offset) {
+int writeAllAt(int fd, const char* data, qint64 size, off_t offset) {
   qint64 done = 0;
   while (done < size) {
     const ssize_t n = ::pwrite(fd, data + done, size_t(qMin<qint64>(size - done, 1 << 30)),
@@ -64,7 +64,7 @@ int WriteAllAt(int fd, const char* data, qint64 size, off_t offset) {
 }
 
 // Reads a descriptor to its end from the start; 0, or the error number.
-int ReadAll(int fd, qint64 sizeHint, qint64 maxBytes, QByteArray* out) {
+int readAll(int fd, qint64 sizeHint, qint64 maxBytes, QByteArray* out) {
   QByteArray data;
   data.resize(qsizetype(qMax<qint64>(sizeHint + 1, 64 * 1024)));
   qsizetype used = 0;
@@ -85,12 +85,12 @@ int ReadAll(int fd, qint64 sizeHint, qint64 maxBytes, QByteArray* out) {
   return 0;
 }
 
-// The 16 hex digits CreateUnique puts after a stem.
+// The 16 hex digits createUnique puts after a stem.
 constexpr int kUniqueDigits = 16;
 
 // A hidden name made from the file's name, that still fits in a folder of the file system
-// once CreateUnique adds its digits: a long file name is cut (never inside a character).
-QString StemFor(const QString& folder, const QString& fileName, const QString& suffix) {
+// once createUnique adds its digits: a long file name is cut (never inside a character).
+QString stemFor(const QString& folder, const QString& fileName, const QString& suffix) {
   long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
   if (max <= 0) max = NAME_MAX;
   QString name = fileName;
@@ -104,7 +104,7 @@ QString StemFor(const QString& folder, const QString& fileName, const QString& s
 
 // A new file that no one else has, with a random name made from the stem; the descriptor, or
 // -1 with errno set. The mode is narrowed by the umask, as for any new file.
-int CreateUnique(const QString& folder, const QString& stem, mode_t mode, QString* created) {
+int createUnique(const QString& folder, const QString& stem, mode_t mode, QString* created) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QString name = QStringLiteral("%1/%2%3")
                              .arg(folder, stem)
@@ -121,12 +121,12 @@ int CreateUnique(const QString& folder, const QString& stem, mode_t mode, QStrin
   return -1;
 }
 
-bool FolderWritable(const QString& folder) {
+bool isFolderWritable(const QString& folder) {
   return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) ==
          0;
 }
 
-void SyncFolder(const QString& folder) {
+void syncFolder(const QString& folder) {
   // Makes the rename itself durable; a file system that cannot sync a folder still renamed.
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -136,7 +136,7 @@ void SyncFolder(const QString& folder) {
 
 // Where a copy of the old bytes waits while a file is overwritten in place: beside the file
 // when its folder may be written, else the user's cache, else the temporary folder.
-QStringList BackupFolders(const QString& fileFolder, bool fileFolderWritable) {
+QStringList backupFolders(const QString& fileFolder, bool fileFolderWritable) {
   QStringList folders;
   if (fileFolderWritable) folders << fileFolder;
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -147,7 +147,7 @@ QStringList BackupFolders(const QString& fileFolder, bool fileFolderWritable) {
 
 // The names of a file's extended attributes (those this user may see); nothing on failure,
 // and an empty list where the file system has none.
-std::optional<QList<QByteArray>> AttributeNames(const QByteArray& path, int fd) {
+std::optional<QList<QByteArray>> attributeNames(const QByteArray& path, int fd) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.constData(), nullptr, 0);
     if (size < 0) {
@@ -170,10 +170,10 @@ std::optional<QList<QByteArray>> AttributeNames(const QByteArray& path, int fd) 
 // Gives the new file exactly the extended attributes of the file at the path: each copied,
 // and any it got of its own (a folder's default access list) taken away. False when that
 // cannot be done.
-bool CopyAttributes(const QString& from, int to) {
+bool copyAttributes(const QString& from, int to) {
   const QByteArray source = QFile::encodeName(from);
-  const std::optional<QList<QByteArray>> names = AttributeNames(source, -1);
-  const std::optional<QList<QByteArray>> own = AttributeNames(QByteArray(), to);
+  const std::optional<QList<QByteArray>> names = attributeNames(source, -1);
+  const std::optional<QList<QByteArray>> own = attributeNames(QByteArray(), to);
   if (!names || !own) return false;
   for (const QByteArray& name : *own) {
     if (!names->contains(name) && ::fremovexattr(to, name.constData()) != 0) return false;
@@ -198,7 +198,7 @@ bool CopyAttributes(const QString& from, int to) {
 
 // The file a path leads to, links followed. A link to a file that is not there (yet) leads
 // to the place the link names, so that writing creates the file there and the link stays.
-QString LinkTarget(const QString& path) {
+QString linkTarget(const QString& path) {
   QByteArray name = QFile::encodeName(path);
   for (int hop = 0; hop < 40; ++hop) {
     if (char* real = ::realpath(name.constData(), nullptr)) {
@@ -225,7 +225,7 @@ enum class Outcome { Written, NeedsInPlace };
 
 // The bytes to a new file beside the old one, renamed over it. NeedsInPlace, with nothing
 // left behind, when the new file cannot be made to look like the old one.
-std::optional<Error> WriteReplacing(const QString& target, const struct stat* old,
+std::optional<Error> writeReplacing(const QString& target, const struct stat* old,
                                     const QByteArray& bytes, Outcome* outcome,
                                     struct stat* written) {
   *outcome = Outcome::Written;
@@ -233,7 +233,7 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
   const QString folder = info.absolutePath();
   QString temp;
   // A new page gets the permissions any new file gets; an old one's are copied below.
-  const int raw = CreateUnique(folder, StemFor(folder, info.fileName(), QStringLiteral(".tmp-")),
+  const int raw = createUnique(folder, stemFor(folder, info.fileName(), QStringLiteral(".tmp-")),
                                old ? 0600 : 0666, &temp);
   if (raw < 0) return Error::fromErrno(errno);
   Descriptor fd(raw);
@@ -253,7 +253,7 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
     }
     // Extended attributes, the access control list among them: where the new file cannot
     // have exactly the old one's, the old file is written in place, which keeps them all.
-    if (!CopyAttributes(target, fd.get())) {
+    if (!copyAttributes(target, fd.get())) {
       fd.close();
       ::unlink(tempName.constData());
       *outcome = Outcome::NeedsInPlace;
@@ -262,7 +262,7 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
     // After the owner: changing the owner clears the set-user and set-group bits.
     if (::fchmod(fd.get(), old->st_mode & 07777) != 0) return fail(errno);
   }
-  if (const int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0)) return fail(e);
+  if (const int e = writeAllAt(fd.get(), bytes.constData(), bytes.size(), 0)) return fail(e);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::fstat(fd.get(), written) != 0) return fail(errno);
   if (written->st_size != bytes.size()) return fail(EIO);
@@ -275,37 +275,37 @@ std::optional<Error> WriteReplacing(const QString& target, const struct stat* ol
     ::unlink(tempName.constData());
     return Error::fromErrno(e);
   }
-  SyncFolder(folder);
+  syncFolder(folder);
   return std::nullopt;
 }
 
 // Overwrites the file itself, which stays the same file. Its old bytes are first copied
 // aside and synced; should the new ones not go in whole, the old ones are put back.
-std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
+std::optional<Error> writeInPlace(const QString& target, bool folderWritable,
                                   const QByteArray& bytes, struct stat* written) {
   const QByteArray name = QFile::encodeName(target);
   Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return Error::fromErrno(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return NotAFile(target);
+  if (!S_ISREG(st.st_mode)) return notAFile(target);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   QByteArray oldBytes;
-  if (const int e = ReadAll(fd.get(), st.st_size, std::numeric_limits<qint64>::max(), &oldBytes))
+  if (const int e = readAll(fd.get(), st.st_size, std::numeric_limits<qint64>::max(), &oldBytes))
     return Error::fromErrno(e);
 
   // The copy of the old bytes.
   QString backup;
   int backupError = 0;
-  for (const QString& folder : BackupFolders(QFileInfo(target).absolutePath(), folderWritable)) {
+  for (const QString& folder : backupFolders(QFileInfo(target).absolutePath(), folderWritable)) {
     QDir().mkpath(folder);
-    const QString stem = StemFor(folder, QFileInfo(target).fileName(), QStringLiteral(".old-"));
-    Descriptor copy(CreateUnique(folder, stem, 0600, &backup));
+    const QString stem = stemFor(folder, QFileInfo(target).fileName(), QStringLiteral(".old-"));
+    Descriptor copy(createUnique(folder, stem, 0600, &backup));
     if (!copy.valid()) {
       backupError = errno;
       continue;
     }
-    backupError = WriteAllAt(copy.get(), oldBytes.constData(), oldBytes.size(), 0);
+    backupError = writeAllAt(copy.get(), oldBytes.constData(), oldBytes.size(), 0);
     if (backupError == 0 && ::fsync(copy.get()) != 0) backupError = errno;
     if (backupError == 0) backupError = copy.close();
     if (backupError == 0) break;
@@ -317,7 +317,7 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
   if (backup.isEmpty()) return Error::fromErrno(backupError ? backupError : EIO);
   const QByteArray backupName = QFile::encodeName(backup);
 
-  int e = WriteAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
+  int e = writeAllAt(fd.get(), bytes.constData(), bytes.size(), 0);
   if (e == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0) e = errno;
   if (e == 0 && ::fsync(fd.get()) != 0) e = errno;
   if (e == 0 && ::fstat(fd.get(), written) != 0) e = errno;
@@ -331,7 +331,7 @@ std::optional<Error> WriteInPlace(const QString& target, bool folderWritable,
   Descriptor again(fd.valid() ? ::dup(fd.get()) : ::open(name.constData(), O_WRONLY | O_CLOEXEC));
   fd.close();
   bool restored = again.valid() &&
-                  WriteAllAt(again.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 &&
+                  writeAllAt(again.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 &&
                   ::ftruncate(again.get(), off_t(oldBytes.size())) == 0 &&
                   ::fsync(again.get()) == 0 && again.close() == 0;
   Error error = Error::fromErrno(e);
@@ -354,12 +354,12 @@ std::optional<Error> readWholeFile(const QString& path, qint64 maxBytes, QByteAr
   if (::fstat(fd.get(), &st) != 0) return Error::fromErrno(errno);
   if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
   // A device or a pipe never ends (/dev/zero) or blocks the program (a FIFO): pages are files.
-  if (!S_ISREG(st.st_mode)) return NotAFile(path);
+  if (!S_ISREG(st.st_mode)) return notAFile(path);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  if (st.st_size > maxBytes) return TooLarge();
+  if (st.st_size > maxBytes) return tooLarge();
   // Read to the end rather than trust the size, which may change or be unknown.
-  if (const int e = ReadAll(fd.get(), st.st_size, maxBytes, bytes))
-    return e == EFBIG ? TooLarge() : Error::fromErrno(e);
+  if (const int e = readAll(fd.get(), st.st_size, maxBytes, bytes))
+    return e == EFBIG ? tooLarge() : Error::fromErrno(e);
   if (stamp) *stamp = stampFromStat(st);
   return std::nullopt;
 }
@@ -367,14 +367,14 @@ std::optional<Error> readWholeFile(const QString& path, qint64 maxBytes, QByteAr
 std::optional<Error> writeFileSafely(const QString& path, const QByteArray& bytes,
                                      FileStamp* stamp) {
   // The file the path leads to: a link is written through, and stays a link.
-  QString target = LinkTarget(path);
+  QString target = linkTarget(path);
   const QByteArray targetName = QFile::encodeName(target);
   struct stat st {};
   const bool exists = ::stat(targetName.constData(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Error::fromErrno(EISDIR);
     // A pipe or a device is no page: writing one would hang or replace it with a file.
-    if (!S_ISREG(st.st_mode)) return NotAFile(path);
+    if (!S_ISREG(st.st_mode)) return notAFile(path);
     // As the effective user, which is who will write.
     if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
       return Error::fromErrno(errno);
@@ -382,7 +382,7 @@ std::optional<Error> writeFileSafely(const QString& path, const QByteArray& byte
     return Error::fromErrno(errno);
   }
 
-  const bool folderWritable = FolderWritable(QFileInfo(target).absolutePath());
+  const bool folderWritable = isFolderWritable(QFileInfo(target).absolutePath());
   bool inPlace = exists && (st.st_nlink > 1 || !folderWritable);
   // The stamp of the file as written, from the descriptor that wrote it: read from the path
   // afterwards it could be that of another program's write in between, which would then pass
@@ -391,12 +391,12 @@ std::optional<Error> writeFileSafely(const QString& path, const QByteArray& byte
   if (!inPlace) {
     Outcome outcome = Outcome::Written;
     if (std::optional<Error> error =
-            WriteReplacing(target, exists ? &st : nullptr, bytes, &outcome, &written))
+            writeReplacing(target, exists ? &st : nullptr, bytes, &outcome, &written))
       return error;
     inPlace = outcome == Outcome::NeedsInPlace;
   }
   if (inPlace) {
-    if (std::optional<Error> error = WriteInPlace(target, folderWritable, bytes, &written))
+    if (std::optional<Error> error = writeInPlace(target, folderWritable, bytes, &written))
       return error;
   }
   if (written.st_size != bytes.size())
