@@ -9,7 +9,7 @@
 namespace tagwright::documents {
 namespace {
 
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
 
@@ -48,19 +48,19 @@ void DiskWatch::forget(EditorWindow* window) {
 }
 
 void DiskWatch::rearm(const QString& path) {
-  const QString folder = FolderOf(path);
+  const QString folder = folderOf(path);
   if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
   // Fails while the file is gone; its folder tells when it is back.
   if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
 }
 
 void DiskWatch::unwatch(const QString& path) {
-  const QString folder = FolderOf(path);
+  const QString folder = folderOf(path);
   bool pathUsed = false;
   bool folderUsed = false;
   for (const QString& other : std::as_const(paths_)) {
     pathUsed = pathUsed || other == path;
-    folderUsed = folderUsed || FolderOf(other) == folder;
+    folderUsed = folderUsed || folderOf(other) == folder;
   }
   if (!pathUsed && watcher_.files().contains(path)) watcher_.removePath(path);
   if (!folderUsed && watcher_.directories().contains(folder)) watcher_.removePath(folder);
@@ -70,19 +70,19 @@ void DiskWatch::fileChanged(const QString& path) {
   // A file replaced or removed is no longer watched; its replacement must be.
   rearm(path);
   for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it)
-    if (*it == path) Queue(it.key());
+    if (*it == path) enqueue(it.key());
 }
 
 void DiskWatch::folderChanged(const QString& folder) {
   // Something in the folder came, went or was renamed: any of its pages may be concerned.
   for (auto it = paths_.constBegin(); it != paths_.constEnd(); ++it) {
-    if (FolderOf(*it) != folder) continue;
+    if (folderOf(*it) != folder) continue;
     rearm(*it);
-    Queue(it.key());
+    enqueue(it.key());
   }
 }
 
-void DiskWatch::Queue(EditorWindow* window) {
+void DiskWatch::enqueue(EditorWindow* window) {
   if (!pending_.contains(window)) pending_.append(window);
   settle_.start();
 }

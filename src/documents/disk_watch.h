@@ -40,7 +40,7 @@ class DiskWatch final : public QObject {
   void unwatch(const QString& path);
   void fileChanged(const QString& path);
   void folderChanged(const QString& folder);
-  void Queue(EditorWindow* window);
+  void enqueue(EditorWindow* window);
   void handOn();
 
   Handler handler_;

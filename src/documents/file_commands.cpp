@@ -22,12 +22,12 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString ChangedOutsideText(const QString& path) {
+QString changedOutsideText(const QString& path) {
   return path + QStringLiteral(" was changed by another program.");
 }
 
 // Whether the user already chose to keep the page over the file as it is now.
-bool ChangeKept(const DiskRecord& record, const FileStamp& now) {
+bool isChangeKept(const DiskRecord& record, const FileStamp& now) {
   return record.changeKept.exists && record.changeKept == now;
 }
 
@@ -196,10 +196,10 @@ bool FileCommands::mayOverwrite(EditorWindow& window, const QString& path) {
   const FileStamp now = stampOfFile(path);
   // A file gone is written back; one that still holds what the page read is simply replaced.
   if (!now.exists || stillOnDisk(record, now)) return true;
-  if (ChangeKept(record, now)) return true;
+  if (isChangeKept(record, now)) return true;
   const MessageAnswer answer = platform::showMessage(
       services_.dialogs,
-      ChangedOutsideText(path) + kCrLf + QStringLiteral("Would you like to overwrite it?"),
+      changedOutsideText(path) + kCrLf + QStringLiteral("Would you like to overwrite it?"),
       MessageButtons::YesNo, MessageIcon::Question);
   if (answer == MessageAnswer::Yes) return true;
   // Asked once: the page stays modified over this change until the user saves again.
@@ -224,12 +224,12 @@ void FileCommands::checkDisk(EditorWindow& window) {
     if (std::exchange(record.gone, false) && !page.hasUnsavedEdits()) window.startSettleTimer();
     return;
   }
-  if (ChangeKept(record, now)) return;
+  if (isChangeKept(record, now)) return;
   if (page.hasUnsavedEdits()) {
     services_.children.activate(&window);
     const MessageAnswer answer = platform::showMessage(
         services_.dialogs,
-        ChangedOutsideText(path) + kCrLf +
+        changedOutsideText(path) + kCrLf +
             QStringLiteral("Would you like to reload it and lose your changes?"),
         MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) {
