@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QList>
 
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::browser {
 namespace {

@@ -7,7 +7,7 @@
 #include "browser/browser_component.h"
 #include "browser/info_bar.h"
 #include "browser/local_pages.h"
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::browser {
 namespace {

@@ -11,7 +11,7 @@
 class QWebEnginePage;
 
 #include "browser/file_watch.h"
-#include "platform/file_stamp.h"
+#include "platform/files/file_stamp.h"
 
 namespace tagwright::browser {
 
