@@ -114,6 +114,15 @@ consteval bool toolbarMatchesTheRows() {
 }
 static_assert(toolbarMatchesTheRows());
 
+// A command is found by its handler (Commands::menuItem): no two rows share one.
+consteval bool handlersAreUnique() {
+  for (const CommandRow& row : kCommands)
+    for (const CommandRow& other : kCommands)
+      if (&row != &other && !row.isSeparator() && row.run == other.run) return false;
+  return true;
+}
+static_assert(handlersAreUnique());
+
 }  // namespace
 
 std::span<const MenuHeading> menuHeadings() { return kMenus; }

@@ -53,8 +53,8 @@ struct CommandServices {
 // Every command of the menus and the toolbar: its actions, what it does, and when it is
 // enabled. Each row of the command table gets a menu item and, with a button key, a toolbar
 // button; both run the row's handler through run(). The window puts the actions in its menus
-// and on its toolbar and tells the commands when a menu opens; nothing else passes between
-// them.
+// and on its toolbar, tells the commands when a menu opens, and keeps the View checkmarks in
+// its settings; nothing else passes between them.
 //
 // The toolbar poll (1 ms) runs only while something that feeds the toolbar may have changed:
 // every such event arms it, and a tick that changes no button stops it. An idle program does
