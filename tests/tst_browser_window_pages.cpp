@@ -191,8 +191,9 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QVERIFY(runJavaScript(window, QStringLiteral("setTimeout(%1, 0)").arg(function)));
     QTRY_COMPARE_WITH_TIMEOUT(window->webView().LocationName(), title, kLoadTimeoutMs);
     QCOMPARE(answerer.seen, QStringList{shown});
-    // Asked inside the window: nothing of the program was held.
+    // Asked inside the window, in front of the page: nothing of the program was held.
     QCOMPARE(answerer.modalWhileAsked, 0);
+    QCOMPARE(answerer.coveredWhileAsked, 0);
   }
 
   // A page that asks one question after another: from the second on the user may stop the

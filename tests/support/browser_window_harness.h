@@ -56,6 +56,8 @@ class PageDialogAnswerer {
   QStringList seen;
   // Program windows that were modal while a question waited: there must be none.
   int modalWhileAsked = 0;
+  // Answers whose button something else covered, the page say: there must be none.
+  int coveredWhileAsked = 0;
 
  private:
   void tick() {
@@ -77,6 +79,9 @@ class PageDialogAnswerer {
       QPushButton* button = answer.accept || !bar->rejectButton()->isVisible()
                                 ? bar->acceptButton()
                                 : bar->rejectButton();
+      QWidget* top = button->window();
+      if (top->childAt(top->mapFromGlobal(button->mapToGlobal(button->rect().center()))) != button)
+        ++coveredWhileAsked;
       QTest::mouseClick(button, Qt::LeftButton);
       return;
     }
