@@ -2,6 +2,7 @@
 // is edited, set item by item, and on the printed page.
 #include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,7 +11,6 @@
 #include <memory>
 
 #include <Qsci/qscilexerhtml.h>
-#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_component.h"
@@ -316,18 +316,18 @@ class EditorColoursTest : public QObject {
   void printFailureIsReported() {
     EditorComponent editor;
     setText(editor, QStringLiteral("<p>x</p>"));
-    QsciPrinter printer;
+    QPrinter& printer = editor.Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/nonexistent-folder/page.pdf"));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    const std::optional<platform::Error> error = editor.PrintContents(printer);
+    const std::optional<platform::Error> error = editor.PrintContents();
     QVERIFY(error.has_value());
     QVERIFY(!error->description.isEmpty());
     // An empty page prints a blank sheet.
     QTemporaryDir dir;
     setText(editor, QString());
     printer.setOutputFileName(dir.filePath(QStringLiteral("empty.pdf")));
-    QCOMPARE(editor.PrintContents(printer), std::nullopt);
+    QCOMPARE(editor.PrintContents(), std::nullopt);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("empty.pdf"))).size() > 0);
   }
 };

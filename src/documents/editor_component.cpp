@@ -374,7 +374,7 @@ void EditorComponent::followLineEnding() {
 
 // --- Printing ------------------------------------------------------------------------------
 
-QsciPrinter& EditorComponent::Printer() {
+QPrinter& EditorComponent::Printer() {
   if (!printer_) {
     printer_ = std::make_unique<QsciPrinter>();
     printer_->setColorMode(QPrinter::Color);
@@ -386,11 +386,11 @@ QsciPrinter& EditorComponent::Printer() {
   return *printer_;
 }
 
-std::optional<platform::Error> EditorComponent::PrintContents() { return PrintContents(Printer()); }
-
-std::optional<platform::Error> EditorComponent::PrintContents(QsciPrinter& printer) {
+std::optional<platform::Error> EditorComponent::PrintContents() {
   const platform::Error failed{kPrinterErrorNumber,
                                QStringLiteral("The page could not be printed.")};
+  Printer();
+  QsciPrinter& printer = *printer_;
   printer.setDocName(page_->name());
   ColourToEnd();
   // QsciPrinter would go on without a working painter and report success.

@@ -13,6 +13,7 @@
 #include "documents/pages/page.h"
 #include "platform/files/error.h"
 
+class QPrinter;
 class QsciPrinter;
 class QsciScintilla;
 
@@ -93,10 +94,9 @@ class EditorComponent final : public QWidget {
   std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
 
   // The printer that the printer dialog sets up and PrintContents prints on.
-  QsciPrinter& Printer();
+  QPrinter& Printer();
   // Prints the whole text, coloured, on Printer().
   std::optional<platform::Error> PrintContents();
-  std::optional<platform::Error> PrintContents(QsciPrinter& printer);
 
   // Colour items take 0x00BBGGRR values or kNoColour; font-style items take kStyleNormal, kStyleBold
   // or kStyleItalic. An item number out of range, or another style value, is ignored.

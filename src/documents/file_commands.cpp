@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <Qsci/qsciprinter.h>
-
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
 
@@ -253,12 +251,12 @@ void FileCommands::reload(EditorWindow& window) {
 void FileCommands::print() {
   EditorWindow* editor = asEditor(services_.children.activeChild());
   if (editor == nullptr) return;
-  QsciPrinter& printer = editor->editor().Printer();
-  if (std::optional<platform::Error> failure = services_.dialog.showPrinter(printer)) {
+  if (std::optional<platform::Error> failure =
+          services_.dialog.showPrinter(editor->editor().Printer())) {
     reportError(*failure);  // silent when cancelled
     return;
   }
-  if (std::optional<platform::Error> failure = editor->editor().PrintContents(printer))
+  if (std::optional<platform::Error> failure = editor->editor().PrintContents())
     reportError(*failure);
 }
 
