@@ -442,6 +442,11 @@ DecodedText decodeText(const QByteArray& bytes) {
   return finish(QString::fromLatin1(bytes).toUtf8(), "ISO-8859-1", {});
 }
 
+std::optional<QByteArray> decodeInFormat(QByteArrayView bytes, const TextFormat& format) {
+  if (!bytes.startsWith(format.bom)) return std::nullopt;
+  return decodeExactly(bytes.sliced(format.bom.size()), format.encoding);
+}
+
 std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextFormat& format,
                                           QByteArray* out) {
   if (format.isUtf8()) {

@@ -46,6 +46,10 @@ DecodedText decodeText(const QByteArray& bytes);
 std::optional<platform::Error> encodeText(const QByteArray& utf8, const TextFormat& format,
                                           QByteArray* out);
 
+// The text of bytes known to be stored in a format (as the format's own save wrote them);
+// nothing when they are not.
+std::optional<QByteArray> decodeInFormat(QByteArrayView bytes, const TextFormat& format);
+
 // The pieces, for tests.
 bool isValidUtf8(QByteArrayView bytes);
 // The encoding that an encoding label of a page names in the web's encoding table, as a

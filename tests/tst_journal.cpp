@@ -1,0 +1,428 @@
+// The recovery journal without an editor: the edits of a page written as a log against its
+// file, read back into exactly the text; a write torn anywhere or refused by a full disk leaves
+// the journal as it was; the folders of running instances are theirs, the others' are found.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "documents/pages/journal_folder.h"
+#include "documents/pages/journal_format.h"
+#include "documents/pages/page_file.h"
+#include "documents/pages/page_journal.h"
+#include "support/file_bytes.h"
+#include "support/file_size_limit.h"
+
+using namespace tagwright;
+using documents::JournalFolder;
+using documents::JournalPage;
+using documents::JournalRecovery;
+using documents::LineEnding;
+using documents::PageJournal;
+using documents::RecoveredPage;
+using documents::TextFormat;
+
+Q_DECLARE_METATYPE(TextFormat)
+
+namespace {
+
+// A page as the editor holds it: its text, its file's record, and its journal, fed every edit
+// the way the editor reports them.
+class Page {
+ public:
+  explicit Page(JournalFolder& folder, QByteArray text = {})
+      : text_(std::move(text)),
+        journal_(folder, PageJournal::Page{[this] { return text_; }, [this] { return qint64(text_.size()); }}) {}
+
+  // Loads a file as the editor does: the text, then the save point at the file's record.
+  bool load(const QString& path) {
+    documents::LoadedPage loaded;
+    if (documents::loadPage(path, &loaded)) return false;
+    replace(loaded.utf8);
+    format_ = loaded.format;
+    record_ = loaded.disk;
+    description_.caption = path;
+    description_.untitled = false;
+    savePoint();
+    modified_ = false;
+    return true;
+  }
+  bool save() {
+    if (documents::savePage(record_.path, text_, format_, &record_)) return false;
+    savePoint();
+    modified_ = false;
+    return true;
+  }
+  void savePoint() { journal_.savePointReached(record_.path, record_.stamp, record_.digest); }
+  void insert(qint64 at, const QByteArray& bytes) {
+    journal_.inserted(at, bytes);
+    text_.insert(at, bytes);
+    modified_ = true;
+  }
+  void remove(qint64 at, qint64 length) {
+    journal_.removed(at, length);
+    text_.remove(at, length);
+    modified_ = true;
+  }
+  void replace(const QByteArray& text) {
+    if (!text_.isEmpty()) remove(0, text_.size());
+    if (!text.isEmpty()) insert(0, text);
+  }
+  std::optional<platform::Error> flush() {
+    JournalPage description = description_;
+    description.format = format_;
+    return journal_.flush(modified_, description);
+  }
+
+  QByteArray text_;
+  TextFormat format_ = documents::newPageFormat();
+  documents::DiskRecord record_;
+  JournalPage description_{QStringLiteral("Web Page 1"), true, {}, {}, {}, {}, {}};
+  bool modified_ = false;
+  PageJournal journal_;
+};
+
+RecoveredPage readBack(const QString& journal) {
+  RecoveredPage page;
+  if (std::optional<platform::Error> error = documents::readJournal(journal, &page))
+    qWarning("%s: %s", qPrintable(journal), qPrintable(error->description));
+  return page;
+}
+
+bool readable(const QString& journal, QByteArray* text = nullptr) {
+  RecoveredPage page;
+  if (documents::readJournal(journal, &page)) return false;
+  if (text) *text = page.utf8;
+  return true;
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+class JournalTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each test with a state folder of its own.
+  void init() {
+    rootDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(rootDir_->isValid());
+  }
+  void cleanup() { documents::JournalFile::setCrashAfterBytesForTest(-1); }
+
+  void aJournalRebuildsTheExactText_data() {
+    QTest::addColumn<QByteArray>("file");  // the page's file as it was saved
+    QTest::addColumn<QByteArray>("typed");  // UTF-8, typed at the start, middle and end
+    const QByteArray typed = "<b>é€\r\n</b>";
+    QTest::newRow("UTF-8, LF") << QByteArray("<p>one</p>\n<p>two</p>\n") << typed;
+    QTest::newRow("UTF-8 with a mark, CRLF") << QByteArray("\xEF\xBB\xBF<p>o\xC3\xA9</p>\r\n<p>two</p>\r\n") << typed;
+    QTest::newRow("UTF-8, CR, a NUL byte") << QByteArray("<p>one</p>\r<p>t\0o</p>\r", 22) << typed;
+    QTest::newRow("windows-1252, CRLF") << QByteArray("<p>caf\xE9 \x80</p>\r\n<p>two</p>\r\n") << QByteArray("<b>\xC3\xA9\xE2\x82\xAC</b>");
+    QTest::newRow("declared Shift_JIS") << QByteArray("<meta charset=\"shift_jis\"><p>\x82\xA0\x82\xA2</p>\n") << QByteArray("<b>\xE3\x81\x82</b>");
+    QTest::newRow("UTF-16LE with a mark") << QByteArray("\xFF\xFE<\0p\0>\0\xE9\0\n\0", 12) << typed;
+    QTest::newRow("UTF-16BE with a mark") << QByteArray("\xFE\xFF\0<\0p\0>\0\xE9\0\n", 12) << typed;
+    QTest::newRow("bytes of no encoding (Latin-1)") << QByteArray("<p>\x81\x8D\x8F\x90\x9D</p>\n") << QByteArray("<b>x</b>");
+  }
+  void aJournalRebuildsTheExactText() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, typed);
+    const QString path = files_.filePath(QString::number(++serial_) + QStringLiteral(".htm"));
+    QVERIFY(testing::writeFileBytes(path, file));
+    JournalFolder folder(root().path());
+    Page page(folder);
+    QVERIFY(page.load(path));
+    const TextFormat format = page.format_;
+
+    // At the start, in the middle and at the end, each in a batch of its own, with a key
+    // taken back and a selection removed.
+    page.insert(0, typed);
+    QVERIFY(!page.flush());
+    page.insert(page.text_.size() / 2, typed);
+    page.remove(page.text_.size() / 2, 1);
+    QVERIFY(!page.flush());
+    page.insert(page.text_.size(), typed);
+    page.remove(page.text_.size() - 1, 1);
+    page.remove(1, 3);
+    QVERIFY(!page.flush());
+
+    const RecoveredPage recovered = readBack(page.journal_.path());
+    QCOMPARE(recovered.utf8, page.text_);
+    QCOMPARE(recovered.page.format, format);
+    QCOMPARE(recovered.page.caption, path);
+    QCOMPARE(recovered.page.path, path);
+    QVERIFY(!recovered.page.untitled);
+    QCOMPARE(recovered.page.base, documents::JournalBase::File);
+
+    // The file's bytes are in the copy beside the journal: the text comes back also when the
+    // file has been changed or removed since.
+    QVERIFY(testing::writeFileBytes(path, "something else"));
+    QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
+  }
+
+  void anUntitledPageComesBackFromItsEdits() {
+    JournalFolder folder(root().path());
+    Page page(folder);
+    page.insert(0, "<p>hello</p>");
+    page.insert(3, "\r\n");
+    QVERIFY(!page.flush());
+    page.remove(0, 3);
+    page.insert(page.text_.size(), QByteArray("\0end", 4));
+    QVERIFY(!page.flush());
+    const RecoveredPage recovered = readBack(page.journal_.path());
+    QCOMPARE(recovered.utf8, page.text_);
+    QVERIFY(recovered.page.untitled);
+    QCOMPARE(recovered.page.caption, QStringLiteral("Web Page 1"));
+    QCOMPARE(recovered.page.base, documents::JournalBase::Empty);
+    QVERIFY(!QFile::exists(documents::journalBasePath(page.journal_.path())));
+  }
+
+  void undoBackToTheSavePointAndOnComesBack() {
+    const QString path = files_.filePath(QStringLiteral("undo.htm"));
+    QVERIFY(testing::writeFileBytes(path, "<p>saved</p>\n"));
+    JournalFolder folder(root().path());
+    Page page(folder);
+    QVERIFY(page.load(path));
+    page.insert(3, "typed");
+    QVERIFY(!page.flush());
+    page.remove(3, 5);
+    page.savePoint();  // undone to the save point: the page still counts as modified
+    QVERIFY(!page.flush());
+    QCOMPARE(readBack(page.journal_.path()).utf8, QByteArray("<p>saved</p>\n"));
+    page.insert(0, "again ");
+    QVERIFY(!page.flush());
+    QCOMPARE(readBack(page.journal_.path()).utf8, QByteArray("again <p>saved</p>\n"));
+  }
+
+  void savingOrNotModifiedLeavesNoJournal() {
+    const QString path = files_.filePath(QStringLiteral("saved.htm"));
+    QVERIFY(testing::writeFileBytes(path, "<p>a</p>\n"));
+    JournalFolder folder(root().path());
+    Page page(folder);
+    QVERIFY(page.load(path));
+    QVERIFY(!page.flush());
+    QVERIFY(!page.journal_.exists());
+    page.insert(0, "x");
+    QVERIFY(!page.flush());
+    const QString journal = page.journal_.path();
+    QVERIFY(QFile::exists(journal));
+    QVERIFY(QFile::exists(documents::journalBasePath(journal)));
+    QVERIFY(page.save());
+    QVERIFY(!QFile::exists(journal));
+    QVERIFY(!QFile::exists(documents::journalBasePath(journal)));
+    QCOMPARE(testing::fileBytes(path), QByteArray("x<p>a</p>\n"));
+    // Typed again: a new journal against the file as saved.
+    page.insert(0, "y");
+    QVERIFY(!page.flush());
+    QCOMPARE(readBack(page.journal_.path()).utf8, QByteArray("yx<p>a</p>\n"));
+  }
+
+  void foldersAndFilesAreTheUsersOnly() {
+    const mode_t old = ::umask(0);
+    JournalFolder folder(root().filePath(QStringLiteral("state/Tagwright")));
+    Page page(folder);
+    page.insert(0, "x");
+    const std::optional<platform::Error> error = page.flush();
+    ::umask(old);
+    QVERIFY(!error);
+    QCOMPARE(modeOf(folder.root()), mode_t(0700));
+    QCOMPARE(modeOf(folder.folder()), mode_t(0700));
+    QCOMPARE(modeOf(page.journal_.path()), mode_t(0600));
+    QCOMPARE(modeOf(folder.folder() + QStringLiteral("/lock")), mode_t(0600));
+  }
+
+  // A crash at any byte of a batch, of the journal's first write or of a rewrite.
+  void aWriteTornAnywhereLeavesTheOldJournal() {
+    for (qint64 cut = 0;; ++cut) {
+      JournalFolder folder(root().filePath(QString::number(cut)));
+      Page page(folder);
+      page.insert(0, "<p>first</p>");
+      QVERIFY(!page.flush());
+      page.insert(3, "second ");
+      page.remove(0, 1);
+      documents::JournalFile::setCrashAfterBytesForTest(cut);
+      const bool written = !page.flush();
+      documents::JournalFile::setCrashAfterBytesForTest(-1);
+      QByteArray text;
+      QVERIFY2(readable(page.journal_.path(), &text), qPrintable(QStringLiteral("cut at %1").arg(cut)));
+      if (written) {
+        QCOMPARE(text, page.text_);
+        QVERIFY(cut > 20);
+        break;
+      }
+      QCOMPARE(text, QByteArray("<p>first</p>"));
+    }
+    // The first write torn: no journal rather than half of one.
+    JournalFolder folder(root().filePath(QStringLiteral("first")));
+    Page page(folder);
+    page.insert(0, "abc");
+    documents::JournalFile::setCrashAfterBytesForTest(20);
+    QVERIFY(page.flush());
+    documents::JournalFile::setCrashAfterBytesForTest(-1);
+    QVERIFY(QDir(folder.folder()).entryList({QStringLiteral("*.journal")}).isEmpty());
+  }
+
+  void aRewriteTornLeavesTheOldJournal() {
+    JournalFolder folder(root().path());
+    Page page(folder);
+    page.insert(0, "start");
+    QVERIFY(!page.flush());
+    const QByteArray chunk(PageJournal::kCompactSlack + 10, 'a');
+    page.insert(5, chunk);
+    QVERIFY(!page.flush());
+    // The log is now past the text's size: the next write is a rewrite.
+    page.remove(5, chunk.size());
+    const QByteArray before = testing::fileBytes(page.journal_.path());
+    documents::JournalFile::setCrashAfterBytesForTest(100);
+    QVERIFY(page.flush());
+    documents::JournalFile::setCrashAfterBytesForTest(-1);
+    QCOMPARE(testing::fileBytes(page.journal_.path()), before);
+    QCOMPARE(readBack(page.journal_.path()).utf8, "start" + chunk);
+
+    // Not torn, the rewrite holds the text alone.
+    JournalFolder other(root().filePath(QStringLiteral("other")));
+    Page again(other);
+    again.insert(0, "start");
+    again.insert(5, chunk);
+    QVERIFY(!again.flush());
+    again.remove(5, chunk.size());
+    QVERIFY(!again.flush());
+    QVERIFY(QFileInfo(again.journal_.path()).size() < 200);
+    QCOMPARE(readBack(again.journal_.path()).utf8, QByteArray("start"));
+  }
+
+  // A full disk (a file size limit stands in for it): every write fails, nothing pending is
+  // lost, and once there is room again one write brings the journal up to date.
+  void aFullDiskLosesNoEdit() {
+    JournalFolder folder(root().path());
+    Page page(folder, {});
+    page.insert(0, "<p>before</p>");
+    QVERIFY(!page.flush());
+    const qint64 size = QFileInfo(page.journal_.path()).size();
+    {
+      testing::FileSizeLimit full(size + 8);
+      for (int key = 0; key < 20; ++key) {
+        page.insert(3, "k");
+        QVERIFY(page.flush());
+      }
+    }
+    QCOMPARE(QFileInfo(page.journal_.path()).size(), size);
+    QCOMPARE(readBack(page.journal_.path()).utf8, QByteArray("<p>before</p>"));
+    QVERIFY(page.journal_.hasPending());
+    QVERIFY(!page.flush());
+    QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
+  }
+
+  // A key in a large page adds its own few bytes to the journal, never the page again.
+  void aLargePageIsNotWrittenAgainForEachBatch() {
+    const QString path = files_.filePath(QStringLiteral("large.htm"));
+    QByteArray large;
+    while (large.size() < 8 * 1024 * 1024) large += "<tr><td>cell</td><td>&amp; more</td></tr>\n";
+    QVERIFY(testing::writeFileBytes(path, large));
+    JournalFolder folder(root().path());
+    Page page(folder);
+    QVERIFY(page.load(path));
+    page.insert(100, "x");
+    QVERIFY(!page.flush());
+    const qint64 first = QFileInfo(page.journal_.path()).size();
+    QVERIFY(first < 4096);
+    for (int batch = 0; batch < 100; ++batch) {
+      page.insert(page.text_.size() / 2, "y");
+      QVERIFY(!page.flush());
+    }
+    QVERIFY2(QFileInfo(page.journal_.path()).size() - first < 100 * 64,
+             qPrintable(QString::number(QFileInfo(page.journal_.path()).size())));
+    QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
+  }
+
+  // Each running instance owns its folder: only what an instance that ended left is found.
+  void onlyTheJournalsOfEndedInstancesAreFound() {
+    const QString path = files_.filePath(QStringLiteral("owned.htm"));
+    QVERIFY(testing::writeFileBytes(path, "<p>file</p>\n"));
+    auto running = std::make_unique<JournalFolder>(root().path());
+    auto titled = std::make_unique<Page>(*running);
+    QVERIFY(titled->load(path));
+    titled->insert(0, "T");
+    QVERIFY(!titled->flush());
+    auto untitled = std::make_unique<Page>(*running);
+    untitled->insert(0, "U");
+    QVERIFY(!untitled->flush());
+    {
+      JournalRecovery second(root().path());
+      second.scan();
+      QVERIFY(second.found().isEmpty());
+      QVERIFY(second.unreadable().isEmpty());
+    }
+    // The instance ends without cleaning up, as a crash or a signal ends it.
+    running->keepJournals();
+    const QString left = running->folder();
+    titled.reset();
+    untitled.reset();
+    running.reset();
+    QCOMPARE(QDir(left).entryList({QStringLiteral("*.journal")}).size(), 2);
+
+    QVERIFY(testing::writeFileBytes(path, "<p>changed</p>\n"));
+    JournalRecovery next(root().path());
+    next.scan();
+    QCOMPARE(next.found().size(), 2);
+    QMap<QString, JournalRecovery::Found> byCaption;
+    for (const JournalRecovery::Found& found : next.found()) byCaption[found.page.page.caption] = found;
+    QCOMPARE(byCaption[path].page.utf8, QByteArray("T<p>file</p>\n"));
+    QVERIFY(byCaption[path].fileChanged);
+    QCOMPARE(byCaption[QStringLiteral("Web Page 1")].page.utf8, QByteArray("U"));
+    QVERIFY(!byCaption[QStringLiteral("Web Page 1")].fileChanged);
+    {
+      // Claimed: a third instance starting meanwhile finds nothing.
+      JournalRecovery third(root().path());
+      third.scan();
+      QVERIFY(third.found().isEmpty());
+    }
+    next.finish();
+    QVERIFY(!QFileInfo::exists(left));
+    JournalRecovery after(root().path());
+    after.scan();
+    QVERIFY(after.found().isEmpty());
+  }
+
+  void aJournalThatCannotBeReadIsKeptAside() {
+    const QString folder = root().filePath(QStringLiteral("0123456789abcdef"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(testing::writeFileBytes(folder + QStringLiteral("/1.journal"), "not a journal at all"));
+    JournalRecovery recovery(root().path());
+    recovery.scan();
+    QVERIFY(recovery.found().isEmpty());
+    QCOMPARE(recovery.unreadable().size(), 1);
+    recovery.finish();
+    QCOMPARE(testing::fileBytes(recovery.asideFolder() + QStringLiteral("/0123456789abcdef-1.journal")),
+             QByteArray("not a journal at all"));
+    QVERIFY(!QFileInfo::exists(folder));
+  }
+
+  void theStandardFolderFollowsXdgStateHome() {
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", "/somewhere/state");
+    QCOMPARE(JournalFolder::standardRoot(), QStringLiteral("/somewhere/state/Tagwright"));
+    qputenv("XDG_STATE_HOME", "relative/state");
+    QCOMPARE(JournalFolder::standardRoot(), QDir::homePath() + QStringLiteral("/.local/state/Tagwright"));
+    qunsetenv("XDG_STATE_HOME");
+    QCOMPARE(JournalFolder::standardRoot(), QDir::homePath() + QStringLiteral("/.local/state/Tagwright"));
+    qputenv("XDG_STATE_HOME", saved);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> rootDir_;
+  QTemporaryDir& root() { return *rootDir_; }
+  QTemporaryDir files_;
+  int serial_ = 0;
+};
+
+QTEST_GUILESS_MAIN(JournalTest)
+#include "tst_journal.moc"
