@@ -10,9 +10,11 @@ openbox on it first, for what only shows with window frames.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -63,7 +65,10 @@ def main():
         server, display = start_x_server()
     except RuntimeError as error:
         sys.exit(f"own_display.py: {error}")
-    env = dict(os.environ, DISPLAY=display)
+    # An empty state folder of its own: no recovery journal of the user's, or of another test,
+    # is offered to the test, and none it leaves stays behind.
+    state = tempfile.mkdtemp(prefix="tagwright-state-")
+    env = dict(os.environ, DISPLAY=display, XDG_STATE_HOME=state)
     env.pop("WAYLAND_DISPLAY", None)
     wm = None
     try:
@@ -84,6 +89,7 @@ def main():
             server.wait(timeout=10)
         except subprocess.TimeoutExpired:
             server.kill()
+        shutil.rmtree(state, ignore_errors=True)
     sys.exit(code if code >= 0 else 128 - code)
 
 

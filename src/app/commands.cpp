@@ -14,6 +14,7 @@
 #include "browser/browser_window.h"
 #include "browser/preview.h"
 #include "documents/editor_component.h"
+#include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "platform/image_list.h"
 #include "platform/registry.h"
@@ -139,6 +140,8 @@ ActiveWindowState Commands::readActiveWindowState() const {
 void Commands::adoptEditor(EditorWindow& window) {
   window.setClosePrompt([this](EditorWindow& closing) { return files_.closePrompt(closing); });
   files_.watch(window);
+  if (!documents::EditorJournal::of(window))
+    new documents::EditorJournal(window, services_.journals);
   EditorComponent& component = window.editor();
   connect(&component, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
   connect(&component, &EditorComponent::urlDropped, this, &Commands::dropped);

@@ -19,6 +19,7 @@ class QWidget;
 namespace tagwright::documents {
 class EditorComponent;
 class EditorWindow;
+class JournalFolder;
 }  // namespace tagwright::documents
 
 namespace tagwright::platform {
@@ -48,6 +49,8 @@ struct CommandServices {
   QWidget& mainWindow;
   QWidget& toolbar;
   QWidget& statusBar;
+  // Where the editor windows keep their recovery journals.
+  std::shared_ptr<documents::JournalFolder> journals;
 };
 
 // Every command of the menus and the toolbar: its actions, what it does, and when it is
@@ -125,8 +128,8 @@ class Commands final : public QObject {
 
   // A browser window on an address, the active child afterwards.
   void openBrowser(const QString& address);
-  // Gives a new editor window its close prompt and a watch on its file, and lets its changes
-  // arm the poll.
+  // Gives a new editor window its close prompt, a watch on its file and a recovery journal,
+  // and lets its changes arm the poll.
   void adoptEditor(documents::EditorWindow& window);
 
   ActiveWindowState readActiveWindowState() const;

@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/settings.h"
 #include "app/main_status_bar.h"
+#include "documents/pages/journal_folder.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
 #include "platform/settings_store.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
       settings_(settings),
       dialogs_(dialogs),
       commonDialog_(dialogs),
+      journals_(std::make_shared<documents::JournalFolder>()),
       mdiArea_(new QMdiArea(this)),
       children_(new MdiChildWindows(mdiArea_, this)),
       // The title is what a screen reader says of it; it shows nowhere else.
@@ -110,7 +112,7 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
 
   buildImageList();
   commands_ = new Commands(CommandServices{*children_, dialogs_, commonDialog_, settings_,
-                                           imageList_, *this, *toolbar_, *statusBar_},
+                                           imageList_, *this, *toolbar_, *statusBar_, journals_},
                            this);
   buildMenus();
   buildToolbar();

@@ -13,6 +13,10 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
+namespace tagwright::documents {
+class JournalFolder;
+}
+
 namespace tagwright::platform {
 class SettingsStore;
 }
@@ -42,6 +46,8 @@ class MainWindow final : public QMainWindow {
   platform::Dialogs& dialogs() { return dialogs_; }
   platform::CommonDialog& commonDialog() { return commonDialog_; }
   platform::SettingsStore& settingsStore() { return settings_; }
+  // Where the editor windows keep their recovery journals.
+  const std::shared_ptr<documents::JournalFolder>& journals() const { return journals_; }
 
   // A menu or menu item as shown, by its name ("mnuFile", "mnuFile_cmdSave"), for whoever
   // goes by the names; the program itself holds its actions.
@@ -88,6 +94,7 @@ class MainWindow final : public QMainWindow {
   platform::SettingsStore& settings_;
   platform::Dialogs& dialogs_;
   platform::CommonDialog commonDialog_;
+  std::shared_ptr<documents::JournalFolder> journals_;
 
   QMdiArea* mdiArea_;
   MdiChildWindows* children_;

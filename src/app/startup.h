@@ -4,7 +4,10 @@
 
 #include <QObject>
 
+class QSessionManager;
+
 namespace tagwright::platform {
+class EndSignals;
 class QtDialogs;
 class SettingsStore;
 }  // namespace tagwright::platform
@@ -14,8 +17,10 @@ namespace tagwright::app {
 class MainWindow;
 class SplashWindow;
 
-// Start-up: the splash window first; when it closes, the main window is loaded and shown.
-// The process ends when the main window's shutdown sequence has run.
+// Start-up: the splash window first; when it closes, the main window is loaded and shown, and
+// then the pages an earlier run left unsaved are offered. The process ends when the main
+// window's shutdown sequence has run, or at a signal that ends it, once every recovery journal
+// is up to date.
 class Startup final : public QObject {
   Q_OBJECT
 
@@ -29,9 +34,12 @@ class Startup final : public QObject {
 
  private:
   void showMainWindow();
+  void onEndSignal(int signalNumber);
+  void onCommitData(QSessionManager& manager);
 
   std::unique_ptr<platform::SettingsStore> settings_;
   std::unique_ptr<platform::QtDialogs> dialogs_;
+  platform::EndSignals* endSignals_ = nullptr;
   std::unique_ptr<SplashWindow> splash_;
   std::unique_ptr<MainWindow> main_;
 };

@@ -240,14 +240,28 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
                        static_cast<unsigned long>(QsciScintilla::SC_MOD_BEFOREINSERT |
                                                   QsciScintilla::SC_MOD_BEFOREDELETE));
   connect(text_, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this, fullAccessibility](int, int type, const char*, int, int, int, int, int, int, int) {
+          [this, fullAccessibility](int position, int type, const char*, int length, int, int,
+                                    int, int, int, int) {
             if (!(type & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE)))
               return;
+            if (editHook_) {
+              FlushEditHook();
+              if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
+                unreportedAt_ = position;
+                unreportedLength_ = length;
+              } else {
+                editHook_(position, length, {});
+              }
+            }
             emit Change();
             // QScintilla's own signal comes only from the notices not asked for.
             if (!fullAccessibility) emit text_->textChanged();
           });
   connect(text_, &QsciScintillaBase::SCN_URIDROPPED, this, &EditorComponent::urlDropped);
+  connect(text_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
+    FlushEditHook();
+    emit SavePointReached();
+  });
   connect(text_, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
   connect(text_, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
   connect(text_, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
@@ -340,6 +354,26 @@ QByteArray EditorComponent::TextBytes() const {
   const char* text = static_cast<const char*>(
       text_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
   return QByteArray(text, length);
+}
+
+qint64 EditorComponent::TextLength() const {
+  return text_->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+}
+
+void EditorComponent::SetEditHook(EditHook hook) {
+  editHook_ = std::move(hook);
+  unreportedAt_ = -1;
+}
+
+void EditorComponent::FlushEditHook() {
+  if (unreportedAt_ < 0 || !editHook_) return;
+  const qint64 at = unreportedAt_;
+  unreportedAt_ = -1;
+  // Right behind the gap the insertion left: no text moves to make the range whole.
+  const char* bytes = reinterpret_cast<const char*>(
+      text_->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, static_cast<unsigned long>(at),
+                           static_cast<long>(unreportedLength_)));
+  editHook_(at, 0, QByteArrayView(bytes, unreportedLength_));
 }
 
 void EditorComponent::SetTextBytes(const QByteArray& utf8) {

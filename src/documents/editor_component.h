@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -111,6 +113,15 @@ class EditorComponent final : public QWidget {
   // The text as UTF-8 bytes, NUL bytes included, and its replacement.
   QByteArray TextBytes() const;
   void SetTextBytes(const QByteArray& utf8);
+  qint64 TextLength() const;
+
+  // Told of every change of the text as it is made, in bytes of the UTF-8 text: at a position,
+  // so many bytes taken out, or these bytes put in. The text of an insertion is known only once
+  // it is in: the hook hears of it before the next change, at the save point, or when
+  // FlushEditHook asks.
+  using EditHook = std::function<void(qint64 position, qint64 removed, QByteArrayView inserted)>;
+  void SetEditHook(EditHook hook);
+  void FlushEditHook();
 
   // Whether the whole text is coloured yet (colouring goes on in idle time), and colouring it
   // all now.
@@ -157,6 +168,8 @@ class EditorComponent final : public QWidget {
   void CommandStateChanged();
   // A file or link was dropped onto the text: for the program to open, not text to insert.
   void urlDropped(const QUrl& url);
+  // The text is at its save point: just loaded or saved, or undone back to that.
+  void SavePointReached();
 
  private:
   friend class SourceEdit;
@@ -189,6 +202,10 @@ class EditorComponent final : public QWidget {
   // The find dialog was open when HideSearch put it away.
   bool searchPutAway_ = false;
   int lineNumberDigits_ = 0;
+  EditHook editHook_;
+  // An insertion the hook has not heard of yet.
+  qint64 unreportedAt_ = -1;
+  qint64 unreportedLength_ = 0;
 };
 
 }  // namespace tagwright::documents

@@ -99,6 +99,7 @@ class Desktop:
         self.env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                        XDG_STATE_HOME=os.path.join(self.home, ".local", "state"),
                         XDG_CONFIG_DIRS=os.path.join(self.root, "xdg"),
                         XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 

@@ -16,6 +16,14 @@ PageJournal::~PageJournal() {
 }
 
 void PageJournal::inserted(qint64 position, QByteArrayView bytes) {
+  if (bytes.size() > kCompactSlack && bytes.size() * 2 >= page_.textLength()) {
+    // A page put in whole (a load): the text itself is written, not kept twice meanwhile.
+    edits_.clear();
+    editBytes_ = 0;
+    pendingRevert_ = false;
+    needsSnapshot_ = true;
+    return;
+  }
   editBytes_ += bytes.size();
   if (!edits_.isEmpty()) {
     Edit& last = edits_.back();
