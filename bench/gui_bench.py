@@ -355,7 +355,8 @@ MAIN_TITLE = "^Tagwright 4.3$"
 class Program:
     def __init__(self, executable, home):
         self.home = home
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_STATE_HOME=os.path.join(home, ".local", "state"))
         self.started = time.monotonic_ns()
         self.process = subprocess.Popen([executable], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -556,11 +557,104 @@ def keys_in_single_line(program, path, name, scroll):
         row(f"End: from the middle of {name} to the end of its line", seconds, cpu)
 
 
+def bytes_written(pid):
+    """The bytes the process has handed to write calls so far (files, sockets, pipes)."""
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            if line.startswith("wchar:"):
+                return int(line.split()[1])
+    return 0
+
+
+def folder_bytes(folder):
+    total = 0
+    for top, _, names in os.walk(folder):
+        for name in names:
+            try:
+                total += os.path.getsize(os.path.join(top, name))
+            except OSError:
+                pass
+    return total
+
+
+# Typing at a steady 300 characters a minute, the pace of a person writing, for this long.
+TYPING_S = 60
+TYPING_INTERVAL_S = 0.2
+# The pages the recovery journal is measured in, each typed into in its middle.
+JOURNAL_PAGES = ("large-100kb.htm", "large-5mb.htm", "large-20mb.htm", "single-line-2mb.htm")
+
+
+def journal_rows(executable, pages):
+    """A key in each page, a minute of typing into it (the program's CPU and bytes written,
+    the journal's share among them), and idle with the four pages modified."""
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    state = os.path.join(home, ".local", "state")
+    program = None
+    try:
+        program = Program(executable, home)
+        program.menu("v", "s")
+        program.quiet()
+        for name in JOURNAL_PAGES:
+            path = os.path.join(pages, name)
+            program.open_in_editor(path)
+            if name.startswith("large-"):
+                keys_in_many_lines(program, path, name)
+            else:
+                xdo("key", "ctrl+Home")
+                program.quiet()
+                with open(path, "rb") as f:
+                    blocks = f.read().count(b' id="s')
+                program.find(f'id="s{blocks // 2}"')
+                program.quiet()
+                seconds, cpu = program.measure(lambda: key("x"))
+                row(f"a key in the middle of {name}", seconds, cpu)
+            program.quiet()
+            cpu = program.tree.cpu_ns()
+            written = bytes_written(program.pid)
+            journal = folder_bytes(state)
+            started = time.monotonic()
+            count = 0
+            while time.monotonic() - started < TYPING_S:
+                key("y")
+                count += 1
+                next_key = started + count * TYPING_INTERVAL_S
+                while time.monotonic() < next_key:
+                    time.sleep(0.005)
+                    program.tree.cpu_ns(rescan=False)
+            # The last keys' journal write, and what they left to do.
+            time.sleep(2.5)
+            program.quiet()
+            cpu_ms = (program.tree.cpu_ns() - cpu) / 1e6
+            minutes = (time.monotonic() - started) / 60
+            kib = (bytes_written(program.pid) - written) / 1024
+            journal_kib = (folder_bytes(state) - journal) / 1024
+            row(f"a minute of typing into {name} ({count} keys)", None, cpu_ms / minutes,
+                f"written {kib / minutes:.0f} KiB/min; the journal grew "
+                f"{journal_kib / minutes:.1f} KiB/min")
+        program.menu("v", "s")
+        row(f"idle, {len(JOURNAL_PAGES)} modified pages, status bar shown",
+            note=f"{program.idle_percent():.2f} % of one core")
+        row("recovery journals at the end", note=f"{folder_bytes(state) / 1024:.0f} KiB")
+        program.end()
+        program = None
+    finally:
+        if program:
+            program.end()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     executable, pages = sys.argv[1], sys.argv[2]
     only = os.environ.get("BENCH_ONLY", "")
+    if only == "journal":
+        # The pages the recovery journal is measured in, alone, e.g. to compare two builds.
+        print("| measured | until the screen settled | CPU until idle | |")
+        print("|---|---|---|---|")
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+        journal_rows(executable, pages)
+        return
     if only == "exit":
         # Only the exit row, e.g. to compare two builds.
         seconds, cpu = exit_with_large_settings(executable)
