@@ -1,8 +1,11 @@
 // The recovery journal of real editor windows in the real main window: what is typed is in the
 // journal within two seconds, saving or No at the close prompt takes it away, a full disk asks
 // nothing, and the next main window offers what an ended one left, as the question says.
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -18,6 +21,7 @@
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "documents/pages/journal_folder.h"
+#include "platform/end_signals.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
 #include "support/fixtures.h"
@@ -279,6 +283,23 @@ class RecoveryTest : public QObject {
     QVERIFY(dialogs_.asked().isEmpty());
     second.reset();
     QCOMPARE(journals().size(), 1);
+  }
+
+  // The signals that end a program reach the program's own thread as an ordinary Qt signal,
+  // which then brings the journals up to date.
+  void endingSignalsArriveOnTheUserThread_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+  }
+  void endingSignalsArriveOnTheUserThread() {
+    QFETCH(int, number);
+    platform::EndSignals ending;
+    QSignalSpy received(&ending, &platform::EndSignals::received);
+    QVERIFY(::raise(number) == 0);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.constFirst().constFirst().toInt(), number);
   }
 
   void aJournalThatCannotBeReadIsReportedAndKept() {
