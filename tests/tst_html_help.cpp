@@ -1,7 +1,9 @@
 // The editor's help with HTML while typing: the tag that matches the one at the caret, the
 // names offered after "</", '<' and in start tags, and the problems of a page marked where
 // they are.
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -174,6 +176,20 @@ class HtmlHelpTest : public QObject {
     QCOMPARE(editor->TextBytes(), QByteArray("<div>a</div> text"));
   }
 
+  // Marking a tag changes what the view shows, which the view reports as it does a move of the
+  // caret: the marks must not be made again and again for it.
+  void aMarkedTagLeavesTheEditorIdle() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes("<div><span>a</span></div>");
+    send(*editor, B::SCI_GOTOPOS, 7);
+    QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
+    QTest::qWait(100);
+    QSignalSpy updates(&editor->scintillaForTests(), &QsciScintillaBase::SCN_UPDATEUI);
+    QTest::qWait(500);
+    QVERIFY2(updates.size() <= 1, qPrintable(QString::number(updates.size())));
+  }
+
   // A partner further than the bound is not looked for: the search stops there.
   void aPartnerPastTheBoundIsNotHighlighted() {
     auto editor = shownEditor();
@@ -268,8 +284,11 @@ class HtmlHelpTest : public QObject {
     QTest::newRow("not in a value") << QByteArray("<a title=\"x ") << "<b" << QByteArray();
     QTest::newRow("no attributes in a value") << QByteArray("<a title=\"x") << " y"
                                               << QByteArray();
-    QTest::newRow("no attributes in an end tag") << QByteArray("<a></a ") << "x"
+    QTest::newRow("no attributes after '='") << QByteArray("<a title=") << " y" << QByteArray();
+    QTest::newRow("no attributes in an end tag") << QByteArray("<a></a") << " x"
                                                  << QByteArray();
+    QTest::newRow("no attributes in a comment") << QByteArray("<!-- <a") << " x"
+                                                << QByteArray();
   }
 
   void namesAreOfferedOnlyInMarkup() {
@@ -374,6 +393,25 @@ class HtmlHelpTest : public QObject {
     QVERIFY2(problems.empty(), qPrintable(all));
   }
 
+  // Bytes that are not a page: nothing is lost and nothing breaks.
+  void oddTextIsCheckedWithoutHarm_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("NUL bytes") << QByteArray("<p>a\0b</p>\0<div>", 18);
+    QTest::newRow("not UTF-8") << QByteArray("<p>\xff\xfe\xc3</p>&\xe9;");
+    QTest::newRow("a lone <") << QByteArray("<");
+    QTest::newRow("an open comment") << QByteArray("<p>a<!-- b");
+    QTest::newRow("a tag never ended") << QByteArray("<div class=\"a");
+  }
+
+  void oddTextIsCheckedWithoutHarm() {
+    QFETCH(QByteArray, text);
+    for (const documents::HtmlProblem& problem : documents::html::check(text)) {
+      QVERIFY(problem.start >= 0 && problem.start < text.size());
+      QVERIFY(problem.end > problem.start && problem.end <= text.size());
+    }
+  }
+
   void problemsAreMarkedInTheEditorAndGoWhenFixed() {
     auto editor = shownEditor();
     QVERIFY(editor);
@@ -386,6 +424,13 @@ class HtmlHelpTest : public QObject {
     QCOMPARE(page.mid(mark.start, mark.end - mark.start), QByteArray("</section>"));
     QCOMPARE(checker.messageAt(mark.start + 2), mark.message);
     QVERIFY(checker.messageAt(0).isEmpty());
+    // The message shows when the mouse rests on the squiggle.
+    QWidget* view = editor->scintillaForTests().viewport();
+    const QPoint over(int(send(*editor, B::SCI_POINTXFROMPOSITION, 0, mark.start + 2)),
+                      int(send(*editor, B::SCI_POINTYFROMPOSITION, 0, mark.start + 2)) + 4);
+    QHelpEvent rest(QEvent::ToolTip, over, view->mapToGlobal(over));
+    QApplication::sendEvent(view, &rest);
+    QTRY_COMPARE(QToolTip::text(), mark.message);
     // The text is as it was, and what is saved is the text.
     QCOMPARE(editor->TextBytes(), page);
     // Fixed by hand: the mark goes a moment later.

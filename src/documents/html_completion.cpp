@@ -1,5 +1,7 @@
 #include "documents/html_completion.h"
 
+#include <algorithm>
+
 #include <QByteArrayList>
 
 #include <Qsci/qscilexerhtml.h>
@@ -14,28 +16,15 @@ namespace {
 using B = QsciScintillaBase;
 
 // Characters that cannot be in a name: typed while a list is open, they close it and go in.
-// Not '/', which opens the list of end tags; a name with it in matches none, and that closes
-// the list as well.
-constexpr const char* kStops = " \t\r\n<>=\"'";
+// Not '/' or a space, which open lists of their own (the editor looks at the character after
+// it has told of it, and would close the new list); a name with one in matches none, and
+// that closes the list as well.
+constexpr const char* kStops = "<>=\"'";
 constexpr int kListRows = 8;
 
 bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-// Styles of the text between a tag's name and its '>', where an attribute name may start.
-bool isBetweenAttributes(int style) {
-  switch (style) {
-    case QsciLexerHTML::Tag:
-    case QsciLexerHTML::UnknownTag:
-    case QsciLexerHTML::OtherInTag:
-    case QsciLexerHTML::Attribute:
-    case QsciLexerHTML::UnknownAttribute:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -47,7 +36,12 @@ HtmlCompletion::HtmlCompletion(QsciScintilla& editor) : QObject(&editor), editor
 }
 
 void HtmlCompletion::charAdded(int ch) {
-  if (editor_.SendScintilla(B::SCI_AUTOCACTIVE) || editor_.isReadOnly()) return;
+  if (editor_.isReadOnly()) return;
+  if (editor_.SendScintilla(B::SCI_AUTOCACTIVE)) {
+    // A space ends the name being chosen; it may start the list of attributes.
+    if (ch != ' ') return;
+    editor_.SendScintilla(B::SCI_AUTOCCANCEL);
+  }
   if (editor_.SendScintilla(B::SCI_GETSELECTIONS) > 1 ||
       !editor_.SendScintilla(B::SCI_GETSELECTIONEMPTY))
     return;
@@ -66,29 +60,55 @@ void HtmlCompletion::charAdded(int ch) {
       show(context.open, 0, true);
     return;
   }
-  if (!isAsciiLetter(ch)) return;
-  if (before == '<') {
-    if (html_structure::contextAt(editor_, caret - 2).state == HtmlScanner::State::Text)
-      show(html::elementNames(), 1, false);
+  if (ch == ' ') {
+    const QByteArray tag = startTagBefore(caret);
+    if (!tag.isEmpty()) show(html::attributeNames(tag), 0, false);
     return;
   }
-  if (isSpace(before)) {
-    // An attribute's name starts: the lexer's colours say whether this is inside a start
-    // tag, and between its attributes rather than in a value.
+  if (isAsciiLetter(ch) && before == '<' &&
+      html_structure::contextAt(editor_, caret - 2).state == HtmlScanner::State::Text)
+    show(html::elementNames(), 1, false);
+}
+
+QByteArray HtmlCompletion::startTagBefore(long position) const {
+  // A tag's attributes are rarely this long; past it no list opens.
+  constexpr long kLongestTag = 4096;
+  const long from = std::max(0L, position - kLongestTag);
+  const char* text = reinterpret_cast<const char*>(editor_.SendScintilla(
+      B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), position - from));
+  long lt = position - 1;
+  while (lt >= from && text[lt - from] != '<' && text[lt - from] != '>') --lt;
+  if (lt < from || text[lt - from] != '<' || lt + 1 >= position ||
+      !isAsciiLetter(text[lt + 1 - from]))
+    return {};
+  // The lexer's colour of the '<' says whether it starts a tag or is in a comment, a script or
+  // a value. Keys typed faster than the editor paints may find it not coloured yet.
+  if (long(editor_.SendScintilla(B::SCI_GETENDSTYLED)) <= lt)
     editor_.SendScintilla(B::SCI_COLOURISE, long(editor_.SendScintilla(B::SCI_GETENDSTYLED)),
-                          caret);
-    if (!isBetweenAttributes(int(editor_.SendScintilla(B::SCI_GETSTYLEAT, caret - 2) & 0xFF)))
-      return;
-    // Back to the tag's '<' for the element's name.
-    constexpr long kLongestTag = 4096;
-    long lt = caret - 2;
-    while (lt > 0 && caret - lt < kLongestTag && charAt(lt) != '<' && charAt(lt) != '>') --lt;
-    if (charAt(lt) != '<' || !isAsciiLetter(charAt(lt + 1))) return;
-    QByteArray name;
-    for (long at = lt + 1; at < caret - 2 && !isSpace(charAt(at)) && charAt(at) != '/'; ++at)
-      name += charAt(at);
-    show(html::attributeNames(name), 1, false);
+                          lt + 2);
+  const int style = int(editor_.SendScintilla(B::SCI_GETSTYLEAT, lt) & 0xFF);
+  if (style != QsciLexerHTML::Tag && style != QsciLexerHTML::UnknownTag) return {};
+  long nameEnd = lt + 1;
+  while (nameEnd < position && !isSpace(text[nameEnd - from]) && text[nameEnd - from] != '/')
+    ++nameEnd;
+  if (nameEnd >= position) return {};
+  // Between attributes, not in a value: quotes open only after '='.
+  char quote = 0;
+  char previous = 0;
+  for (long at = nameEnd; at < position; ++at) {
+    const char c = text[at - from];
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+        previous = c;
+      }
+      continue;
+    }
+    if ((c == '"' || c == '\'') && previous == '=') quote = c;
+    if (!isSpace(c)) previous = c;
   }
+  if (quote != 0 || previous == '=') return {};
+  return QByteArray(text + (lt + 1 - from), nameEnd - lt - 1);
 }
 
 void HtmlCompletion::show(const QByteArrayList& names, int typed, bool closingTag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 class QsciScintilla;
@@ -8,7 +9,7 @@ namespace tagwright::documents {
 
 // Offers names while the user types markup: after "</" the elements still open there,
 // innermost first (accepting one adds the '>'); after '<' and a letter the elements of HTML;
-// after a space and a letter in a start tag, the attributes that element takes. Enter or Tab
+// after a space between a start tag's attributes, the attributes that element takes. Enter or Tab
 // accepts; typing on filters the list, and a character that cannot be part of a name closes
 // it and goes in as typed. Nothing goes in that the user did not type or accept, and no list
 // opens in comments, scripts, styles, attribute values or text.
@@ -22,6 +23,9 @@ class HtmlCompletion final : public QObject {
   void charAdded(int ch);
   void show(const QByteArrayList& names, int typed, bool closingTag);
   void accepted(const char* text, int position);
+  // The name of the start tag that the position is in, between its attributes; empty when it
+  // is not.
+  QByteArray startTagBefore(long position) const;
 
   QsciScintilla& editor_;
   // The list shown offers end tag names.
