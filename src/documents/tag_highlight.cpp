@@ -23,13 +23,23 @@ TagHighlight::TagHighlight(QsciScintilla& editor) : QObject(&editor), editor_(ed
     editor_.SendScintilla(B::SCI_INDICSETOUTLINEALPHA, indicator, long(kOutlineAlpha));
     editor_.SendScintilla(B::SCI_INDICSETUNDER, indicator, 1L);
   }
+  connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int, int type, const char*, int, int, int, int, int, int, int) {
+            if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)) ++changes_;
+          });
   connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-    if (updated & (B::SC_UPDATE_CONTENT | B::SC_UPDATE_SELECTION)) update();
+    if (!(updated & (B::SC_UPDATE_CONTENT | B::SC_UPDATE_SELECTION))) return;
+    const long caret = long(editor_.SendScintilla(B::SCI_GETCURRENTPOS));
+    const long anchor = long(editor_.SendScintilla(B::SCI_GETANCHOR));
+    if (caret != caretMarked_ || anchor != anchorMarked_ || changes_ != changesMarked_) update();
   });
 }
 
 void TagHighlight::update() {
   const long caret = long(editor_.SendScintilla(B::SCI_GETCURRENTPOS));
+  caretMarked_ = caret;
+  anchorMarked_ = long(editor_.SendScintilla(B::SCI_GETANCHOR));
+  changesMarked_ = changes_;
   const bool selection =
       editor_.SendScintilla(B::SCI_GETSELECTIONEMPTY) == 0 ||
       editor_.SendScintilla(B::SCI_GETSELECTIONS) > 1;

@@ -27,6 +27,12 @@ class TagHighlight final : public QObject {
 
   QsciScintilla& editor_;
   bool marked_ = false;
+  // What the marks were made for: marking a tag is itself a change of the view's content, and
+  // must not start the next update.
+  quint64 changes_ = 0;
+  quint64 changesMarked_ = ~quint64(0);
+  long caretMarked_ = -1;
+  long anchorMarked_ = -1;
 };
 
 }  // namespace tagwright::documents
