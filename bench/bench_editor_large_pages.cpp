@@ -1,5 +1,6 @@
 // How the editor copes with large pages: opening a 20 MB page and a 2 MB single-line page up to
-// the first paint, typing into them, scrolling, saving unchanged.
+// the first paint, typing into them, scrolling, saving unchanged; matching a tag whose partner
+// is far away, and checking a page.
 //   bench_editor_large_pages [--benchmark_filter=...]
 // Runs on the offscreen platform when there is no display.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_component.h"
+#include "documents/html_check.h"
+#include "documents/html_structure.h"
 #include "large_pages.h"
 #include "platform/process_setup.h"
 
@@ -141,6 +144,30 @@ void BM_SaveLargePageUnchanged(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFile(largePath()).size());
 }
 
+// The tag matching at a caret in a start tag whose end tag is the argument's KiB further on:
+// within the bound it is found, past it the search stops there.
+void BM_MatchTagFarAway(benchmark::State& state) {
+  const QByteArray line = "<p>Some text of a paragraph, <b>bold</b> and <a href=\"x\">a link</a>.</p>\n";
+  QByteArray text = "<div>\n";
+  while (text.size() < state.range(0) * 1024) text += line;
+  text += "</div>\n";
+  EditorComponent editor;
+  editor.SetTextBytes(text);
+  editor.ColourToEnd();
+  QsciScintilla& scintilla = editor.scintillaForTests();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tagwright::documents::html_structure::match(scintilla, 2).kind);
+}
+
+// The check of a page of many lines of the argument's KiB, as the checker's thread runs it.
+void BM_CheckLargePage(benchmark::State& state) {
+  const QByteArray page = tagwright::bench::LargePage(state.range(0) * 1024);
+  for (auto _ : state) benchmark::DoNotOptimize(tagwright::documents::html::check(page).size());
+  state.SetBytesProcessed(state.iterations() * page.size());
+}
+
+BENCHMARK(BM_MatchTagFarAway)->Arg(100)->Arg(500)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSingleLinePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleStylingLargePage)->Unit(benchmark::kMillisecond);
