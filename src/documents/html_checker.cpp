@@ -68,7 +68,8 @@ void HtmlChecker::changed() {
 void HtmlChecker::start() {
   if (running_) return;  // started again when the one running ends
   if (long(editor_.SendScintilla(B::SCI_GETLENGTH)) > kLargestPage) {
-    clear();
+    // Clearing the marks redraws the view: only when there are some.
+    if (!messages_.isEmpty()) clear();
     return;
   }
   running_ = true;
