@@ -189,6 +189,29 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 2, kLoadTimeoutMs);
   }
 
+  // A change while the page is still loading reloads it once it has loaded, not before.
+  void aChangeWhileLoadingWaitsForTheLoad() {
+    QVERIFY(testing::writeFileBytes(
+        path("slow.htm"), "<title>Slow</title><link rel=\"stylesheet\" href=\"style.css\">"
+                          "<img src=\"" + server_.url("/slow/Picture").toUtf8() + "\">"));
+    BrowserWindow* window = open(path("slow.htm"));
+    auto* reload = window->webView().findChild<browser::LiveReload*>();
+    QVERIFY(reload);
+    QTRY_VERIFY_WITH_TIMEOUT(reload->watchedFiles().contains(path("style.css")), kLoadTimeoutMs);
+    QVERIFY(window->webView().Busy());
+    QStringList events;
+    connect(&window->webView(), &browser::BrowserComponent::LoadStarted, this,
+            [&] { events << "started"; });
+    connect(&window->webView(), &browser::BrowserComponent::DownloadComplete, this,
+            [&] { events << "complete"; });
+    QVERIFY(testing::writeFileBytes(path("style.css"), "body { color: rgb(7, 7, 7); }"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, kLoadTimeoutMs);
+    QCOMPARE(events, (QStringList{"complete", "started", "complete"}));
+    QCOMPARE(colour(window), QString("rgb(7, 7, 7)"));
+    QTest::qWait(kNoReloadMs);
+    QCOMPARE(events.size(), 3);
+  }
+
   // Many writes close together, as a build tool makes them: one reload.
   void aBurstOfChangesGivesOneReload() {
     BrowserWindow* window = showSite();
