@@ -29,6 +29,8 @@ const char* const kFocusScript = R"((function () {
 
 // Documents whose files are kept, for pages shown again from the engine's cache.
 constexpr int kDocumentsKept = 64;
+// The files of one document watched at most.
+constexpr int kFilesWatched = 500;
 
 }  // namespace
 
@@ -56,7 +58,11 @@ void LiveReload::fileLoaded(const QString& document, const QString& file) {
     for (auto it = filesOf_.begin(); it != filesOf_.end();)
       it = it.key() == shown_ || it.key() == loading_ ? std::next(it) : filesOf_.erase(it);
   }
-  filesOf_[document].insert(file);
+  QSet<QString>& files = filesOf_[document];
+  // A page of thousands of images would take the inotify watches the user's other programs
+  // (and the editor windows) need: past a number, the rest go unwatched.
+  if (files.size() >= kFilesWatched && file != document && !files.contains(file)) return;
+  files.insert(file);
   // What the page reads now is the file as it is: a change before it is shown (a Refresh
   // right after a save, as the preview does) needs no reload of its own.
   readAs_.insert(file, platform::stampOfFile(file));
