@@ -22,18 +22,6 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Elements past which a start tag does not end an element further out: <li> in a nested list
-// leaves the outer list's item open.
-bool isScopeBoundary(QByteArrayView name) {
-  static const char* const kBoundaries[] = {
-      "applet", "button", "caption", "datalist", "dl",     "html",  "marquee",
-      "math",   "menu",   "object",  "ol",       "ruby",   "select", "svg",
-      "table",  "td",     "template", "th",      "ul"};
-  for (const char* boundary : kBoundaries)
-    if (sameName(name, boundary)) return true;
-  return false;
-}
-
 }  // namespace
 
 // --- HtmlScanner ---------------------------------------------------------------------------
@@ -176,18 +164,20 @@ int OpenElements::startTag(const HtmlTag& tag) {
   constexpr int kDeepest = 64;
   const HtmlElement* element = html::element(tag.name);
   int lowest = -1;
-  for (bool again = true; again;) {
+  for (bool again = element != nullptr && element->endsOthers; again;) {
     again = false;
     const int top = int(stack_.size()) - 1;
     for (int i = top; i >= 0 && i > top - kDeepest; --i) {
       const Open& open = stack_[std::size_t(i)];
-      if (open.element != nullptr && html::closes(tag.name, *open.element)) {
+      if (open.element == nullptr) continue;
+      if (html::closes(*element, *open.element)) {
         stack_.resize(std::size_t(i));
         lowest = i;
         again = true;
         break;
       }
-      if (isScopeBoundary(open.name)) break;
+      // Past a list, a table or a cell, a start tag ends nothing further out.
+      if (open.element->scopeBoundary) break;
     }
   }
   const bool opens = element != nullptr ? !element->isVoid : !tag.selfClosing;

@@ -187,6 +187,16 @@ QByteArrayList wordsOf(const char* list) {
   return words;
 }
 
+bool inList(const char* list, QByteArrayView word) {
+  for (const char* at = list; *at;) {
+    const char* end = at;
+    while (*end && *end != ' ') ++end;
+    if (QByteArrayView(at, end - at).compare(word, Qt::CaseInsensitive) == 0) return true;
+    at = *end ? end + 1 : end;
+  }
+  return false;
+}
+
 struct Table {
   std::vector<HtmlElement> elements;
   QByteArrayList names;
@@ -194,13 +204,34 @@ struct Table {
 
   Table() {
     for (const Row& row : kRows) {
-      elements.push_back(
-          {row.name, row.attributes, row.closedBy, row.isVoid, row.optionalEnd, row.rawText});
+      HtmlElement element;
+      element.name = row.name;
+      element.attributes = row.attributes;
+      element.closedBy = row.closedBy;
+      element.isVoid = row.isVoid;
+      element.optionalEnd = row.optionalEnd;
+      element.rawText = row.rawText;
+      elements.push_back(element);
       names << row.name;
     }
     std::sort(elements.begin(), elements.end(), [](const HtmlElement& a, const HtmlElement& b) {
       return qstrcmp(a.name, b.name) < 0;
     });
+    static const char* const kBoundaries =
+        "applet button caption datalist dl html marquee math menu object ol ruby select svg "
+        "table td template th ul";
+    Q_ASSERT(elements.size() <= HtmlElement().endedBy.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      elements[i].index = int(i);
+      elements[i].scopeBoundary = inList(kBoundaries, elements[i].name);
+    }
+    for (HtmlElement& open : elements) {
+      for (HtmlElement& start : elements) {
+        if (!open.optionalEnd || !inList(open.closedBy, start.name)) continue;
+        open.endedBy.set(std::size_t(start.index));
+        start.endsOthers = true;
+      }
+    }
     std::sort(names.begin(), names.end());
     QByteArrayList words = names;
     for (const Row& row : kRows) words += wordsOf(row.attributes);
@@ -219,15 +250,6 @@ const Table& theTable() {
   return table;
 }
 
-bool inList(const char* list, QByteArrayView word) {
-  for (const char* at = list; *at;) {
-    const char* end = at;
-    while (*end && *end != ' ') ++end;
-    if (QByteArrayView(at, end - at).compare(word, Qt::CaseInsensitive) == 0) return true;
-    at = *end ? end + 1 : end;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -256,9 +278,6 @@ QByteArrayList attributeNames(QByteArrayView name) {
 
 const QByteArray& keywordList() { return theTable().keywords; }
 
-bool closes(QByteArrayView startTag, const HtmlElement& open) {
-  return open.optionalEnd && inList(open.closedBy, startTag);
-}
 
 }  // namespace html
 }  // namespace tagwright::documents
