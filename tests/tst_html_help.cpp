@@ -397,7 +397,7 @@ class HtmlHelpTest : public QObject {
   void oddTextIsCheckedWithoutHarm_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("NUL bytes") << QByteArray("<p>a\0b</p>\0<div>", 18);
+    QTest::newRow("NUL bytes") << QByteArray("<p>a\0b</p>\0<div>", 16);
     QTest::newRow("not UTF-8") << QByteArray("<p>\xff\xfe\xc3</p>&\xe9;");
     QTest::newRow("a lone <") << QByteArray("<");
     QTest::newRow("an open comment") << QByteArray("<p>a<!-- b");
