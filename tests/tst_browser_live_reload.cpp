@@ -303,6 +303,34 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kLoadTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(colour(window), QString("rgb(9, 9, 9)"), kLoadTimeoutMs);
   }
+
+  // A field inside a frame, whose document the page's own cannot look into: the same.
+  void aFieldFocusedInAFrameWaitsToo() {
+    QVERIFY(testing::writeFileBytes(path("field.htm"), "<input id=\"inner\" autocomplete=\"off\">"));
+    QVERIFY(testing::writeFileBytes(
+        path("framed.htm"),
+        "<title>Framed</title><link rel=\"stylesheet\" href=\"style.css\"><body style=\"margin:0\">"
+        "<iframe id=\"frame\" src=\"field.htm\" style=\"border:0;width:300px;height:60px\">"
+        "</iframe><button id=\"go\">Go</button>"));
+    BrowserWindow* window = openLoaded(path("framed.htm"), "Framed");
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
+    // The frame's field fills its top left corner.
+    QVERIFY(clickElement(window, "frame"));
+    QTRY_COMPARE_WITH_TIMEOUT(scriptText(window, "document.activeElement.id"), QString("frame"),
+                              kLoadTimeoutMs);
+    QWidget* surface = window->webView().viewForTests().focusProxy();
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QTest::keyClicks(surface, "typed");
+    QTest::qWait(300);
+    QSignalSpy loads(&window->webView(), &browser::BrowserComponent::LoadStarted);
+    QVERIFY(testing::writeFileBytes(path("style.css"), "body { color: rgb(8, 8, 8); }"));
+    QTest::qWait(kNoReloadMs);
+    QCOMPARE(loads.count(), 0);
+    QVERIFY(clickElement(window, "go"));
+    QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(colour(window), QString("rgb(8, 8, 8)"), kLoadTimeoutMs);
+  }
 };
 
 TAGWRIGHT_TEST_MAIN(BrowserLiveReloadTest)
