@@ -3,6 +3,7 @@
 // they are.
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <Qsci/qsciscintilla.h>
@@ -61,6 +62,15 @@ Marked unmark(QByteArray text) {
   if (marked.partner > marked.caret) --marked.partner;
   marked.text = text;
   return marked;
+}
+
+// The tooltip's text as the user reads it: a tooltip renders what looks like rich text.
+QString tooltipShown() {
+  const QString text = QToolTip::text();
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument shown;
+  shown.setHtml(text);
+  return shown.toPlainText();
 }
 
 HtmlChecker& checkerOf(EditorComponent& editor) {
@@ -430,13 +440,31 @@ class HtmlHelpTest : public QObject {
                       int(send(*editor, B::SCI_POINTYFROMPOSITION, 0, mark.start + 2)) + 4);
     QHelpEvent rest(QEvent::ToolTip, over, view->mapToGlobal(over));
     QApplication::sendEvent(view, &rest);
-    QTRY_COMPARE(QToolTip::text(), mark.message);
+    QTRY_COMPARE(tooltipShown(), mark.message);
     // The text is as it was, and what is saved is the text.
     QCOMPARE(editor->TextBytes(), page);
     // Fixed by hand: the mark goes a moment later.
     send(*editor, B::SCI_SETSEL, mark.start, mark.end);
     QTest::keyClick(editor->focusProxy(), Qt::Key_Delete);
     QTRY_COMPARE(checker.marks().size(), size_t(0));
+  }
+
+  void aMessageThatStartsWithATagIsShownAsWritten() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
+                         "<p><b><i>x</b></i></p>\n</body></html>\n");
+    QTRY_COMPARE(checker.marks().size(), size_t(1));
+    const HtmlChecker::Mark mark = checker.marks().front();
+    QVERIFY2(mark.message.startsWith(QLatin1String("<i>")), qPrintable(mark.message));
+    QWidget* view = editor->scintillaForTests().viewport();
+    const QPoint over(int(send(*editor, B::SCI_POINTXFROMPOSITION, 0, mark.start + 1)),
+                      int(send(*editor, B::SCI_POINTYFROMPOSITION, 0, mark.start + 1)) + 4);
+    QHelpEvent rest(QEvent::ToolTip, over, view->mapToGlobal(over));
+    QApplication::sendEvent(view, &rest);
+    // Read at once: the tip hides again a moment later.
+    QCOMPARE(tooltipShown(), mark.message);
   }
 
   void aResultForAnOlderTextIsNeverShown() {

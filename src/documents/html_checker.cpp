@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <QHelpEvent>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
@@ -141,8 +142,9 @@ bool HtmlChecker::eventFilter(QObject* watched, QEvent* event) {
   const QString message = position >= 0 ? messageAt(position) : QString();
   if (message.isEmpty())
     QToolTip::hideText();
-  else
-    QToolTip::showText(help->globalPos(), message, editor_.viewport());
+  else  // The messages name tags ("<i>"): a tooltip would render them as markup.
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal),
+                       editor_.viewport());
   return true;
 }
 
