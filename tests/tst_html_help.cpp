@@ -2,10 +2,15 @@
 // names offered after "</", '<' and in start tags, and the problems of a page marked where
 // they are.
 #include <QHelpEvent>
+#include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolTip>
 
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <memory>
@@ -465,6 +470,47 @@ class HtmlHelpTest : public QObject {
     QApplication::sendEvent(view, &rest);
     // Read at once: the tip hides again a moment later.
     QCOMPARE(tooltipShown(), mark.message);
+  }
+
+  // The marks are the editor's: a print of the page has none.
+  void marksAreNotPrinted() {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) QSKIP("poppler-utils is not installed");
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    QTemporaryDir dir;
+    auto print = [&](const QString& name) {
+      const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+      editor->Printer().setOutputFormat(QPrinter::PdfFormat);
+      editor->Printer().setOutputFileName(pdf);
+      if (editor->PrintContents()) return QImage();
+      QProcess render;
+      render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                              QStringLiteral("-singlefile"), pdf, dir.filePath(name)});
+      render.waitForFinished(30000);
+      return QImage(dir.filePath(name + QStringLiteral(".png")));
+    };
+    editor->SetTextBytes("<p>x</p></section>\n<div>a</div>\n");
+    QTRY_COMPARE(checkerOf(*editor).marks().size(), size_t(1));
+    // The caret in text: no tag marked.
+    send(*editor, B::SCI_GOTOPOS, 1 + 24);
+    QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
+    const QImage plain = print(QStringLiteral("plain"));
+    QVERIFY(!plain.isNull());
+    int red = 0;
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x) {
+        const QColor c = plain.pixelColor(x, y);
+        if (c.red() > 180 && c.green() < 60 && c.blue() < 60) ++red;
+      }
+    QCOMPARE(red, 0);
+    // The caret in a tag: the print is the same.
+    send(*editor, B::SCI_GOTOPOS, 22);
+    QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
+    QCOMPARE(print(QStringLiteral("marked")), plain);
+    // And the editor shows the marks again.
+    QCOMPARE(send(*editor, B::SCI_INDICGETSTYLE, HtmlChecker::kIndicator),
+             long(B::INDIC_SQUIGGLEPIXMAP));
   }
 
   void aResultForAnOlderTextIsNeverShown() {

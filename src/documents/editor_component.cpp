@@ -20,6 +20,7 @@
 
 #include "documents/background_styling.h"
 #include "documents/editor_dialogs.h"
+#include "documents/help_marks.h"
 #include "documents/html_checker.h"
 #include "documents/html_completion.h"
 #include "documents/html_lexer.h"
@@ -430,6 +431,7 @@ std::optional<platform::Error> EditorComponent::PrintContents() {
   // QsciPrinter would go on without a working painter and report success.
   QPainter painter;
   if (!painter.begin(&printer)) return failed;
+  const HelpMarksHidden hidden(*text_);
   // An empty page prints as a blank sheet.
   const bool printed = text_->SendScintilla(QsciScintilla::SCI_GETLENGTH) == 0 ||
                        printer.printRange(text_, painter);
