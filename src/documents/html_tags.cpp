@@ -81,8 +81,9 @@ const Row kRows[] = {
     {"img", "alt src srcset sizes crossorigin usemap ismap width height referrerpolicy "
             "decoding loading fetchpriority",
      "", V},
-    {"input", "accept alt autocomplete checked dirname disabled form formaction formenctype "
-              "formmethod formnovalidate formtarget height list max maxlength min minlength "
+    {"input", "accept alt autocomplete capture checked dirname disabled form formaction "
+              "formenctype formmethod formnovalidate formtarget height list max maxlength min "
+              "minlength "
               "multiple name pattern placeholder popovertarget popovertargetaction readonly "
               "required size src step type value width",
      "", V},
@@ -167,7 +168,8 @@ constexpr const char* kGlobalAttributes =
     "oninvalid onkeydown onkeypress onkeyup onload onloadeddata onloadedmetadata onloadstart "
     "onmousedown onmouseenter onmouseleave onmousemove onmouseout onmouseover onmouseup "
     "onpaste onpause onplay onplaying onprogress onratechange onreset onresize onscroll "
-    "onscrollend onsecuritypolicyviolation onseeked onseeking onselect onslotchange onstalled "
+    "onscrollend onsecuritypolicyviolation onseeked onseeking onselect onselectionchange "
+    "onslotchange onstalled "
     "onsubmit onsuspend ontimeupdate ontoggle onvolumechange onwaiting onwheel "
     "role aria-activedescendant aria-atomic aria-autocomplete aria-braillelabel "
     "aria-brailleroledescription aria-busy aria-checked aria-colcount aria-colindex "
