@@ -14,6 +14,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "app/actions.h"
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/main_window.h"
@@ -282,6 +283,18 @@ class CommandsTest : public QObject {
     QTest::keyClick(third->editor().focusProxy(), Qt::Key_F3);
     QCOMPARE(third->editor().scintillaForTests().selectedText(), QString("GAMMA"));
     QCOMPARE(third->editor().FindDialog(), nullptr);
+  }
+
+  // A command is found by its handler, so a handler given to two rows would make one of them
+  // unreachable.
+  void noTwoRowsShareAHandler() {
+    const std::span<const app::CommandRow> rows = app::commandRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].isSeparator()) continue;
+      for (size_t j = i + 1; j < rows.size(); ++j)
+        QVERIFY2(rows[i].run != rows[j].run,
+                 qPrintable(QString("%1 and %2").arg(rows[i].objectName, rows[j].objectName)));
+    }
   }
 
   void toolbarNewMakesNumberedPages() {

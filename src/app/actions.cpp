@@ -114,14 +114,8 @@ consteval bool toolbarMatchesTheRows() {
 }
 static_assert(toolbarMatchesTheRows());
 
-// A command is found by its handler (Commands::menuItem): no two rows share one.
-consteval bool handlersAreUnique() {
-  for (const CommandRow& row : kCommands)
-    for (const CommandRow& other : kCommands)
-      if (&row != &other && !row.isSeparator() && row.run == other.run) return false;
-  return true;
-}
-static_assert(handlersAreUnique());
+// No two rows share a handler (Commands::menuItem finds a command by it): tst_commands checks
+// that at run time, as the sanitizer build cannot compare handlers in a constant expression.
 
 }  // namespace
 
