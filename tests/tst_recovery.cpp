@@ -106,10 +106,10 @@ class RecoveryTest : public QObject {
     return dir_->filePath(name);
   }
 
-  // The main window ends as a crash or a signal ends the program: the journals stay.
+  // The main window goes with its pages still open, as when a crash, a signal or the session
+  // ends the program: their journals stay.
   void endWithoutCleaningUp() {
     main_->journals()->flushAll();
-    main_->journals()->keepJournals();
     main_.reset();
   }
 

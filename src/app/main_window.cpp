@@ -122,6 +122,9 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
 }
 
 MainWindow::~MainWindow() {
+  // An orderly shutdown has closed every page, each asking first. Pages still open now end
+  // with the process in some other way (the session ended it, say): their journals stay.
+  journals_->keepJournals();
   // The commands follow the child windows; they go first, before the windows are torn down.
   delete commands_;
   commands_ = nullptr;

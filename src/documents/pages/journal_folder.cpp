@@ -66,7 +66,7 @@ JournalFolder::JournalFolder(QString root, QObject* parent)
 
 JournalFolder::~JournalFolder() {
   if (lockFd_ < 0) return;
-  if (!keeping_ && journalsIn(folder_).isEmpty()) {
+  if (journalsIn(folder_).isEmpty()) {
     // Whatever else is left (a base copy, a half-made file) belonged to no journal.
     QDir(folder_).removeRecursively();
   }

@@ -23,8 +23,7 @@ class JournalFolder final : public QObject {
   static QString standardRoot();
 
   explicit JournalFolder(QString root = standardRoot(), QObject* parent = nullptr);
-  // Takes this instance's folder away when no journal is left in it, unless the journals are
-  // being kept.
+  // Takes this instance's folder away when no journal is left in it.
   ~JournalFolder() override;
 
   const QString& root() const { return root_; }
