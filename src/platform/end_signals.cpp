@@ -14,6 +14,8 @@ namespace {
 
 int pipeEnds[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// What each signal did before, given back when the instance goes.
+struct sigaction previous[3];
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -33,11 +35,12 @@ EndSignals::EndSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int number : kSignals) ::sigaction(number, &action, nullptr);
+  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &previous[i]);
 }
 
 EndSignals::~EndSignals() {
-  for (int number : kSignals) ::signal(number, SIG_DFL);
+  if (notifier_)
+    for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
   for (int& fd : pipeEnds) {
     if (fd >= 0) ::close(fd);
     fd = -1;
