@@ -55,7 +55,7 @@ QStringList journalsIn(const QString& folder) {
 
 QString JournalFolder::standardRoot() {
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  // Relative paths are to be ignored, as the base directory specification says.
+  // A relative path is ignored, as XDG base directories have it.
   if (state.isEmpty() || !QDir::isAbsolutePath(state))
     state = QDir::homePath() + QStringLiteral("/.local/state");
   return state + QStringLiteral("/Tagwright");
