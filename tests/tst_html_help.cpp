@@ -1,6 +1,7 @@
 // The editor's help with HTML while typing: the tag that matches the one at the caret, the
 // names offered after "</", '<' and in start tags, and the problems of a page marked where
 // they are.
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
 #include <QProcess>
@@ -253,6 +254,33 @@ class HtmlHelpTest : public QObject {
     QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
     editor->Undo();
     QCOMPARE(editor->TextBytes(), before + "</");
+  }
+
+  void aCommandFromTheMenusClosesTheList_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("paste") << "paste";
+  }
+
+  void aCommandFromTheMenusClosesTheList() {
+    QFETCH(QString, command);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes("<div>a\n");
+    send(*editor, B::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
+    QTRY_VERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    // As a toolbar button runs it: the text keeps the focus, and no key reaches the list.
+    if (command == QLatin1String("undo"))
+      editor->Undo();
+    else
+      editor->Paste();
+    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+    // Enter is a new line then, not a name offered for a text that has changed.
+    const QByteArray before = editor->TextBytes();
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+    QCOMPARE(editor->TextBytes(), before + "\n");
   }
 
   void typingOnGivesExactlyWhatWasTyped_data() {

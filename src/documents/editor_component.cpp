@@ -300,15 +300,35 @@ bool EditorComponent::CanCut() const { return text_->hasSelectedText() && !text_
 bool EditorComponent::CanCopy() const { return text_->hasSelectedText(); }
 bool EditorComponent::CanPaste() const { return clipboardHasText && !text_->isReadOnly(); }
 
-void EditorComponent::Undo() { text_->undo(); }
-void EditorComponent::Redo() { text_->redo(); }
-void EditorComponent::Cut() { text_->cut(); }
-void EditorComponent::Copy() { text_->copy(); }
-void EditorComponent::Paste() { text_->paste(); }
+// From a menu or the toolbar, as its key would: an open name list closes first, or Enter
+// would then take a name offered for a text that has changed.
+void EditorComponent::Undo() {
+  text_->cancelList();
+  text_->undo();
+}
+void EditorComponent::Redo() {
+  text_->cancelList();
+  text_->redo();
+}
+void EditorComponent::Cut() {
+  text_->cancelList();
+  text_->cut();
+}
+void EditorComponent::Copy() {
+  text_->cancelList();
+  text_->copy();
+}
+void EditorComponent::Paste() {
+  text_->cancelList();
+  text_->paste();
+}
 
 bool EditorComponent::ExecuteCmd(qint32 command) {
   switch (command) {
-    case kCmdSelectAll: text_->selectAll(true); return true;
+    case kCmdSelectAll:
+      text_->cancelList();
+      text_->selectAll(true);
+      return true;
     case kCmdGoToLine: showGoToDialog(); return true;
     case kCmdReplace: showFindDialog(true); return true;
     case kCmdFindNext: findNextOfLastSearch(false); return true;
