@@ -608,6 +608,9 @@ def journal_rows(executable, pages):
                 program.quiet()
                 seconds, cpu = program.measure(lambda: key("x"))
                 row(f"a key in the middle of {name}", seconds, cpu)
+            # The journal's first write (the copy of the page's file) is behind it: the minute
+            # is typing alone.
+            time.sleep(2.5)
             program.quiet()
             cpu = program.tree.cpu_ns()
             written = bytes_written(program.pid)
