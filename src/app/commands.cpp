@@ -138,7 +138,12 @@ ActiveWindowState Commands::readActiveWindowState() const {
 }
 
 void Commands::adoptEditor(EditorWindow& window) {
-  window.setClosePrompt([this](EditorWindow& closing) { return files_.closePrompt(closing); });
+  window.setClosePrompt([this](EditorWindow& closing) {
+    if (!files_.closePrompt(closing)) return false;
+    // Saved, not modified, or No: nothing of the page is to be recovered.
+    if (documents::EditorJournal* journal = documents::EditorJournal::of(closing)) journal->discard();
+    return true;
+  });
   files_.watch(window);
   if (!documents::EditorJournal::of(window))
     new documents::EditorJournal(window, services_.journals);

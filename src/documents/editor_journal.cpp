@@ -73,8 +73,15 @@ void EditorJournal::restartFromText() {
   schedule(kWriteDelayMs);
 }
 
+void EditorJournal::discard() {
+  timer_.stop();
+  discarded_ = true;
+  journal_.discard();
+}
+
 void EditorJournal::flush() {
   timer_.stop();
+  if (discarded_) return;
   window_.editor().FlushEditHook();
   JournalPage page;
   page.caption = window_.page().name();

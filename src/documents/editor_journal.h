@@ -37,6 +37,10 @@ class EditorJournal final : public QObject {
   // The window's text was put in from elsewhere (a recovered journal): the journal starts again
   // with the whole text.
   void restartFromText();
+  // The window closes, its page as the close prompt left it: the journal goes at once (not
+  // only once the window is deleted, which may come after the program's end), and nothing is
+  // written any more.
+  void discard();
 
   PageJournal& journal() { return journal_; }
   QTimer& writeTimer() { return timer_; }
@@ -52,6 +56,7 @@ class EditorJournal final : public QObject {
   PageJournal journal_;
   QTimer timer_;
   bool failing_ = false;
+  bool discarded_ = false;
 };
 
 }  // namespace tagwright::documents

@@ -304,6 +304,7 @@ def exit_with_edits(desktop, start):
     equal([written[k] for k in SEVEN_SETTINGS],
           ["True", "True", "1500", "1500", "6045", "7680", "0"], "the settings at exit")
     equal(os.listdir(desktop.files), [], "no page was saved")
+    equal(journals(desktop), [], "the journals of the pages discarded at exit")
 
 
 def toolbar_persists(desktop, start):

@@ -97,6 +97,13 @@ void PageJournal::restartFromText(const QString& path, const FileStamp& stamp,
   baseDigest_ = digest;
 }
 
+void PageJournal::discard() {
+  dropFile();
+  edits_.clear();
+  editBytes_ = 0;
+  pendingRevert_ = needsSnapshot_ = false;
+}
+
 qint64 PageJournal::pendingBytes() const { return editBytes_; }
 
 void PageJournal::dropFile() {

@@ -40,6 +40,8 @@ class PageJournal {
   // The text was put in whole, from nothing the journal knows: the next write starts with it.
   // The save point is there now, and counts as the file in the record.
   void restartFromText(const QString& path, const FileStamp& stamp, const QByteArray& digest);
+  // The page is going without being saved, as the user chose: its journal goes now.
+  void discard();
 
   // Brings the journal on disk up to date: for a modified page, the page as the description
   // says and the edits since the last write; for one that is not, no journal at all. On failure
