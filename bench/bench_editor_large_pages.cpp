@@ -18,6 +18,8 @@
 #include "documents/editor_component.h"
 #include "documents/html_check.h"
 #include "documents/html_structure.h"
+#include "documents/pages/journal_folder.h"
+#include "documents/pages/page_journal.h"
 #include "large_pages.h"
 #include "platform/process_setup.h"
 
@@ -107,6 +109,48 @@ void typeInto(benchmark::State& state, const QString& path) {
 void BM_TypeInLargePage(benchmark::State& state) { typeInto(state, largePath()); }
 void BM_TypeInSingleLinePage(benchmark::State& state) { typeInto(state, singleLinePath()); }
 
+// The same in the middle, with the recovery journal told of every key and written every five
+// keys (once a second at 300 keys a minute), as an editor window has it.
+void typeIntoJournalled(benchmark::State& state, const QString& path) {
+  using namespace tagwright::documents;
+  auto editor = shownEditor();
+  openPage(*editor, path);
+  JournalFolder journals(folder->filePath(QStringLiteral("state")));
+  PageJournal journal(journals, {[&editor] { return editor->TextBytes(); },
+                                 [&editor] { return editor->TextLength(); }});
+  const DiskRecord& disk = editor->page().disk();
+  journal.savePointReached(disk.path, disk.stamp, disk.digest);
+  editor->SetEditHook([&journal](qint64 position, qint64 removed, QByteArrayView inserted) {
+    if (removed > 0)
+      journal.removed(position, removed);
+    else
+      journal.inserted(position, inserted);
+  });
+  JournalPage description;
+  description.caption = path;
+  description.untitled = false;
+  description.format = editor->page().format();
+  const long length = editor->TextLength();
+  styleInIdleTime(*editor);
+  editor->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                           static_cast<unsigned long>(length / 2));
+  editor->repaint();
+  int keys = 0;
+  for (auto _ : state) {
+    typeKey(*editor, 'x');
+    if (++keys % 5 == 0) {
+      editor->FlushEditHook();
+      if (journal.flush(true, description)) state.SkipWithError("the journal was not written");
+    }
+  }
+  editor->SetEditHook({});
+}
+
+void BM_TypeInLargePageJournalled(benchmark::State& state) { typeIntoJournalled(state, largePath()); }
+void BM_TypeInSingleLinePageJournalled(benchmark::State& state) {
+  typeIntoJournalled(state, singleLinePath());
+}
+
 // Colouring a page after it was opened happens in idle time: the window keeps handling events.
 void idleStyling(benchmark::State& state, const QString& path) {
   auto editor = shownEditor();
@@ -174,6 +218,8 @@ BENCHMARK(BM_IdleStylingLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleStylingSingleLinePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInLargePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeInSingleLinePage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInLargePageJournalled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeInSingleLinePageJournalled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLargePageUnchanged)->Unit(benchmark::kMillisecond);
 
