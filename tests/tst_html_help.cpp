@@ -32,8 +32,6 @@ using testing::shownEditor;
 
 namespace {
 
-using B = QsciScintillaBase;
-
 long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
   return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
 }
@@ -41,10 +39,11 @@ long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 
 // The runs of an indicator in the text, as [start, end) pairs.
 QList<QPair<long, long>> runs(EditorComponent& editor, int indicator) {
   QList<QPair<long, long>> runs;
-  const long length = send(editor, B::SCI_GETLENGTH);
+  const long length = send(editor, QsciScintillaBase::SCI_GETLENGTH);
   for (long at = 0; at < length;) {
-    const long end = send(editor, B::SCI_INDICATOREND, indicator, at);
-    if (send(editor, B::SCI_INDICATORVALUEAT, indicator, at) != 0) runs << qMakePair(at, end);
+    const long end = send(editor, QsciScintillaBase::SCI_INDICATOREND, indicator, at);
+    if (send(editor, QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, at) != 0)
+      runs << qMakePair(at, end);
     if (end <= at) break;
     at = end;
   }
@@ -150,7 +149,7 @@ class HtmlHelpTest : public QObject {
     QVERIFY(editor);
     editor->SetTextBytes(marked.text);
     editor->ColourToEnd();
-    send(*editor, B::SCI_GOTOPOS, marked.caret);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, marked.caret);
     // The highlight follows the caret when the editor updates its view.
     QTest::qWait(0);
     auto* highlight = editor->findChild<TagHighlight*>();
@@ -185,9 +184,9 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes("<div>a</div> text");
-    send(*editor, B::SCI_GOTOPOS, 2);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 2);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
-    send(*editor, B::SCI_GOTOPOS, 14);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 14);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
     QCOMPARE(editor->TextBytes(), QByteArray("<div>a</div> text"));
   }
@@ -198,7 +197,7 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes("<div><span>a</span></div>");
-    send(*editor, B::SCI_GOTOPOS, 7);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 7);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
     QTest::qWait(100);
     QSignalSpy updates(&editor->scintillaForTests(), &QsciScintillaBase::SCN_UPDATEUI);
@@ -213,7 +212,7 @@ class HtmlHelpTest : public QObject {
     const QByteArray filler = QByteArray("<p>filler text</p>\n").repeated(40000);  // 760 KB
     editor->SetTextBytes("<div>" + filler + "</div>");
     editor->ColourToEnd();
-    send(*editor, B::SCI_GOTOPOS, 2);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 2);
     auto* highlight = editor->findChild<TagHighlight*>();
     highlight->update();
     QCOMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
@@ -241,17 +240,17 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(before);
-    send(*editor, B::SCI_DOCUMENTEND);
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
-    QTRY_VERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QTRY_VERIFY(send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     QByteArray current(256, '\0');
-    send(*editor, B::SCI_AUTOCGETCURRENTTEXT, 0,
+    send(*editor, QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0,
          reinterpret_cast<long>(current.data()));
     QCOMPARE(QByteArray(current.constData()), offered);
     // Enter takes it, with the '>', as one step to undo.
     QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
     QCOMPARE(editor->TextBytes(), before + "</" + offered + ">");
-    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+    QVERIFY(!send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     editor->Undo();
     QCOMPARE(editor->TextBytes(), before + "</");
   }
@@ -267,16 +266,16 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes("<div>a\n");
-    send(*editor, B::SCI_DOCUMENTEND);
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
-    QTRY_VERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QTRY_VERIFY(send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     QApplication::clipboard()->setText(QStringLiteral("x"));
     // As a toolbar button runs it: the text keeps the focus, and no key reaches the list.
     if (command == QLatin1String("undo"))
       editor->Undo();
     else
       editor->Paste();
-    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+    QVERIFY(!send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     // Enter is a new line then, not a name offered for a text that has changed.
     const QByteArray before = editor->TextBytes();
     QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
@@ -299,10 +298,10 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(before);
-    send(*editor, B::SCI_DOCUMENTEND);
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor->focusProxy(), typed);
     QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
-    QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+    QVERIFY(!send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
   }
 
   void namesAreOfferedOnlyInMarkup_data() {
@@ -341,16 +340,17 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->SetTextBytes(before);
-    send(*editor, B::SCI_DOCUMENTEND);
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor->focusProxy(), typed);
     QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
     if (offered.isEmpty()) {
-      QVERIFY(!send(*editor, B::SCI_AUTOCACTIVE));
+      QVERIFY(!send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
       return;
     }
-    QVERIFY(send(*editor, B::SCI_AUTOCACTIVE));
+    QVERIFY(send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     QByteArray current(256, '\0');
-    send(*editor, B::SCI_AUTOCGETCURRENTTEXT, 0, reinterpret_cast<long>(current.data()));
+    send(*editor, QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0,
+         reinterpret_cast<long>(current.data()));
     QCOMPARE(QByteArray(current.constData()), offered);
     // Tab takes the name, and only the name.
     QTest::keyClick(editor->focusProxy(), Qt::Key_Tab);
@@ -469,15 +469,16 @@ class HtmlHelpTest : public QObject {
     QVERIFY(checker.messageAt(0).isEmpty());
     // The message shows when the mouse rests on the squiggle.
     QWidget* view = editor->scintillaForTests().viewport();
-    const QPoint over(int(send(*editor, B::SCI_POINTXFROMPOSITION, 0, mark.start + 2)),
-                      int(send(*editor, B::SCI_POINTYFROMPOSITION, 0, mark.start + 2)) + 4);
+    const QPoint over(
+        int(send(*editor, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, mark.start + 2)),
+        int(send(*editor, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, mark.start + 2)) + 4);
     QHelpEvent rest(QEvent::ToolTip, over, view->mapToGlobal(over));
     QApplication::sendEvent(view, &rest);
     QTRY_COMPARE(tooltipShown(), mark.message);
     // The text is as it was, and what is saved is the text.
     QCOMPARE(editor->TextBytes(), page);
     // Fixed by hand: the mark goes a moment later.
-    send(*editor, B::SCI_SETSEL, mark.start, mark.end);
+    send(*editor, QsciScintillaBase::SCI_SETSEL, mark.start, mark.end);
     QTest::keyClick(editor->focusProxy(), Qt::Key_Delete);
     QTRY_COMPARE(checker.marks().size(), size_t(0));
   }
@@ -492,8 +493,9 @@ class HtmlHelpTest : public QObject {
     const HtmlChecker::Mark mark = checker.marks().front();
     QVERIFY2(mark.message.startsWith(QLatin1String("<i>")), qPrintable(mark.message));
     QWidget* view = editor->scintillaForTests().viewport();
-    const QPoint over(int(send(*editor, B::SCI_POINTXFROMPOSITION, 0, mark.start + 1)),
-                      int(send(*editor, B::SCI_POINTYFROMPOSITION, 0, mark.start + 1)) + 4);
+    const QPoint over(
+        int(send(*editor, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, mark.start + 1)),
+        int(send(*editor, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, mark.start + 1)) + 4);
     QHelpEvent rest(QEvent::ToolTip, over, view->mapToGlobal(over));
     QApplication::sendEvent(view, &rest);
     // Read at once: the tip hides again a moment later.
@@ -521,7 +523,7 @@ class HtmlHelpTest : public QObject {
     editor->SetTextBytes("<p>x</p></section>\n<div>a</div>\n");
     QTRY_COMPARE(checkerOf(*editor).marks().size(), size_t(1));
     // The caret in text: no tag marked.
-    send(*editor, B::SCI_GOTOPOS, 1 + 24);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 1 + 24);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
     const QImage plain = print(QStringLiteral("plain"));
     QVERIFY(!plain.isNull());
@@ -533,12 +535,12 @@ class HtmlHelpTest : public QObject {
       }
     QCOMPARE(red, 0);
     // The caret in a tag: the print is the same.
-    send(*editor, B::SCI_GOTOPOS, 22);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 22);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
     QCOMPARE(print(QStringLiteral("marked")), plain);
     // And the editor shows the marks again.
-    QCOMPARE(send(*editor, B::SCI_INDICGETSTYLE, HtmlChecker::kIndicator),
-             long(B::INDIC_SQUIGGLEPIXMAP));
+    QCOMPARE(send(*editor, QsciScintillaBase::SCI_INDICGETSTYLE, HtmlChecker::kIndicator),
+             long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
   }
 
   void aResultForAnOlderTextIsNeverShown() {

@@ -22,7 +22,7 @@ using platform::MessageIcon;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString PageLine(const JournalRecovery::Found& found) {
+QString pageLine(const JournalRecovery::Found& found) {
   const documents::JournalPage& page = found.page.page;
   if (page.untitled || !found.fileChanged) return page.caption;
   if (!QFileInfo::exists(page.path)) return page.caption + QStringLiteral(" (its file is gone)");
@@ -32,7 +32,7 @@ QString PageLine(const JournalRecovery::Found& found) {
 // The page again, in a window of its own: the text as the journal gave it, modified, with the
 // record of the file as the page last read or wrote it, so that saving over a file changed
 // since still asks first.
-void Reopen(MainWindow& main, const JournalRecovery::Found& found) {
+void reopen(MainWindow& main, const JournalRecovery::Found& found) {
   const documents::JournalPage& page = found.page.page;
   documents::EditorWindow* window = nullptr;
   if (page.untitled) {
@@ -79,7 +79,7 @@ void offerRecovery(MainWindow& main) {
   }
   QString text = platform::appTitle() +
                  QStringLiteral(" ended without saving the changes to these pages:") + kCrLf;
-  for (const JournalRecovery::Found& page : found) text += PageLine(page) + kCrLf;
+  for (const JournalRecovery::Found& page : found) text += pageLine(page) + kCrLf;
   if (unreadable > 0)
     text += QStringLiteral("What it kept of %1 other page%2 cannot be read; it is kept in %3.")
                 .arg(unreadable)
@@ -89,7 +89,7 @@ void offerRecovery(MainWindow& main) {
   const MessageAnswer answer =
       platform::showMessage(main.dialogs(), text, MessageButtons::YesNo, MessageIcon::Question);
   if (answer == MessageAnswer::Yes)
-    for (const JournalRecovery::Found& page : found) Reopen(main, page);
+    for (const JournalRecovery::Found& page : found) reopen(main, page);
   recovery.finish();
 }
 

@@ -13,8 +13,6 @@
 namespace tagwright::documents {
 namespace {
 
-using B = QsciScintillaBase;
-
 // Red, as 0xBBGGRR.
 constexpr long kSquiggleColour = 0x0000E0;
 
@@ -27,15 +25,17 @@ QThreadPool& checkThreads() {
 
 // The text as it is now, read around the editor's gap so that nothing in it moves.
 QByteArray snapshot(QsciScintilla& editor) {
-  const long length = long(editor.SendScintilla(B::SCI_GETLENGTH));
-  const long gap = std::min(length, long(editor.SendScintilla(B::SCI_GETGAPPOSITION)));
+  const long length = long(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+  const long gap =
+      std::min(length, long(editor.SendScintilla(QsciScintillaBase::SCI_GETGAPPOSITION)));
   QByteArray text;
   text.reserve(length);
   auto append = [&](long from, long count) {
     if (count <= 0) return;
-    text.append(reinterpret_cast<const char*>(editor.SendScintilla(
-                    B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), count)),
-                count);
+    text.append(
+        reinterpret_cast<const char*>(editor.SendScintilla(
+            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), count)),
+        count);
   };
   append(0, gap);
   append(gap, length - gap);
@@ -45,15 +45,18 @@ QByteArray snapshot(QsciScintilla& editor) {
 }  // namespace
 
 HtmlChecker::HtmlChecker(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
-  editor_.SendScintilla(B::SCI_INDICSETSTYLE, kIndicator, long(B::INDIC_SQUIGGLEPIXMAP));
-  editor_.SendScintilla(B::SCI_INDICSETFORE, kIndicator, kSquiggleColour);
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator,
+                        long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kIndicator, kSquiggleColour);
   timer_.setSingleShot(true);
   timer_.setInterval(kDelayMs);
   connect(&timer_, &QTimer::timeout, this, &HtmlChecker::start);
   connect(&watcher_, &QFutureWatcherBase::finished, this, &HtmlChecker::finished);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) {
-            if (type & (B::SC_MOD_BEFOREINSERT | B::SC_MOD_BEFOREDELETE)) changed();
+            if (type &
+                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+              changed();
           });
   editor_.viewport()->installEventFilter(this);
 }
@@ -68,7 +71,7 @@ void HtmlChecker::changed() {
 
 void HtmlChecker::start() {
   if (running_) return;  // started again when the one running ends
-  if (long(editor_.SendScintilla(B::SCI_GETLENGTH)) > kLargestPage) {
+  if (long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) > kLargestPage) {
     // Clearing the marks redraws the view: only when there are some.
     if (!messages_.isEmpty()) clear();
     return;
@@ -94,21 +97,21 @@ void HtmlChecker::finished() {
 }
 
 void HtmlChecker::clear() {
-  editor_.SendScintilla(B::SCI_SETINDICATORCURRENT, kIndicator);
-  editor_.SendScintilla(B::SCI_INDICATORCLEARRANGE, 0L,
-                        long(editor_.SendScintilla(B::SCI_GETLENGTH)));
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIndicator);
+  editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L,
+                        long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
   messages_.clear();
 }
 
 void HtmlChecker::show(const std::vector<HtmlProblem>& problems) {
   clear();
-  const long length = long(editor_.SendScintilla(B::SCI_GETLENGTH));
+  const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   for (const HtmlProblem& problem : problems) {
     if (problem.start >= length) continue;
     messages_ << problem.message;
     // Each mark's value is its message's number, one-based.
-    editor_.SendScintilla(B::SCI_SETINDICATORVALUE, long(messages_.size()));
-    editor_.SendScintilla(B::SCI_INDICATORFILLRANGE, problem.start,
+    editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, long(messages_.size()));
+    editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, problem.start,
                           std::max(1L, std::min(problem.end, length) - problem.start));
   }
   emit marked();
@@ -116,10 +119,12 @@ void HtmlChecker::show(const std::vector<HtmlProblem>& problems) {
 
 std::vector<HtmlChecker::Mark> HtmlChecker::marks() const {
   std::vector<Mark> marks;
-  const long length = long(editor_.SendScintilla(B::SCI_GETLENGTH));
+  const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
   for (long at = 0; at < length;) {
-    const long end = long(editor_.SendScintilla(B::SCI_INDICATOREND, kIndicator, at));
-    const int value = int(editor_.SendScintilla(B::SCI_INDICATORVALUEAT, kIndicator, at));
+    const long end =
+        long(editor_.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, kIndicator, at));
+    const int value =
+        int(editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kIndicator, at));
     if (value > 0 && value <= messages_.size()) marks.push_back({at, end, messages_[value - 1]});
     if (end <= at) break;
     at = end;
@@ -128,7 +133,8 @@ std::vector<HtmlChecker::Mark> HtmlChecker::marks() const {
 }
 
 QString HtmlChecker::messageAt(long position) const {
-  const int value = int(editor_.SendScintilla(B::SCI_INDICATORVALUEAT, kIndicator, position));
+  const int value =
+      int(editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kIndicator, position));
   return value > 0 && value <= messages_.size() ? messages_[value - 1] : QString();
 }
 
@@ -136,7 +142,7 @@ bool HtmlChecker::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ToolTip || watched != editor_.viewport())
     return QObject::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const long position = long(editor_.SendScintilla(B::SCI_POSITIONFROMPOINTCLOSE,
+  const long position = long(editor_.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
                                                    static_cast<unsigned long>(help->pos().x()),
                                                    long(help->pos().y())));
   const QString message = position >= 0 ? messageAt(position) : QString();

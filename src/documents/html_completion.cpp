@@ -13,8 +13,6 @@
 namespace tagwright::documents {
 namespace {
 
-using B = QsciScintillaBase;
-
 // Characters that cannot be in a name: typed while a list is open, they close it and go in.
 // Not '/' or a space, which open lists of their own (the editor looks at the character after
 // it has told of it, and would close the new list); a name with one in matches none, and
@@ -37,18 +35,18 @@ HtmlCompletion::HtmlCompletion(QsciScintilla& editor) : QObject(&editor), editor
 
 void HtmlCompletion::charAdded(int ch) {
   if (editor_.isReadOnly()) return;
-  if (editor_.SendScintilla(B::SCI_AUTOCACTIVE)) {
+  if (editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) {
     // A space ends the name being chosen; it may start the list of attributes.
     if (ch != ' ') return;
-    editor_.SendScintilla(B::SCI_AUTOCCANCEL);
+    editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
   }
-  if (editor_.SendScintilla(B::SCI_GETSELECTIONS) > 1 ||
-      !editor_.SendScintilla(B::SCI_GETSELECTIONEMPTY))
+  if (editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1 ||
+      !editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY))
     return;
-  const long caret = long(editor_.SendScintilla(B::SCI_GETCURRENTPOS));
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
   if (caret < 2) return;
   auto charAt = [this](long position) {
-    return char(editor_.SendScintilla(B::SCI_GETCHARAT, position));
+    return char(editor_.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position));
   };
   const char before = charAt(caret - 2);
   if (ch == '/' && before == '<') {
@@ -75,7 +73,7 @@ QByteArray HtmlCompletion::startTagBefore(long position) const {
   constexpr long kLongestTag = 4096;
   const long from = std::max(0L, position - kLongestTag);
   const char* text = reinterpret_cast<const char*>(editor_.SendScintilla(
-      B::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), position - from));
+      QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), position - from));
   long lt = position - 1;
   while (lt >= from && text[lt - from] != '<' && text[lt - from] != '>') --lt;
   if (lt < from || text[lt - from] != '<' || lt + 1 >= position ||
@@ -83,10 +81,10 @@ QByteArray HtmlCompletion::startTagBefore(long position) const {
     return {};
   // The lexer's colour of the '<' says whether it starts a tag or is in a comment, a script or
   // a value. Keys typed faster than the editor paints may find it not coloured yet.
-  if (long(editor_.SendScintilla(B::SCI_GETENDSTYLED)) <= lt)
-    editor_.SendScintilla(B::SCI_COLOURISE, long(editor_.SendScintilla(B::SCI_GETENDSTYLED)),
-                          lt + 2);
-  const int style = int(editor_.SendScintilla(B::SCI_GETSTYLEAT, lt) & 0xFF);
+  if (long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)) <= lt)
+    editor_.SendScintilla(QsciScintillaBase::SCI_COLOURISE,
+                          long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)), lt + 2);
+  const int style = int(editor_.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, lt) & 0xFF);
   if (style != QsciLexerHTML::Tag && style != QsciLexerHTML::UnknownTag) return {};
   long nameEnd = lt + 1;
   while (nameEnd < position && !isSpace(text[nameEnd - from]) && text[nameEnd - from] != '/')
@@ -113,37 +111,39 @@ QByteArray HtmlCompletion::startTagBefore(long position) const {
 
 void HtmlCompletion::show(const QByteArrayList& names, int typed, bool closingTag) {
   closingTag_ = closingTag;
-  editor_.SendScintilla(B::SCI_AUTOCSETSEPARATOR, long(' '));
-  editor_.SendScintilla(B::SCI_AUTOCSETIGNORECASE, 1L);
-  editor_.SendScintilla(B::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                        long(B::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, long(' '));
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, 1L);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                        long(QsciScintillaBase::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
   // End tags innermost first; names in order.
-  editor_.SendScintilla(B::SCI_AUTOCSETORDER,
-                        long(closingTag ? B::SC_ORDER_CUSTOM : B::SC_ORDER_PERFORMSORT));
-  editor_.SendScintilla(B::SCI_AUTOCSTOPS, 0UL, kStops);
-  editor_.SendScintilla(B::SCI_AUTOCSETFILLUPS, 0UL, "");
-  editor_.SendScintilla(B::SCI_AUTOCSETAUTOHIDE, 1L);
-  editor_.SendScintilla(B::SCI_AUTOCSETCHOOSESINGLE, 0L);
-  editor_.SendScintilla(B::SCI_AUTOCSETDROPRESTOFWORD, 0L);
-  editor_.SendScintilla(B::SCI_AUTOCSETCANCELATSTART, 1L);
-  editor_.SendScintilla(B::SCI_AUTOCSETMAXHEIGHT, long(kListRows));
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER,
+                        long(closingTag ? QsciScintillaBase::SC_ORDER_CUSTOM
+                                        : QsciScintillaBase::SC_ORDER_PERFORMSORT));
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSTOPS, 0UL, kStops);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETFILLUPS, 0UL, "");
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETAUTOHIDE, 1L);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCHOOSESINGLE, 0L);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETDROPRESTOFWORD, 0L);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCANCELATSTART, 1L);
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, long(kListRows));
   const QByteArray list = names.join(' ');
-  editor_.SendScintilla(B::SCI_AUTOCSHOW, static_cast<unsigned long>(typed), list.constData());
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typed),
+                        list.constData());
 }
 
 void HtmlCompletion::accepted(const char* text, int position) {
   if (!closingTag_) return;  // a name goes in as the list puts it
   // An end tag's name goes in with its '>', as one step to undo.
-  editor_.SendScintilla(B::SCI_AUTOCCANCEL);
-  const long caret = long(editor_.SendScintilla(B::SCI_GETCURRENTPOS));
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
   QByteArray insert(text);
-  const bool closed = char(editor_.SendScintilla(B::SCI_GETCHARAT, caret)) == '>';
+  const bool closed = char(editor_.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, caret)) == '>';
   if (!closed) insert += '>';
-  editor_.SendScintilla(B::SCI_BEGINUNDOACTION);
-  editor_.SendScintilla(B::SCI_SETSEL, long(position), caret);
-  editor_.SendScintilla(B::SCI_REPLACESEL, 0UL, insert.constData());
-  if (closed) editor_.SendScintilla(B::SCI_CHARRIGHT);
-  editor_.SendScintilla(B::SCI_ENDUNDOACTION);
+  editor_.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETSEL, long(position), caret);
+  editor_.SendScintilla(QsciScintillaBase::SCI_REPLACESEL, 0UL, insert.constData());
+  if (closed) editor_.SendScintilla(QsciScintillaBase::SCI_CHARRIGHT);
+  editor_.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
 }
 
 }  // namespace tagwright::documents
