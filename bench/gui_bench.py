@@ -10,6 +10,7 @@ figure means.
     gui_bench.py <tagwright executable> <folder of generated pages>
 """
 
+import contextlib
 import ctypes
 import ctypes.util
 import os
@@ -492,6 +493,22 @@ class Program:
                 pass
 
 
+@contextlib.contextmanager
+def program_in_a_home_of_its_own(executable):
+    """The program started in a fresh home: (program, home); ended, and the home removed,
+    however the rows end. A bench that is stopped still ends the program it started."""
+    home = tempfile.mkdtemp(prefix="tagwright-bench-")
+    program = None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        program = Program(executable, home)
+        yield program, home
+    finally:
+        if program:
+            program.end()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def row(name, seconds=None, cpu_ms=None, note=""):
     cells = [name,
              "" if seconds is None else f"{seconds * 1000:.0f} ms",
@@ -534,9 +551,7 @@ def keys_in_many_lines(program, path, name):
         row(f"a key at the {place} of {name}", seconds, cpu)
 
 
-def keys_in_single_line(program, path, name, scroll):
-    xdo("key", "ctrl+End")
-    program.quiet()
+def key_in_the_middle(program, path, name):
     xdo("key", "ctrl+Home")
     program.quiet()
     # The middle of the line: half its length of steps to the right is too many keys; Find
@@ -547,6 +562,12 @@ def keys_in_single_line(program, path, name, scroll):
     program.quiet()
     seconds, cpu = program.measure(lambda: key("x"))
     row(f"a key in the middle of {name}", seconds, cpu)
+
+
+def keys_in_single_line(program, path, name, scroll):
+    xdo("key", "ctrl+End")
+    program.quiet()
+    key_in_the_middle(program, path, name)
     last_key = []
     seconds, cpu = program.measure(lambda: last_key.append(burst("x", 20, 0.02)))
     after_last = seconds - (last_key[0] - last_span[0]) / 1e9
@@ -587,11 +608,8 @@ JOURNAL_PAGES = ("large-100kb.htm", "large-5mb.htm", "large-20mb.htm", "single-l
 def journal_rows(executable, pages):
     """A key in each page, a minute of typing into it (the program's CPU and bytes written,
     the journal's share among them), and idle with the four pages modified."""
-    home = tempfile.mkdtemp(prefix="tagwright-bench-")
-    state = os.path.join(home, ".local", "state")
-    program = None
-    try:
-        program = Program(executable, home)
+    with program_in_a_home_of_its_own(executable) as (program, home):
+        state = os.path.join(home, ".local", "state")
         program.menu("v", "s")
         program.quiet()
         for name in JOURNAL_PAGES:
@@ -600,14 +618,7 @@ def journal_rows(executable, pages):
             if name.startswith("large-"):
                 keys_in_many_lines(program, path, name)
             else:
-                xdo("key", "ctrl+Home")
-                program.quiet()
-                with open(path, "rb") as f:
-                    blocks = f.read().count(b' id="s')
-                program.find(f'id="s{blocks // 2}"')
-                program.quiet()
-                seconds, cpu = program.measure(lambda: key("x"))
-                row(f"a key in the middle of {name}", seconds, cpu)
+                key_in_the_middle(program, path, name)
             # The journal's first write (the copy of the page's file) is behind it: the minute
             # is typing alone.
             time.sleep(2.5)
@@ -638,12 +649,6 @@ def journal_rows(executable, pages):
         row(f"idle, {len(JOURNAL_PAGES)} modified pages, status bar shown",
             note=f"{program.idle_percent():.2f} % of one core")
         row("recovery journals at the end", note=f"{folder_bytes(state) / 1024:.0f} KiB")
-        program.end()
-        program = None
-    finally:
-        if program:
-            program.end()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def main():
@@ -655,7 +660,6 @@ def main():
         # The pages the recovery journal is measured in, alone, e.g. to compare two builds.
         print("| measured | until the screen settled | CPU until idle | |")
         print("|---|---|---|---|")
-        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
         journal_rows(executable, pages)
         return
     if only == "exit":
@@ -752,13 +756,9 @@ KEY_PAGES = MANY_LINES + ("single-line-2mb.htm",)
 
 
 def keys_and_idle(executable, pages):
-    home = tempfile.mkdtemp(prefix="tagwright-bench-")
-    program = None
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
+    with program_in_a_home_of_its_own(executable) as (program, home):
         print("| measured | until the screen settled | CPU until idle | |")
         print("|---|---|---|---|")
-        program = Program(executable, home)
         program.menu("v", "s")
         program.quiet()
         for name in KEY_PAGES:
@@ -772,10 +772,6 @@ def keys_and_idle(executable, pages):
         program.menu("v", "s")
         row(f"idle, {program.pages} pages open, status bar shown, default size",
             note=f"{program.idle_percent():.2f} % of one core")
-    finally:
-        if program:
-            program.end()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def red_pixels(window):
@@ -807,13 +803,9 @@ def thread_cpu_ns(pid, name):
 def problems_marked(executable, pages):
     """A key that makes a mistake in the 100 KB and 5 MB pages: how long until its squiggle is
     on screen, the CPU until idle, and the check's own part of it (its thread's CPU)."""
-    home = tempfile.mkdtemp(prefix="tagwright-bench-")
-    program = None
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    try:
+    with program_in_a_home_of_its_own(executable) as (program, home):
         print("| measured | until the squiggle is shown | CPU until idle | |")
         print("|---|---|---|---|")
-        program = Program(executable, home)
         program.menu("v", "s")
         program.quiet()
         for name in ("large-100kb.htm", "large-5mb.htm"):
@@ -846,10 +838,6 @@ def problems_marked(executable, pages):
             row(f"a key that unbalances a tag in {name}, to its squiggle",
                 None if shown is None else (shown - started) / 1e9, used,
                 f"the check's own CPU {check_ms:.1f} ms" if shown else "no squiggle in 60 s")
-    finally:
-        if program:
-            program.end()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 def png_1x1():
@@ -896,12 +884,9 @@ def idle_on_a_site(program, home):
 def only_idle(executable):
     """BENCH_ONLY=idle: the idle rows alone, with a browser window on a small page and on a
     page of a site, e.g. to compare two builds."""
-    home = tempfile.mkdtemp(prefix="tagwright-bench-")
-    program = None
-    try:
+    with program_in_a_home_of_its_own(executable) as (program, home):
         print("| measured | until the screen settled | CPU until idle | |")
         print("|---|---|---|---|")
-        program = Program(executable, home)
         row("idle, the main window alone, status bar shown",
             note=f"{program.idle_percent():.2f} % of one core")
         small = os.path.join(home, "small.htm")
@@ -913,10 +898,6 @@ def only_idle(executable):
         row("idle, small.htm and its browser window open, status bar shown",
             note=f"{program.idle_percent():.2f} % of one core")
         idle_on_a_site(program, home)
-    finally:
-        if program:
-            program.end()
-        shutil.rmtree(home, ignore_errors=True)
 
 
 # A settings file that hand edits and other tools made large.
