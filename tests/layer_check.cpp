@@ -10,6 +10,9 @@
 #if __has_include("documents/pages/page_file.h") != SEES_DOCUMENTS_PAGES
 #error "documents/pages in view, or not, against the layering"
 #endif
+#if __has_include("markup/html_parser.h") != SEES_MARKUP
+#error "markup in view, or not, against the layering"
+#endif
 #if __has_include("documents/editor_window.h") != SEES_DOCUMENTS
 #error "documents in view, or not, against the layering"
 #endif
