@@ -8,7 +8,7 @@
 #include <tidy/tidybuffio.h>
 
 #include "documents/html_structure.h"
-#include "documents/html_tags.h"
+#include "markup/html_tags.h"
 
 namespace tagwright::documents {
 namespace {
@@ -251,7 +251,7 @@ std::vector<HtmlProblem> check(const QByteArray& utf8) {
       case Kind::Stray: {
         // An unknown element is reported as such; Tidy discards its tags as well.
         const QByteArray named = namedTag(raw.message);
-        if (tagName.isEmpty() || named.contains('-') || html::element(named) == nullptr) continue;
+        if (tagName.isEmpty() || named.contains('-') || markup::html::element(named) == nullptr) continue;
         problem.end = tagEnd(utf8, at);
         break;
       }

@@ -8,7 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/html_structure.h"
-#include "documents/html_tags.h"
+#include "markup/html_tags.h"
 
 namespace tagwright::documents {
 namespace {
@@ -60,12 +60,12 @@ void HtmlCompletion::charAdded(int ch) {
   }
   if (ch == ' ') {
     const QByteArray tag = startTagBefore(caret);
-    if (!tag.isEmpty()) show(html::attributeNames(tag), 0, false);
+    if (!tag.isEmpty()) show(markup::html::attributeNames(tag), 0, false);
     return;
   }
   if (isAsciiLetter(ch) && before == '<' &&
       html_structure::contextAt(editor_, caret - 2).state == HtmlScanner::State::Text)
-    show(html::elementNames(), 1, false);
+    show(markup::html::elementNames(), 1, false);
 }
 
 QByteArray HtmlCompletion::startTagBefore(long position) const {

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "documents/html_tags.h"
+#include "markup/html_tags.h"
 
 namespace tagwright::documents {
 namespace {
@@ -28,7 +28,7 @@ QByteArray joined(const char* base, const char* more) {
 
 const char* HtmlLexer::keywords(int set) const {
   static const QByteArray markup = joined(
-      joined(QsciLexerHTML::keywords(1), html::keywordList().constData()).constData(), kMoreHtml);
+      joined(QsciLexerHTML::keywords(1), markup::html::keywordList().constData()).constData(), kMoreHtml);
   static const QByteArray javaScript = joined(QsciLexerHTML::keywords(2), kNewerJavaScript);
   switch (set) {
     case 1: return markup.constData();

@@ -148,7 +148,7 @@ std::optional<HtmlTag> HtmlScanner::next() {
     tag.selfClosing = !closing && i > nameEnd && text_[i - 1] == '/';
     at_ = i + 1;
     if (!closing) {
-      const HtmlElement* element = html::element(tag.name);
+      const markup::HtmlElement* element = markup::html::element(tag.name);
       if (element != nullptr && element->rawText) rawText_ = tag.name;
     }
     return tag;
@@ -162,7 +162,7 @@ int OpenElements::startTag(const HtmlTag& tag) {
   // A stack this deep is a page of unclosed elements; the search for what a tag ends stops
   // this far down.
   constexpr int kDeepest = 64;
-  const HtmlElement* element = html::element(tag.name);
+  const markup::HtmlElement* element = markup::html::element(tag.name);
   int lowest = -1;
   for (bool again = element != nullptr && element->endsOthers; again;) {
     again = false;
@@ -170,7 +170,7 @@ int OpenElements::startTag(const HtmlTag& tag) {
     for (int i = top; i >= 0 && i > top - kDeepest; --i) {
       const Open& open = stack_[std::size_t(i)];
       if (open.element == nullptr) continue;
-      if (html::closes(*element, *open.element)) {
+      if (markup::html::closes(*element, *open.element)) {
         stack_.resize(std::size_t(i));
         lowest = i;
         again = true;
@@ -277,7 +277,7 @@ TagMatch match(QsciScintilla& editor, long position) {
   const std::optional<HtmlTag> tag = tagAt(editor, position);
   if (!tag) return result;
   result.tag = *tag;
-  const HtmlElement* element = html::element(tag->name);
+  const markup::HtmlElement* element = markup::html::element(tag->name);
   const bool closing = tag->closing;
   if (!closing && (element != nullptr ? element->isVoid : tag->selfClosing)) return result;
   const bool optionalEnd = element != nullptr && element->optionalEnd;

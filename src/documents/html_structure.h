@@ -6,7 +6,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 
-#include "documents/html_tags.h"
+#include "markup/html_tags.h"
 
 class QsciScintilla;
 
@@ -60,7 +60,7 @@ class OpenElements {
  public:
   struct Open {
     QByteArrayView name;
-    const HtmlElement* element;
+    const markup::HtmlElement* element;
     HtmlTag tag;
   };
 

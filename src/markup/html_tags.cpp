@@ -1,9 +1,9 @@
-#include "documents/html_tags.h"
+#include "markup/html_tags.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace tagwright::documents {
+namespace tagwright::markup {
 namespace {
 
 // Start tags that end an open <p>.
@@ -282,4 +282,4 @@ const QByteArray& keywordList() { return theTable().keywords; }
 
 
 }  // namespace html
-}  // namespace tagwright::documents
+}  // namespace tagwright::markup

@@ -6,7 +6,7 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 
-namespace tagwright::documents {
+namespace tagwright::markup {
 
 // The elements and attributes of current HTML, in one table: what the editor offers while the
 // user types, what its tag matching knows of end tags, and what the lexer colours as known.
@@ -45,4 +45,4 @@ inline bool closes(const HtmlElement& startTag, const HtmlElement& open) {
 }
 
 }  // namespace html
-}  // namespace tagwright::documents
+}  // namespace tagwright::markup
