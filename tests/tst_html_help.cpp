@@ -317,6 +317,16 @@ class HtmlHelpTest : public QObject {
     QTest::newRow("aria attribute") << QByteArray("") << "<nav aria-l"
                                     << QByteArray("aria-label");
     QTest::newRow("data attribute") << QByteArray("") << "<nav da" << QByteArray("data-");
+    QTest::newRow("selectedcontent") << QByteArray("<body>") << "<selecte"
+                                     << QByteArray("selectedcontent");
+    QTest::newRow("button command") << QByteArray("") << "<button comm"
+                                    << QByteArray("command");
+    QTest::newRow("button commandfor") << QByteArray("") << "<button commandf"
+                                       << QByteArray("commandfor");
+    QTest::newRow("dialog closedby") << QByteArray("") << "<dialog clo"
+                                     << QByteArray("closedby");
+    QTest::newRow("template shadowrootserializable")
+        << QByteArray("") << "<template shadowroots" << QByteArray("shadowrootserializable");
     QTest::newRow("attribute after a value") << QByteArray("") << "<img src=\"x\" al"
                                              << QByteArray("alt");
     QTest::newRow("not in text") << QByteArray("<p>") << "some words" << QByteArray();

@@ -44,8 +44,8 @@ const Row kRows[] = {
      "onpopstate onrejectionhandled onstorage onunhandledrejection onunload",
      "", false, V},
     {"br", "", "", V},
-    {"button", "disabled form name type value formaction formenctype formmethod "
-               "formnovalidate formtarget popovertarget popovertargetaction"},
+    {"button", "command commandfor disabled form name type value formaction formenctype "
+               "formmethod formnovalidate formtarget popovertarget popovertargetaction"},
     {"canvas", "width height"},
     {"caption", "", "colgroup col thead tbody tfoot tr", false, V},
     {"cite"},
@@ -58,7 +58,7 @@ const Row kRows[] = {
     {"del", "cite datetime"},
     {"details", "name open"},
     {"dfn"},
-    {"dialog", "open"},
+    {"dialog", "closedby open"},
     {"div"},
     {"dl"},
     {"dt", "", "dd dt", false, V},
@@ -125,6 +125,7 @@ const Row kRows[] = {
     {"search"},
     {"section"},
     {"select", "autocomplete disabled form multiple name required size"},
+    {"selectedcontent"},
     {"slot", "name"},
     {"small"},
     {"source", "type media src srcset sizes width height", "", V},
@@ -138,7 +139,8 @@ const Row kRows[] = {
     {"table"},
     {"tbody", "", "tbody tfoot", false, V},
     {"td", "colspan rowspan headers", kEndsCell, false, V},
-    {"template", "shadowrootmode shadowrootdelegatesfocus shadowrootclonable"},
+    {"template", "shadowrootmode shadowrootdelegatesfocus shadowrootclonable "
+                 "shadowrootserializable"},
     {"textarea", "autocomplete cols dirname disabled form maxlength minlength name "
                  "placeholder readonly required rows wrap",
      "", false, false, V},
