@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Runs one test on an X server of its own.
 
-    own_display.py [--window-manager] <command> [arguments]
+    own_display.py [--window-manager] [--accessibility-bus] <command> [arguments]
 
 Tests run side by side; on one shared display they would take the keyboard focus from each
 other. Each gets a fresh Xvfb (the display number chosen by the server, so that parallel starts
 cannot collide) and no window manager, as the widget tests expect; --window-manager starts
-openbox on it first, for what only shows with window frames.
+openbox on it first, for what only shows with window frames; --accessibility-bus gives the test
+a session bus and an accessibility bus of its own, with Qt's bridge to it on, as under a screen
+reader.
 """
 
 import os
@@ -54,10 +56,33 @@ def start_window_manager(env):
     return None
 
 
+def start_accessibility_bus(env):
+    """A session bus and the accessibility bus on it, in env; their processes."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 20
+    while subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        if time.monotonic() > deadline or launcher.poll() is not None:
+            sys.exit("own_display.py: the accessibility bus did not start")
+        time.sleep(0.05)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    return [launcher, bus]
+
+
 def main():
     args = sys.argv[1:]
     window_manager = bool(args) and args[0] == "--window-manager"
     if window_manager:
+        args = args[1:]
+    accessibility_bus = bool(args) and args[0] == "--accessibility-bus"
+    if accessibility_bus:
         args = args[1:]
     if not args:
         sys.exit(__doc__)
@@ -70,8 +95,14 @@ def main():
     state = tempfile.mkdtemp(prefix="tagwright-state-")
     env = dict(os.environ, DISPLAY=display, XDG_STATE_HOME=state)
     env.pop("WAYLAND_DISPLAY", None)
+    if accessibility_bus:
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(key, None)
     wm = None
+    buses = []
     try:
+        if accessibility_bus:
+            buses = start_accessibility_bus(env)
         if window_manager:
             wm = start_window_manager(env)
             if wm is None:
@@ -84,6 +115,9 @@ def main():
         if wm is not None:
             wm.terminate()
             wm.wait()
+        for process in buses:
+            process.terminate()
+            process.wait()
         server.terminate()
         try:
             server.wait(timeout=10)
