@@ -297,6 +297,36 @@ class CommandsTest : public QObject {
     }
   }
 
+  // A key with Alt, Meta or Super held types nothing into a page; AltGr's characters go in, and
+  // Alt with a menu's access letter opens the menu.
+  void aKeyWithAltOrSuperTypesNothing() {
+    EditorWindow* page = newPage();
+    QWidget* text = page->editor().focusProxy();
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    text->setFocus();
+    struct Key {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      QString text;
+    };
+    const QList<Key> keys = {{Qt::Key_Q, Qt::AltModifier, "q"},
+                             {Qt::Key_Z, Qt::AltModifier, "z"},
+                             {Qt::Key_K, Qt::AltModifier, "k"},
+                             {Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, "N"},
+                             {Qt::Key_Y, Qt::MetaModifier, "y"},
+                             {Qt::Key_E, Qt::GroupSwitchModifier, QStringLiteral("€")},
+                             {Qt::Key_B, Qt::NoModifier, "b"}};
+    for (const Key& key : keys)
+      QTest::sendKeyEvent(QTest::Click, text, key.key, key.text, key.modifiers);
+    QCOMPARE(page->editor().TextBytes(), QStringLiteral("€b").toUtf8());
+
+    QTest::keyClick(text, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(main_->menu("mnuFile")->isVisible());
+    QTest::keyClick(main_->menu("mnuFile"), Qt::Key_Escape);
+    QCOMPARE(page->editor().TextBytes(), QStringLiteral("€b").toUtf8());
+  }
+
   void toolbarNewMakesNumberedPages() {
     const qint64 before = documents::newPageCount();
     main_->toolbarButton(1)->trigger();

@@ -592,7 +592,18 @@ void SourceEdit::keyPressEvent(QKeyEvent* event) {
     newLineKeepingIndent(event);
     return;
   }
-  if (!component_.runKey(event)) QsciScintilla::keyPressEvent(event);
+  if (component_.runKey(event)) return;
+  // A key with Alt, Meta or Super held is a command, never text: Alt with a letter that opens
+  // no menu types nothing (AltGr characters come without Alt, and go in).
+  if ((event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
+    QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                      event->nativeVirtualKey(), event->nativeModifiers(), QString(),
+                      event->isAutoRepeat(), event->count());
+    QsciScintilla::keyPressEvent(&command);
+    event->setAccepted(command.isAccepted());
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
 }
 
 void SourceEdit::newLineKeepingIndent(QKeyEvent* event) {
