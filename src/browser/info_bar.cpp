@@ -125,6 +125,16 @@ void InfoBar::keyPressEvent(QKeyEvent* event) {
     finish(false);
     return;
   }
+  // As in a dialog, Enter presses the button that has the focus, else the default one (a
+  // prompt's line takes its own Enter).
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && kind_ != Kind::None && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    QPushButton* button = reject_->hasFocus() || !accept_->isVisible() ? reject_ : accept_;
+    if (button->isVisible()) {
+      button->click();
+      return;
+    }
+  }
   QFrame::keyPressEvent(event);
 }
 
