@@ -205,10 +205,14 @@ class RecoveryTest : public QObject {
     const QString changed = writePage("changed.htm", "<p>old</p>\n");
     QTest::keyClicks(openPage(path)->editor().focusProxy(), "A");
     QTest::keyClicks(openPage(changed)->editor().focusProxy(), "B");
+    newPage();  // "Web Page 1", left as it was
     QTest::keyClicks(newPage()->editor().focusProxy(), "<p>new</p>");
     endWithoutCleaningUp();
     QVERIFY(testing::writeFileBytes(changed, "<p>theirs</p>\n"));
 
+    // The next start, a new process: its first new page is "Web Page 1", and so the recovered
+    // "Web Page 2" is named in the question as it reopens.
+    documents::setNewPageCount(0);
     dialogs_.reset();
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
     dialogs_.answerMessage(MessageAnswer::Yes);
@@ -231,7 +235,7 @@ class RecoveryTest : public QObject {
     QCOMPARE(recovered->editor().TextBytes(), QByteArray("A<p>caf\xC3\xA9</p>\r\n"));
     QVERIFY(recovered->needSaved());
     QCOMPARE(recovered->page().format().encoding, QByteArray("windows-1252"));
-    auto* untitled = documents::asEditor(windows().findEditor(QStringLiteral("Web Page 2")));
+    auto* untitled = documents::asEditor(windows().findEditor(QStringLiteral("Web Page 1")));
     QVERIFY(untitled);
     QCOMPARE(untitled->editor().TextBytes(), QByteArray("<p>new</p>"));
     QVERIFY(untitled->needSaved());

@@ -9,6 +9,7 @@
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "documents/pages/journal_folder.h"
+#include "documents/pages/page.h"
 #include "platform/app_info.h"
 #include "platform/dialogs.h"
 
@@ -22,9 +23,11 @@ using platform::MessageIcon;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString pageLine(const JournalRecovery::Found& found) {
+// An untitled page is named as it will reopen, not as the instance that left it named it.
+QString pageLine(const JournalRecovery::Found& found, const QString& reopenedName) {
   const documents::JournalPage& page = found.page.page;
-  if (page.untitled || !found.fileChanged) return page.caption;
+  if (page.untitled) return reopenedName;
+  if (!found.fileChanged) return page.caption;
   if (!QFileInfo::exists(page.path)) return page.caption + QStringLiteral(" (its file is gone)");
   return page.caption + QStringLiteral(" (its file has changed since)");
 }
@@ -79,7 +82,12 @@ void offerRecovery(MainWindow& main) {
   }
   QString text = platform::appTitle() +
                  QStringLiteral(" ended without saving the changes to these pages:") + kCrLf;
-  for (const JournalRecovery::Found& page : found) text += pageLine(page) + kCrLf;
+  // Untitled pages reopen as new pages do, taking the next numbers in turn.
+  qint64 untitled = documents::newPageCount();
+  for (const JournalRecovery::Found& page : found)
+    text += pageLine(page, page.page.page.untitled ? documents::untitledPageName(++untitled)
+                                                   : QString()) +
+            kCrLf;
   if (unreadable > 0)
     text += QStringLiteral("What it kept of %1 other page%2 cannot be read; it is kept in %3.")
                 .arg(unreadable)
