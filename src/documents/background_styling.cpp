@@ -8,6 +8,8 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include "platform/deferred_work.h"
+
 namespace tagwright::documents {
 namespace {
 
@@ -49,7 +51,10 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor)
   timer_.setSingleShot(true);
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, [this] {
-    if (step(qint64(kStepMs) * 1000000)) schedule();
+    if (step(qint64(kStepMs) * 1000000))
+      schedule();
+    else
+      platform::DeferredWork::set(this, false);
   });
   sendMessage(QsciScintillaBase::SCI_SETIDLESTYLING, QsciScintillaBase::SC_IDLESTYLING_NONE);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -58,6 +63,8 @@ BackgroundStyling::BackgroundStyling(QsciScintillaBase& editor)
             if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) beforeDelete(position, length);
           });
 }
+
+BackgroundStyling::~BackgroundStyling() { platform::DeferredWork::set(this, false); }
 
 long BackgroundStyling::sendMessage(unsigned int message, unsigned long wParam, long lParam) const {
   return long(editor_.SendScintilla(message, wParam, lParam));
@@ -130,6 +137,7 @@ void BackgroundStyling::beforeDelete(long position, long length) {
 void BackgroundStyling::schedule() {
   const int interval = editorColouring_ ? kWatchMs : 0;
   if (!timer_.isActive() || timer_.interval() != interval) timer_.start(interval);
+  platform::DeferredWork::set(this, true);
 }
 
 bool BackgroundStyling::step(qint64 budgetNs) {

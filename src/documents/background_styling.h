@@ -29,6 +29,7 @@ class BackgroundStyling final : public QObject {
   static constexpr int kWatchMs = 100;
 
   explicit BackgroundStyling(QsciScintillaBase& editor);
+  ~BackgroundStyling() override;
 
   // True once the whole text is coloured.
   bool finished() const;

@@ -25,6 +25,7 @@
 #include "documents/html_completion.h"
 #include "documents/html_lexer.h"
 #include "documents/tag_highlight.h"
+#include "platform/deferred_work.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"
 
@@ -55,6 +56,29 @@ void watchClipboard() {
   };
   QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, update);
   update();
+}
+
+// For a benchmark that waits for everything a key sets off: the check is put off from a change
+// of the text until its marks are shown, unless the text is too large to be checked.
+void reportCheck(QsciScintilla& text, HtmlChecker& checker) {
+  if (!platform::DeferredWork::reported()) return;
+  QObject::connect(&text, &QsciScintillaBase::SCN_MODIFIED, &checker,
+                   [&text, &checker](int, int type, const char*, int length, int, int, int, int,
+                                     int, int) {
+                     long after = long(text.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+                     if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT)
+                       after += length;
+                     else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE)
+                       after -= length;
+                     else
+                       return;
+                     platform::DeferredWork::set(&checker, after <= HtmlChecker::kLargestPage);
+                   });
+  QObject::connect(&checker, &HtmlChecker::marked, &checker,
+                   [&checker] { platform::DeferredWork::set(&checker, false); });
+  const void* owner = &checker;
+  QObject::connect(&checker, &QObject::destroyed,
+                   [owner] { platform::DeferredWork::set(owner, false); });
 }
 
 // The keys the editor answers itself, besides QScintilla's editing keys.
@@ -285,7 +309,7 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   // Help with the markup while typing: matching tags, names offered, problems marked.
   new TagHighlight(text);
   new HtmlCompletion(text);
-  new HtmlChecker(text);
+  reportCheck(text, *new HtmlChecker(text));
 }
 
 EditorComponent::~EditorComponent() = default;

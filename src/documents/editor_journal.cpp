@@ -4,6 +4,7 @@
 
 #include "documents/editor_component.h"
 #include "documents/editor_window.h"
+#include "platform/deferred_work.h"
 
 namespace tagwright::documents {
 
@@ -43,6 +44,7 @@ EditorJournal::EditorJournal(EditorWindow& window, std::shared_ptr<JournalFolder
 }
 
 EditorJournal::~EditorJournal() {
+  platform::DeferredWork::set(this, false);
   // Gone with the window already, or told to call this journal no more.
   if (editor_) editor_->SetEditHook({});
 }
@@ -51,7 +53,10 @@ EditorJournal* EditorJournal::of(EditorWindow& window) {
   return window.findChild<EditorJournal*>(QStringLiteral("journal"), Qt::FindDirectChildrenOnly);
 }
 
-void EditorJournal::schedule(int delayMs) { timer_.start(delayMs); }
+void EditorJournal::schedule(int delayMs) {
+  timer_.start(delayMs);
+  platform::DeferredWork::set(this, true);
+}
 
 void EditorJournal::onSavePoint() {
   const DiskRecord& disk = window_.page().disk();
@@ -75,12 +80,14 @@ void EditorJournal::restartFromText() {
 
 void EditorJournal::discard() {
   timer_.stop();
+  platform::DeferredWork::set(this, false);
   discarded_ = true;
   journal_.discard();
 }
 
 void EditorJournal::flush() {
   timer_.stop();
+  platform::DeferredWork::set(this, false);
   if (discarded_) return;
   window_.editor().FlushEditHook();
   JournalPage page;
