@@ -24,8 +24,13 @@ import time
 import zlib
 
 # The screen counts as settled once neither its pixels (the caret's blink aside) nor the
-# process's CPU have changed for this long.
+# process's CPU have changed for this long, and the program has no work put off for later.
 QUIET_S = 0.25
+# A program that does not say when its work put off for later is done (one from before it could)
+# is idle only once it has been quiet for longer than the longest wait of that work: the recovery
+# journal's write, a second after the first edit not yet in it (the check waits half a second
+# after the last change, a browser window's reload 0.2 s after a file changed).
+QUIET_WITHOUT_REPORT_S = 1.1
 # CPU below this much over the quiet period counts as idle (the caret's blink, the clock).
 IDLE_CPU_NS = 1_500_000
 # The idle figures start this long after the last input.
@@ -318,10 +323,52 @@ def changed(before, after):
     return False
 
 
+class DeferredWork:
+    """What the program says of the work it has put off for later (the check of a page, the
+    recovery journal's write, colouring in idle time), read from the pipe it writes a line to
+    whenever it goes from none to some ("busy <ns>") and back ("idle <ns>")."""
+
+    VARIABLE = "TAGWRIGHT_DEFERRED_WORK_FD"
+
+    def __init__(self):
+        self.read_end, self.write_end = os.pipe()
+        os.set_blocking(self.read_end, False)
+        # A full pipe loses a line rather than hold up the program (it is drained all along).
+        os.set_blocking(self.write_end, False)
+        self.reported = False  # whether the program says anything at all
+        self.busy = False
+        self.rest = b""
+
+    def started(self):
+        """The program has its end of the pipe: the bench's copy goes."""
+        os.close(self.write_end)
+
+    def pending(self):
+        """Whether work is put off now, as far as the program has said so far."""
+        while True:
+            try:
+                data = os.read(self.read_end, 4096)
+            except BlockingIOError:
+                break
+            if not data:
+                break
+            *lines, self.rest = (self.rest + data).split(b"\n")
+            for line in lines:
+                self.reported = True
+                self.busy = line.startswith(b"busy")
+        return self.busy
+
+    def close(self):
+        os.close(self.read_end)
+
+
 def settle(program, started_ns, cpu_at_start, before=None, busy=lambda: False, timeout=120):
-    """Waits until screen and CPU are quiet, and the action (busy) has ended; (seconds to the
-    last change, CPU ms used). `before`: the window's pixels from before the action."""
+    """Waits until screen and CPU are quiet, the action (busy) has ended and the program has
+    no work put off for later; (seconds to the last change, CPU ms used). `before`: the
+    window's pixels from before the action."""
     tree = program.tree
+    deferred = program.deferred
+    quiet_s = QUIET_S if deferred.reported else QUIET_WITHOUT_REPORT_S
     last_change = time.monotonic_ns()
     last_pixels = pixels(program.window) if before is None else before
     quiet_cpu = cpu_at_start
@@ -345,8 +392,11 @@ def settle(program, started_ns, cpu_at_start, before=None, busy=lambda: False, t
         if cpu - quiet_cpu > IDLE_CPU_NS:
             quiet_since = now
             quiet_cpu = cpu
-        elif now - quiet_since >= QUIET_S * 1e9 and not busy():
+        elif now - quiet_since >= quiet_s * 1e9 and not busy() and not deferred.pending():
             break
+    else:
+        print(f"(not idle after {timeout} s" + (", work put off" if deferred.busy else "") + ")",
+              file=sys.stderr)
     return (last_change - started_ns) / 1e9, (quiet_cpu - cpu_at_start) / 1e6
 
 
@@ -358,9 +408,13 @@ class Program:
         self.home = home
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+        self.deferred = DeferredWork()
+        env[DeferredWork.VARIABLE] = str(self.deferred.write_end)
         self.started = time.monotonic_ns()
         self.process = subprocess.Popen([executable], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.DEVNULL,
+                                        pass_fds=(self.deferred.write_end,))
+        self.deferred.started()
         self.pid = self.process.pid
         self.tree = ProcessTree(self.pid)
         if TIMES:
@@ -376,6 +430,8 @@ class Program:
         self.window = wait_window(MAIN_TITLE)
         self.main_s = (time.monotonic_ns() - self.started) / 1e9
         xdo("windowactivate", "--sync", self.window)
+        # The program said so before its first window, if it says so at all.
+        self.deferred.pending()
         self.quiet()
 
     def quiet(self):
@@ -485,6 +541,7 @@ class Program:
         self.tree.rescan()
         self.process.kill()
         self.process.wait()
+        self.deferred.close()
         # The web engine's processes end with their parent; none may outlive the run.
         for pid in self.tree.pids[1:]:
             try:
@@ -927,6 +984,7 @@ def exit_with_large_settings(executable):
         started = time.monotonic_ns()
         key("x")
         _, _, usage = os.wait4(program.pid, 0)
+        program.deferred.close()
         seconds = (time.monotonic_ns() - started) / 1e9
         cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000 - cpu / 1e6
         return seconds, cpu_ms
