@@ -44,6 +44,7 @@ CARET_WIDTH_PX = 4
 TIMES = open(os.environ["BENCH_TIMES"], "a", buffering=1) if os.environ.get("BENCH_TIMES") \
     else None
 last_span = None  # (start, end) of the last measure, for the times file
+last_parts = ""  # the UI thread's and the check's part of the last measure's CPU, for its note
 
 
 def run(*args, check=True):
@@ -439,9 +440,10 @@ class Program:
 
     def measure(self, action):
         """Runs the action; (seconds until the screen settled, CPU ms until idle)."""
-        global last_span
+        global last_span, last_parts
         self.quiet()
         before = pixels(self.window)
+        ui, check = thread_cpu_ns(self.pid), thread_cpu_ns(self.pid, "html check")
         cpu = self.tree.cpu_ns()
         # The screen is watched while the action runs (a burst of keys lasts a while).
         worker = threading.Thread(target=action)
@@ -450,6 +452,10 @@ class Program:
         result = settle(self, started, cpu, before, worker.is_alive)
         worker.join()
         last_span = (started, time.monotonic_ns())
+        # A check thread that ended meanwhile (the pool's end idle ones) would count less than 0.
+        ui = (thread_cpu_ns(self.pid) - ui) / 1e6
+        check = max(0, thread_cpu_ns(self.pid, "html check") - check) / 1e6
+        last_parts = f"UI thread {ui:.1f} ms, check {check:.1f} ms"
         return result
 
     def menu(self, menu_key, item_key):
@@ -509,7 +515,8 @@ class Program:
 
     def idle_percent(self, seconds=10):
         """CPU of the tree over some seconds of nothing happening, as a share of one core."""
-        global last_span
+        global last_span, last_parts
+        last_parts = ""
         self.quiet()
         # A window left alone: desktops stop a caret blinking some seconds after the last input
         # (GTK after 10 s), and the figure is for the time after that.
@@ -567,12 +574,15 @@ def program_in_a_home_of_its_own(executable):
 
 
 def row(name, seconds=None, cpu_ms=None, note=""):
+    global last_span, last_parts
+    if last_parts:
+        note = f"{note}; {last_parts}" if note else last_parts
+        last_parts = ""
     cells = [name,
              "" if seconds is None else f"{seconds * 1000:.0f} ms",
              "" if cpu_ms is None else f"{cpu_ms:.1f} ms",
              note]
     print(f"| {' | '.join(cells)} |", flush=True)
-    global last_span
     if TIMES:
         start, end = last_span or (time.monotonic_ns(),) * 2
         TIMES.write(f"{start} {end} {' | '.join(cells)}\n")
@@ -842,14 +852,18 @@ def red_pixels(window):
     return count
 
 
-def thread_cpu_ns(pid, name):
-    """CPU time of the process's threads of that name."""
+def thread_cpu_ns(pid, name=None):
+    """CPU time of the process's threads of that name; without one, of its main (UI) thread."""
     total = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            with open(f"/proc/{pid}/task/{tid}/comm") as f:
-                if f.read().strip() != name:
+            if name is None:
+                if tid != str(pid):
                     continue
+            else:
+                with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                    if f.read().strip() != name:
+                        continue
             with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
                 total += int(f.read().split()[0])
         except OSError:
@@ -860,6 +874,7 @@ def thread_cpu_ns(pid, name):
 def problems_marked(executable, pages):
     """A key that makes a mistake in the 100 KB and 5 MB pages: how long until its squiggle is
     on screen, the CPU until idle, and the check's own part of it (its thread's CPU)."""
+    global last_parts
     with program_in_a_home_of_its_own(executable) as (program, home):
         print("| measured | until the squiggle is shown | CPU until idle | |")
         print("|---|---|---|---|")
@@ -890,6 +905,7 @@ def problems_marked(executable, pages):
                     break
                 time.sleep(0.002)
             program.quiet()
+            last_parts = ""  # the open's: this row gives the check's part itself
             used = (program.tree.cpu_ns() - cpu) / 1e6
             check_ms = (thread_cpu_ns(program.pid, "html check") - check_cpu) / 1e6
             row(f"a key that unbalances a tag in {name}, to its squiggle",
