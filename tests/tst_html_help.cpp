@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
+#include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -76,6 +77,31 @@ QString tooltipShown() {
   QTextDocument shown;
   shown.setHtml(text);
   return shown.toPlainText();
+}
+
+// The name list the editor shows, or null when none is open.
+QListWidget* nameList(EditorComponent& editor) {
+  if (!send(editor, QsciScintillaBase::SCI_AUTOCACTIVE)) return nullptr;
+  // Each list shown is a new widget: the last one made is the one shown.
+  const auto lists =
+      editor.scintillaForTests().findChildren<QListWidget*>(Qt::FindDirectChildrenOnly);
+  return lists.isEmpty() ? nullptr : lists.last();
+}
+
+QStringList namesIn(const QListWidget* list) {
+  QStringList names;
+  for (int row = 0; list != nullptr && row < list->count(); ++row) names << list->item(row)->text();
+  return names;
+}
+
+// Types the text, a '\b' being Backspace.
+void type(EditorComponent& editor, const QString& keys) {
+  for (const QChar key : keys) {
+    if (key == QLatin1Char('\b'))
+      QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
+    else
+      QTest::keyClicks(editor.focusProxy(), QString(key));
+  }
 }
 
 HtmlChecker& checkerOf(EditorComponent& editor) {
@@ -367,6 +393,71 @@ class HtmlHelpTest : public QObject {
     const QByteArray typedBytes = typed.toUtf8();
     const qsizetype wordStart = std::max(typedBytes.lastIndexOf('<'), typedBytes.lastIndexOf(' '));
     QCOMPARE(editor->TextBytes(), before + typedBytes.left(wordStart + 1) + offered);
+  }
+
+  void theListKeepsOnlyTheNamesTyped_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("keys");  // '\b' for Backspace
+    QTest::addColumn<QStringList>("shown");  // none: the list is closed
+    QTest::addColumn<QString>("offers");  // what the list is called
+    QTest::newRow("element") << QByteArray() << "<tex" << QStringList{"textarea"}
+                             << "Element names";
+    QTest::newRow("several elements") << QByteArray() << "<su"
+                                      << QStringList{"sub", "summary", "sup"} << "Element names";
+    QTest::newRow("deleting widens it") << QByteArray() << "<summ\b\b"
+                                        << QStringList{"sub", "summary", "sup"} << "Element names";
+    QTest::newRow("upper case") << QByteArray() << "<TEX" << QStringList{"textarea"}
+                                << "Element names";
+    QTest::newRow("no element matches") << QByteArray() << "<texz" << QStringList() << "";
+    QTest::newRow("end tag") << QByteArray("<div><em>a") << "</" << QStringList{"em", "div"}
+                             << "End tag";
+    QTest::newRow("end tag typed on") << QByteArray("<div><em>a") << "</d" << QStringList{"div"}
+                                      << "End tag";
+    QTest::newRow("attributes") << QByteArray() << "<a hr" << QStringList{"href", "hreflang"}
+                                << "Attributes of <a>";
+    QTest::newRow("aria attributes") << QByteArray() << "<NAV aria-lab"
+                                     << QStringList{"aria-label", "aria-labelledby"}
+                                     << "Attributes of <nav>";
+    QTest::newRow("no attribute matches") << QByteArray() << "<p x" << QStringList() << "";
+  }
+
+  void theListKeepsOnlyTheNamesTyped() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, offers);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(before);
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
+    type(*editor, keys);
+    QString typed = keys;
+    while (typed.contains(QLatin1Char('\b'))) typed.remove(typed.indexOf(QLatin1Char('\b')) - 1, 2);
+    QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
+    QListWidget* list = nameList(*editor);
+    QCOMPARE(namesIn(list), shown);
+    if (list != nullptr) QCOMPARE(list->accessibleName(), offers);
+  }
+
+  // The element's own first, then the global ones, ARIA's, and the event handlers last.
+  void attributesComeInTheOrderAnAuthorReachesForThem() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    type(*editor, QStringLiteral("<a "));
+    const QStringList names = namesIn(nameList(*editor));
+    const QStringList own{"download", "href",  "hreflang", "ping",
+                          "referrerpolicy", "rel", "target", "type"};
+    QCOMPARE(names.mid(0, own.size()), own);
+    auto part = [&own](const QString& name) {
+      if (name.startsWith(QLatin1String("on"))) return 3;
+      if (name == QLatin1String("role") || name.startsWith(QLatin1String("aria-"))) return 2;
+      return own.contains(name) ? 0 : 1;
+    };
+    QVERIFY(names.contains(QLatin1String("class")));
+    QVERIFY(names.contains(QLatin1String("aria-label")));
+    QVERIFY(names.contains(QLatin1String("onclick")));
+    for (qsizetype i = 1; i < names.size(); ++i)
+      QVERIFY2(part(names[i - 1]) <= part(names[i]), qPrintable(names[i - 1] + " " + names[i]));
   }
 
   // --- Problems -----------------------------------------------------------------------------

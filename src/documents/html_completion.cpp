@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QByteArrayList>
+#include <QListWidget>
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -24,6 +25,28 @@ bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// The attributes in the order an author reaches for them: the element's own, then the global
+// ones, then ARIA's (role first), the event handlers last; each part in alphabetical order.
+QByteArrayList inAuthorsOrder(QByteArrayView element) {
+  // An element HTML does not define takes only the global attributes.
+  const QByteArrayList global = markup::html::attributeNames(QByteArrayView());
+  QByteArrayList names = markup::html::attributeNames(element);
+  auto part = [&global](const QByteArray& name) {
+    if (name.size() > 2 && name.startsWith("on")) return 3;
+    if (name == "role" || name.startsWith("aria-")) return 2;
+    return std::binary_search(global.begin(), global.end(), name) ? 1 : 0;
+  };
+  std::stable_sort(names.begin(), names.end(), [&part](const QByteArray& a, const QByteArray& b) {
+    return part(a) < part(b);
+  });
+  return names;
+}
+
+bool startsWith(QByteArrayView name, QByteArrayView typed) {
+  return name.size() >= typed.size() &&
+         name.first(typed.size()).compare(typed, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 HtmlCompletion::HtmlCompletion(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
@@ -31,13 +54,20 @@ HtmlCompletion::HtmlCompletion(QsciScintilla& editor) : QObject(&editor), editor
   connect(&editor_,
           qOverload<const char*, int, int, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
           [this](const char* text, int position, int, int) { accepted(text, position); });
+  // After the editor has moved the list's selection for a character deleted.
+  connect(&editor_, &QsciScintillaBase::SCN_AUTOCCHARDELETED, this, [this] {
+    if (editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) filter();
+  });
 }
 
 void HtmlCompletion::charAdded(int ch) {
   if (editor_.isReadOnly()) return;
   if (editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) {
     // A space ends the name being chosen; it may start the list of attributes.
-    if (ch != ' ') return;
+    if (ch != ' ') {
+      filter();
+      return;
+    }
     editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
   }
   if (editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1 ||
@@ -55,17 +85,19 @@ void HtmlCompletion::charAdded(int ch) {
     if ((context.state == HtmlScanner::State::Text ||
          context.state == HtmlScanner::State::RawText) &&
         !context.open.isEmpty())
-      show(context.open, 0, true);
+      show(context.open, 0, 0, true, tr("End tag"));
     return;
   }
   if (ch == ' ') {
     const QByteArray tag = startTagBefore(caret);
-    if (!tag.isEmpty()) show(markup::html::attributeNames(tag), 0, false);
+    if (!tag.isEmpty())
+      show(inAuthorsOrder(tag), 0, 0, false,
+           tr("Attributes of <%1>").arg(QString::fromLatin1(tag).toLower()));
     return;
   }
   if (isAsciiLetter(ch) && before == '<' &&
       html_structure::contextAt(editor_, caret - 2).state == HtmlScanner::State::Text)
-    show(markup::html::elementNames(), 1, false);
+    show(markup::html::elementNames(), 1, 1, false, tr("Element names"));
 }
 
 QByteArray HtmlCompletion::startTagBefore(long position) const {
@@ -109,26 +141,61 @@ QByteArray HtmlCompletion::startTagBefore(long position) const {
   return QByteArray(text + (lt + 1 - from), nameEnd - lt - 1);
 }
 
-void HtmlCompletion::show(const QByteArrayList& names, int typed, bool closingTag) {
+void HtmlCompletion::show(const QByteArrayList& names, int typed, int required,
+                          bool closingTag, const QString& accessibleName) {
   closingTag_ = closingTag;
+  offered_ = names;
+  shown_.clear();
+  nameStart_ = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) - typed;
+  required_ = required;
+  accessibleName_ = accessibleName;
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, long(' '));
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, 1L);
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
                         long(QsciScintillaBase::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE));
-  // End tags innermost first; names in order.
+  // In the order given: end tags innermost first, element names sorted, attributes as an
+  // author reaches for them.
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER,
-                        long(closingTag ? QsciScintillaBase::SC_ORDER_CUSTOM
-                                        : QsciScintillaBase::SC_ORDER_PERFORMSORT));
+                        long(QsciScintillaBase::SC_ORDER_CUSTOM));
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSTOPS, 0UL, kStops);
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETFILLUPS, 0UL, "");
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETAUTOHIDE, 1L);
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCHOOSESINGLE, 0L);
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETDROPRESTOFWORD, 0L);
-  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCANCELATSTART, 1L);
+  // Each list shown starts where the caret is; deleting back to there must not close it.
+  editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETCANCELATSTART, 0L);
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, long(kListRows));
+  filter();
+}
+
+void HtmlCompletion::filter() {
+  const long typed = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) - nameStart_;
+  QByteArrayList matching;
+  if (typed >= required_) {
+    const QByteArrayView word(
+        reinterpret_cast<const char*>(editor_.SendScintilla(
+            QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(nameStart_), typed)),
+        typed);
+    for (const QByteArray& name : offered_)
+      if (startsWith(name, word)) matching << name;
+  }
+  if (matching.isEmpty()) {
+    shown_.clear();
+    editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+  } else if (matching != shown_) {
+    display(matching, int(typed));
+  }
+}
+
+void HtmlCompletion::display(const QByteArrayList& names, int typed) {
+  shown_ = names;
   const QByteArray list = names.join(' ');
   editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typed),
                         list.constData());
+  // Each list shown is a new widget, the last made; the ones before it are being deleted.
+  const QList<QListWidget*> lists =
+      editor_.findChildren<QListWidget*>(Qt::FindDirectChildrenOnly);
+  if (!lists.isEmpty()) lists.last()->setAccessibleName(accessibleName_);
 }
 
 void HtmlCompletion::accepted(const char* text, int position) {
