@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
@@ -102,6 +103,13 @@ void type(EditorComponent& editor, const QString& keys) {
     else
       QTest::keyClicks(editor.focusProxy(), QString(key));
   }
+}
+
+QLabel* tooltipLabel() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+      return qobject_cast<QLabel*>(widget);
+  return nullptr;
 }
 
 HtmlChecker& checkerOf(EditorComponent& editor) {
@@ -642,6 +650,65 @@ class HtmlHelpTest : public QObject {
     // And the editor shows the marks again.
     QCOMPARE(send(*editor, QsciScintillaBase::SCI_INDICGETSTYLE, HtmlChecker::kIndicator),
              long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
+  }
+
+  // A problem's message shows when the caret rests in it, on one line.
+  void theMessageShowsWhereTheCaretRests() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
+                         "<p>x</p></span>\n</body></html>\n");
+    QTRY_COMPARE(checker.marks().size(), size_t(1));
+    const HtmlChecker::Mark mark = checker.marks().front();
+    QVERIFY2(mark.message.count(QLatin1Char(' ')) >= 2, qPrintable(mark.message));
+    QToolTip::hideText();
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, mark.start - 1);
+    QTest::keyClick(editor->focusProxy(), Qt::Key_Right);
+    QTRY_COMPARE(tooltipShown(), mark.message);
+    const QLabel* tip = tooltipLabel();
+    QVERIFY(tip);
+    // Wide enough for the whole message on one line.
+    QVERIFY2(tip->width() > tip->fontMetrics().horizontalAdvance(mark.message),
+             qPrintable(QStringLiteral("%1 < %2").arg(tip->width()).arg(
+                 tip->fontMetrics().horizontalAdvance(mark.message))));
+  }
+
+  void f8GoesFromProblemToProblem_data() {
+    QTest::addColumn<int>("from");  // in that problem; -1 the start of the text, -2 its end
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("to");  // -1 the last problem
+    QTest::newRow("next from the start") << -1 << true << 0;
+    QTest::newRow("next from a problem") << 0 << true << 1;
+    QTest::newRow("next from the end, round") << -2 << true << 0;
+    QTest::newRow("next from the last, round") << 2 << true << 0;
+    QTest::newRow("previous from the end") << -2 << false << -1;
+    QTest::newRow("previous from a problem") << 1 << false << 0;
+    QTest::newRow("previous from the start, round") << -1 << false << -1;
+    QTest::newRow("previous from the first, round") << 0 << false << -1;
+  }
+
+  void f8GoesFromProblemToProblem() {
+    QFETCH(int, from);
+    QFETCH(bool, forward);
+    QFETCH(int, to);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
+                         "<p>x</p></span>\n<p>Fish &chips</p>\n<p>1 < 2</p>\n</body></html>\n");
+    QTRY_COMPARE(checker.marks().size(), size_t(3));
+    const std::vector<HtmlChecker::Mark> marks = checker.marks();
+    const long caret = from == -1   ? 0
+                       : from == -2 ? long(editor->TextLength())
+                                    : marks[size_t(from)].start + 1;
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, caret);
+    QToolTip::hideText();
+    QTest::keyClick(editor->focusProxy(), Qt::Key_F8,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+    const HtmlChecker::Mark& reached = to == -1 ? marks.back() : marks[size_t(to)];
+    QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCURRENTPOS), reached.start);
+    QTRY_COMPARE(tooltipShown(), reached.message);
   }
 
   void aResultForAnOlderTextIsNeverShown() {

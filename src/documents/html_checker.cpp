@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QToolTip>
@@ -42,6 +45,34 @@ QByteArray snapshot(QsciScintilla& editor) {
   return text;
 }
 
+// A message as a tooltip shows it: on one line up to about this many characters, and broken
+// only at spaces beyond (a tooltip left to itself wraps rich text after a few words, inside a
+// tag's name too). The messages name tags ("<i>"), so the text is escaped, not rendered.
+constexpr int kTipColumns = 80;
+
+QString tipText(const QString& message, const QWidget* near) {
+  const QFontMetrics metrics(QToolTip::font());
+  int width = metrics.averageCharWidth() * kTipColumns;
+  if (const QScreen* screen = near->screen())
+    width = std::min(width, screen->availableGeometry().width() * 2 / 3);
+  QStringList lines;
+  QString line;
+  for (const QString& word : message.split(QLatin1Char(' '))) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines << line;
+  for (QString& each : lines) each = each.toHtmlEscaped();
+  // Not even at a '/': a line breaks only where it is broken here.
+  return QStringLiteral("<p style='white-space:pre'>") + lines.join(QLatin1String("<br>")) +
+         QStringLiteral("</p>");
+}
+
 }  // namespace
 
 HtmlChecker::HtmlChecker(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
@@ -59,6 +90,13 @@ HtmlChecker::HtmlChecker(QsciScintilla& editor) : QObject(&editor), editor_(edit
               changed();
           });
   editor_.viewport()->installEventFilter(this);
+  editor_.installEventFilter(this);
+  caretRest_.setSingleShot(true);
+  caretRest_.setInterval(kCaretRestMs);
+  connect(&caretRest_, &QTimer::timeout, this, &HtmlChecker::showAtCaret);
+  connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    if (updated & QsciScintillaBase::SC_UPDATE_SELECTION) caretMoved();
+  });
 }
 
 // A check still running finishes on its copy; its result goes nowhere.
@@ -138,7 +176,73 @@ QString HtmlChecker::messageAt(long position) const {
   return value > 0 && value <= messages_.size() ? messages_[value - 1] : QString();
 }
 
+void HtmlChecker::caretMoved() {
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  if (caret == caret_) return;
+  caret_ = caret;
+  caretRest_.start();
+}
+
+void HtmlChecker::showAtCaret() {
+  if (!editor_.hasFocus()) return;
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  // Right after a marked word counts as in it.
+  QString message = messageAt(caret);
+  if (message.isEmpty() && caret > 0) message = messageAt(caret - 1);
+  if (message.isEmpty()) return;
+  const long lineHeight = long(editor_.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+  const QPoint below(
+      int(editor_.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, caret)),
+      int(editor_.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, caret) +
+          lineHeight));
+  showTip(editor_.viewport()->mapToGlobal(below), message);
+}
+
+void HtmlChecker::showTip(const QPoint& global, const QString& message) {
+  QToolTip::showText(global, tipText(message, editor_.viewport()), editor_.viewport());
+}
+
+bool HtmlChecker::goToProblem(bool forward) {
+  const std::vector<Mark> all = marks();
+  if (all.empty()) return false;
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  const Mark* to = nullptr;
+  if (forward) {
+    for (const Mark& mark : all)
+      if (mark.start > caret) {
+        to = &mark;
+        break;
+      }
+    if (to == nullptr) to = &all.front();
+  } else {
+    // From inside a problem, the one before it.
+    long from = caret;
+    for (const Mark& mark : all)
+      if (mark.start <= caret && caret < mark.end) from = mark.start;
+    for (const Mark& mark : all)
+      if (mark.start < from) to = &mark;
+    if (to == nullptr) to = &all.back();
+  }
+  editor_.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(to->start));
+  caret_ = to->start;
+  caretRest_.stop();
+  showAtCaret();
+  return true;
+}
+
 bool HtmlChecker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &editor_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() &
+        (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() != Qt::Key_F8 || (mods != Qt::NoModifier && mods != Qt::ShiftModifier))
+      return false;
+    if (editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+      editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+    if (!goToProblem(mods == Qt::NoModifier)) QApplication::beep();
+    return true;
+  }
   if (event->type() != QEvent::ToolTip || watched != editor_.viewport())
     return QObject::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
@@ -148,9 +252,8 @@ bool HtmlChecker::eventFilter(QObject* watched, QEvent* event) {
   const QString message = position >= 0 ? messageAt(position) : QString();
   if (message.isEmpty())
     QToolTip::hideText();
-  else  // The messages name tags ("<i>"): a tooltip would render them as markup.
-    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal),
-                       editor_.viewport());
+  else
+    showTip(help->globalPos(), message);
   return true;
 }
 

@@ -14,7 +14,9 @@ class QsciScintilla;
 namespace tagwright::documents {
 
 // Marks the mistakes in an editor's page where they are, with a squiggle under each and its
-// message as a tooltip when the mouse rests there. The page is checked a moment after typing
+// message as a tooltip when the mouse rests there, or the caret. F8 and Shift+F8 take the
+// caret to the next and previous problem, round from the end to the start, and show its
+// message (a tooltip, which screen readers read). The page is checked a moment after typing
 // stops, on a copy of the text, on a thread of its own; a result for a text that has changed
 // since is dropped. A page too large to check quickly is not checked. The marks are the
 // editor's indicators: they never change the text and are never saved.
@@ -27,6 +29,8 @@ class HtmlChecker final : public QObject {
   static constexpr int kDelayMs = 500;
   // Pages larger than this are not checked: Tidy takes about a second for 8 MB.
   static constexpr long kLargestPage = 8L * 1024 * 1024;
+  // How long the caret rests in a problem before its message shows.
+  static constexpr int kCaretRestMs = 700;
 
   explicit HtmlChecker(QsciScintilla& editor);
   ~HtmlChecker() override;
@@ -40,6 +44,9 @@ class HtmlChecker final : public QObject {
   std::vector<Mark> marks() const;
   // The message of the problem marked at the position; empty when there is none.
   QString messageAt(long position) const;
+  // Moves the caret to the start of the next or previous problem, round past the ends, and
+  // shows its message; false when there is none.
+  bool goToProblem(bool forward);
 
  signals:
   // A check of the text as it is now has started, and its result is shown.
@@ -55,6 +62,10 @@ class HtmlChecker final : public QObject {
   void finished();
   void show(const std::vector<HtmlProblem>& problems);
   void clear();
+  void caretMoved();
+  // Shows the message of the problem at the caret, if any, below the caret.
+  void showAtCaret();
+  void showTip(const QPoint& global, const QString& message);
 
   QsciScintilla& editor_;
   QTimer timer_;
@@ -64,6 +75,9 @@ class HtmlChecker final : public QObject {
   bool running_ = false;
   QFutureWatcher<std::vector<HtmlProblem>> watcher_;
   QStringList messages_;
+  // Started by moves of the caret; nothing runs while the caret stays.
+  QTimer caretRest_;
+  long caret_ = -1;
 };
 
 }  // namespace tagwright::documents
