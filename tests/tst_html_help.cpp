@@ -1,6 +1,7 @@
 // The editor's help with HTML while typing: the tag that matches the one at the caret, the
 // names offered after "</", '<' and in start tags, and the problems of a page marked where
 // they are.
+#include <QAccessible>
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
@@ -444,7 +445,11 @@ class HtmlHelpTest : public QObject {
     QCOMPARE(editor->TextBytes(), before + typed.toUtf8());
     QListWidget* list = nameList(*editor);
     QCOMPARE(namesIn(list), shown);
-    if (list != nullptr) QCOMPARE(list->accessibleName(), offers);
+    if (list == nullptr) return;
+    // What a screen reader hears.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), offers);
   }
 
   // The element's own first, then the global ones, ARIA's, and the event handlers last.
