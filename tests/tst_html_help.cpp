@@ -700,8 +700,11 @@ class HtmlHelpTest : public QObject {
     auto editor = shownEditor();
     QVERIFY(editor);
     HtmlChecker& checker = checkerOf(*editor);
+    // Further apart than the view shows: each one is scrolled to.
+    const QByteArray apart(100, '\n');
     editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
-                         "<p>x</p></span>\n<p>Fish &chips</p>\n<p>1 < 2</p>\n</body></html>\n");
+                         "<p>x</p></span>\n" + apart + "<p>Fish &chips</p>\n" + apart +
+                         "<p>1 < 2</p>\n</body></html>\n");
     QTRY_COMPARE(checker.marks().size(), size_t(3));
     const std::vector<HtmlChecker::Mark> marks = checker.marks();
     const long caret = from == -1   ? 0
@@ -714,6 +717,11 @@ class HtmlHelpTest : public QObject {
     const HtmlChecker::Mark& reached = to == -1 ? marks.back() : marks[size_t(to)];
     QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCURRENTPOS), reached.start);
     QTRY_COMPARE(tooltipShown(), reached.message);
+    // Shown where the caret is.
+    const QWidget* view = editor->scintillaForTests().viewport();
+    const QLabel* tip = tooltipLabel();
+    QVERIFY(tip);
+    QVERIFY(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()).contains(tip->pos()));
   }
 
   void aResultForAnOlderTextIsNeverShown() {

@@ -223,7 +223,17 @@ bool HtmlChecker::goToProblem(bool forward) {
       if (mark.start < from) to = &mark;
     if (to == nullptr) to = &all.back();
   }
+  // A problem out of sight is brought to the middle of the view, with room for its message
+  // below it.
+  const long line = long(editor_.SendScintilla(
+      QsciScintillaBase::SCI_VISIBLEFROMDOCLINE,
+      editor_.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, to->start)));
+  const long first = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+  const long shown = long(editor_.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
   editor_.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(to->start));
+  if (line < first || line >= first + shown - 1)
+    editor_.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                          static_cast<unsigned long>(std::max(0L, line - shown / 2)));
   caret_ = to->start;
   caretRest_.stop();
   showAtCaret();
