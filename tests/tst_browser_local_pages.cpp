@@ -145,6 +145,53 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     QCOMPARE(reports.value("file"), QStringLiteral("refused"));
     QCOMPARE(reports.value("local"), QStringLiteral("refused"));
   }
+
+  void theWebNeverShowsALocalFile_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("button");  // or typed
+    const QString folder = QStringLiteral("tagwright-file://a") + secret_ + QLatin1Char('/');
+    const QString file = folder + QStringLiteral("secret.txt");
+    QTest::newRow("sandboxed frame to a folder")
+        << server_.url(QStringLiteral("/sandboxed-top?") + folder) << "";
+    QTest::newRow("sandboxed frame to a file")
+        << server_.url(QStringLiteral("/sandboxed-top?") + file) << "";
+    QTest::newRow("redirect to a folder")
+        << server_.url(QStringLiteral("/redirect?") + folder) << "";
+    QTest::newRow("redirect to a file") << server_.url(QStringLiteral("/redirect?") + file) << "";
+    QTest::newRow("home page redirected to a file")
+        << server_.url(QStringLiteral("/redirect?") + file) << "Home";
+    QTest::newRow("redirect to file:")
+        << server_.url(QStringLiteral("/redirect?file://") + secret_ +
+                       QStringLiteral("/secret.txt"))
+        << "";
+  }
+
+  // Asked for by the user, a web address leads to no local file, by a redirect or by a frame
+  // without an origin that may move the whole page. The window's caption does not take the
+  // name of the file it refused.
+  void theWebNeverShowsALocalFile() {
+    QFETCH(QString, address);
+    QFETCH(QString, button);
+    BrowserWindow* window = openWithoutAPage();
+    QWebEnginePage* page = window->webView().viewForTests().page();
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    if (button.isEmpty()) {
+      typeAddress(window, address);
+      pressEnter(window);
+    } else {
+      disk_.saveSetting(testing::kApp, "Browser", "HomePage", address);
+      click(window, button.toLatin1().constData());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && idle(window), kLoadTimeoutMs);
+    // The file's contents, or the folder's listing.
+    const QString text = scriptText(window, QStringLiteral("document.body.innerText"));
+    QVERIFY2(!text.contains(QLatin1String("TOPSECRET")) &&
+                 !text.contains(QLatin1String("secret.htm")),
+             qPrintable(text));
+    QVERIFY2(!window->windowTitle().contains(QLatin1String("secret")),
+             qPrintable(window->windowTitle()));
+    QCOMPARE(finished.last().at(0).toBool(), false);
+  }
 };
 
 TAGWRIGHT_TEST_MAIN(BrowserLocalPagesTest)

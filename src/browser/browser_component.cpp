@@ -216,6 +216,7 @@ bool BrowserComponent::load(const QUrl& url) {
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
   requested();
+  userAsksFor(page_, localPageUrl(url));
   view_->setUrl(localPageUrl(url));
   return true;
 }
@@ -223,6 +224,7 @@ bool BrowserComponent::load(const QUrl& url) {
 bool BrowserComponent::GoBack() {
   if (!view_->history()->canGoBack()) return false;
   requested();
+  userAsksFor(page_, view_->history()->backItem().url());
   view_->back();
   return true;
 }
@@ -230,6 +232,7 @@ bool BrowserComponent::GoBack() {
 bool BrowserComponent::GoForward() {
   if (!view_->history()->canGoForward()) return false;
   requested();
+  userAsksFor(page_, view_->history()->forwardItem().url());
   view_->forward();
   return true;
 }
@@ -256,6 +259,7 @@ bool BrowserComponent::Refresh() {
   if (!stopped_.isEmpty()) return load(QUrl(stopped_));  // a copy: loading clears stopped_
   if (view_->url().isEmpty()) return false;
   requested();
+  userAsksFor(page_, view_->url());
   view_->reload();
   return true;
 }
@@ -263,6 +267,7 @@ bool BrowserComponent::Refresh() {
 bool BrowserComponent::reloadBypassingCache() {
   if (!stopped_.isEmpty() || view_->url().isEmpty()) return false;
   requested();
+  userAsksFor(page_, view_->url());
   view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
   return true;
 }
@@ -282,6 +287,8 @@ QString BrowserComponent::LocationName() const {
   const bool localAddress = title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"));
   if (!title.isEmpty() && !localAddress) return title;
   const QUrl shown = view_->url();
+  // A file that was refused is not the page's name.
+  if (wasRefused(page_, shown)) return QString();
   if (isLocalPageUrl(shown)) return fileUrlOf(shown).fileName();
   return shown.isEmpty() ? title : shown.toDisplayString();
 }

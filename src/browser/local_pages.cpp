@@ -161,15 +161,38 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
       : QWebEngineUrlRequestInterceptor(page),
         media_(media),
         issued_(issued),
-        loaded_(std::move(loaded)) {}
+        loaded_(std::move(loaded)) {
+    setObjectName(QLatin1String(kObjectName));
+  }
+
+  static constexpr const char* kObjectName = "localPageGuard";
+
+  // The user asked for this address in the top frame; only such an address, or one a local
+  // page leads to, shows a local file there.
+  void asked(const QUrl& url) { asked_ = isLocalTarget(url) ? pathOf(url) : QString(); }
+  // The local page last kept from the top frame.
+  const QUrl& refused() const { return refused_; }
 
   void interceptRequest(Info& info) override {
     const QUrl url = info.requestUrl();
-    if (!isLocalTarget(url)) return;
     const Info::ResourceType type = info.resourceType();
-    if (type == Info::ResourceTypeMainFrame) {
-      // Only the web is kept from showing a local page; the user and local pages may.
-      if (!isLocalRequester(info.initiator())) return info.block(true);
+    const bool mainFrame = type == Info::ResourceTypeMainFrame;
+    const bool asked = mainFrame && !asked_.isEmpty() && pathOf(url) == asked_;
+    // Anything else shown in the top frame ends what the user asked for: what comes there
+    // afterwards is the page's doing.
+    if (mainFrame && !asked) asked_.clear();
+    if (!isLocalTarget(url)) return;
+    if (mainFrame) {
+      // A local page leads to another by its links; nothing else does, the web least of all
+      // (a frame without an origin, a redirect). The engine names no initiator for the
+      // user's own navigations, nor for a sandboxed frame's.
+      const QUrl initiator = info.initiator();
+      const bool byLocalPage =
+          isLocalPageUrl(initiator) || initiator.scheme() == QLatin1String("qrc");
+      if (!asked && !byLocalPage) {
+        refused_ = url;
+        return info.block(true);
+      }
       if (loaded_) loaded_(pathOf(url), pathOf(url));
       const QString host = pageHost(pathOf(url));
       if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
@@ -227,6 +250,8 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
   LocalMediaServer& media_;
   QSet<QString>& issued_;
   LocalFileLoaded loaded_;
+  QString asked_;
+  QUrl refused_;
 };
 
 QByteArray listing(const QDir& dir) {
@@ -268,6 +293,11 @@ class LocalPageHandler final : public QWebEngineUrlSchemeHandler {
   }
 };
 
+LocalPageGuard* guardOf(const QWebEnginePage* page) {
+  return static_cast<LocalPageGuard*>(page->findChild<QWebEngineUrlRequestInterceptor*>(
+      QLatin1String(LocalPageGuard::kObjectName), Qt::FindDirectChildrenOnly));
+}
+
 }  // namespace
 
 void registerLocalScheme() {
@@ -292,6 +322,15 @@ void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded) {
   static LocalMediaServer* media = new LocalMediaServer(profile);
   static QSet<QString> issued;
   page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued, std::move(loaded)));
+}
+
+void userAsksFor(QWebEnginePage* page, const QUrl& url) {
+  if (LocalPageGuard* guard = guardOf(page)) guard->asked(url);
+}
+
+bool wasRefused(const QWebEnginePage* page, const QUrl& url) {
+  const LocalPageGuard* guard = guardOf(page);
+  return guard != nullptr && isLocalPageUrl(url) && guard->refused() == url;
 }
 
 bool isLocalPageUrl(const QUrl& url) { return url.scheme() == schemeName(); }

@@ -32,6 +32,15 @@ using LocalFileLoaded = std::function<void(const QString& document, const QStrin
 // their documents their origins (on the page).
 void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded = {});
 
+// The user asks for the address in the page's top frame (typing it, opening or previewing a
+// file, dropping it, going back or forward to it, reloading it). A local file is shown there
+// only when the user asked for it, or a local page leads to it.
+void userAsksFor(QWebEnginePage* page, const QUrl& url);
+
+// True when the local page at the URL was kept from the page's top frame (the engine then
+// shows that it was blocked, under its address).
+bool wasRefused(const QWebEnginePage* page, const QUrl& url);
+
 // True for a URL of the scheme above.
 bool isLocalPageUrl(const QUrl& url);
 

@@ -26,6 +26,8 @@ namespace tagwright::testing {
 //   /report/<what>?<value>   where test pages report what they found (see reports())
 //   /reaches-files?<path>    a web page that tries to show a local image (reported as above)
 //   /served?<path>     the file at that path, as a web server serves the folder of a site
+//   /redirect?<url>    "302 Found" to that address
+//   /sandboxed-top?<url>   a sandboxed frame that may move its top frame, and moves it there
 // Anything else is "404 Not Found".
 class LocalHttpServer {
  public:
@@ -134,6 +136,15 @@ class LocalHttpServer {
                 way + "', 'refused')\">";
       }
       answer(socket, 200, page);
+    } else if (path.startsWith(QLatin1String("/redirect?"))) {
+      socket->write("HTTP/1.0 302 Found\r\nLocation: " + path.mid(10).toUtf8() +
+                    "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      socket->disconnectFromHost();
+    } else if (path.startsWith(QLatin1String("/sandboxed-top?"))) {
+      answer(socket, 200,
+             "<title>Sandboxed</title><iframe sandbox=\"allow-scripts allow-top-navigation\" "
+             "srcdoc=\"<script>top.location = '" + path.mid(15).toHtmlEscaped().toUtf8() +
+             "'</script>\"></iframe>");
     } else if (path.startsWith(QLatin1String("/served?"))) {
       QFile file(path.mid(8));
       if (file.open(QIODevice::ReadOnly))
