@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include "browser/live_reload.h"
+
 #include "support/browser_window_harness.h"
 #include "support/test_main.h"
 
@@ -72,37 +74,52 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   void cleanup() { tearDown(); }
 
   // Every way a page has of reading another file, on both spellings of a local address:
-  // file: and the page's own origin. The page's own windows (window.open) too, with and
-  // without a click.
+  // file: and the page's own origin: showing it (frames, objects, listings, canvas, windows,
+  // with and without a click), fetching it, and having it parsed or run (JSON, CSS and script
+  // modules, style sheets and their imports, a text file or a script of another folder as a
+  // script or a worker). Files of the page's own folder that are no scripts are never run.
   void aHostilePageReadsNoOtherFile() {
     BrowserWindow* window = openLoaded(site_ + QStringLiteral("/hostile.htm"), "Hostile");
     QVERIFY(window);
     QStringList ways;
     for (const char* kind : {"file", "own"}) {
-      for (const char* way : {"iframe", "object", "listing", "canvas", "fetch", "xhr", "window"})
+      for (const char* way :
+           {"iframe", "object", "listing", "canvas", "fetch", "xhr", "window", "json", "cssmodule",
+            "module", "link", "import", "textscript", "textmodule", "scripterror", "textworker",
+            "jsworker"})
         ways << QStringLiteral("%1-%2").arg(QLatin1String(way), QLatin1String(kind));
     }
+    ways << QStringList{"json-near", "cssmodule-near", "textscript-near", "textworker-near"};
     QMap<QString, QString> reports = ReportsOf(ways);
     QVERIFY(!reports.isEmpty());
     QVERIFY(clickElement(window, QStringLiteral("open")));
     reports = ReportsOf(ways + QStringList{"clicked-file", "clicked-own"});
     QVERIFY(!reports.isEmpty());
+    QStringList read;
     for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
       const bool readNothing = it.value().startsWith(QLatin1String("refused")) ||
                                it.value() == QLatin1String("nothing");
-      QVERIFY2(readNothing && !it.value().contains(QLatin1String("TOPSECRET")),
-               qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+      if (!readNothing || it.value().contains(QLatin1String("TOPSECRET")))
+        read << it.key() + QStringLiteral(": ") + it.value();
     }
+    QVERIFY2(read.isEmpty(), qPrintable(read.join(QStringLiteral("\n"))));
+    // What the page was refused is no file of its: a change to it does not reload the page.
+    auto* reload = window->webView().findChild<browser::LiveReload*>();
+    QVERIFY(reload);
+    QVERIFY(!reload->watchedFiles().contains(secret_ + QStringLiteral("/secret.txt")));
+    QVERIFY(!reload->watchedFiles().contains(site_ + QStringLiteral("/notes.txt")));
   }
 
   void anHonestPageShowsWhatItUses_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("ways");
     QTest::newRow("page") << "honest.htm"
-                          << QStringList{"localcss", "localjs", "localimg", "localfont",
-                                         "remotecss", "remotejs", "remoteimg", "storage",
-                                         "iframe"};
+                          << QStringList{"localcss", "localjs", "localmodule", "localerror",
+                                         "localrules", "localimg", "localfont", "remotecss",
+                                         "remotejs", "remoteimg", "storage", "iframe"};
     QTest::newRow("frameset") << "frameset.htm" << QStringList{"frameset"};
+    QTest::newRow("subfolder") << "sub/deep.htm"
+                               << QStringList{"upcss", "upjs", "upimg", "upfont", "uprules"};
   }
 
   // Shown again after a Refresh, as a preview does after each save: the one-time addresses

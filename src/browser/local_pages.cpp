@@ -66,13 +66,18 @@ QUrl withHost(const QUrl& url, const QString& host) {
   return result;
 }
 
-// Images and media of local pages come from a server on the loopback address, one address
-// for each load, made of a random token that works once. The engine marks what a page loads
-// from another origin of the web as unreadable (a canvas that draws it is tainted), but not
-// what comes from a scheme of the program's own. Nothing else on the machine can name an
-// address the server answers.
+// What a local page loads of another file without reading it comes from a server on the
+// loopback address: images and media, and the scripts and style sheets of other folders. The
+// engine marks what a page loads from another origin of the web as unreadable (a canvas that
+// draws it is tainted, a style sheet's rules and a script's errors are hidden), but not what
+// comes from a scheme of the program's own. Each address is made of a random token: nothing
+// else on the machine can name an address the server answers.
 class LocalMediaServer final : public QObject {
  public:
+  // What an address is for. An image or a script's works once; a style sheet's also serves
+  // what the sheet itself uses (images, fonts, imported sheets), wherever they are.
+  enum class Use { Media, Script, StyleSheet };
+
   explicit LocalMediaServer(QObject* parent) : QObject(parent) {
     server_.listen(QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
@@ -85,24 +90,28 @@ class LocalMediaServer final : public QObject {
 
   bool listening() const { return server_.isListening(); }
 
-  // An address that serves the file once, within a minute.
-  QUrl address(const QString& path) {
+  // An address that serves the file for its use, within a minute (a style sheet's, an hour).
+  QUrl address(const QString& path, Use use) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = issued_.begin(); it != issued_.end();)
       it = it->expires < now ? issued_.erase(it) : std::next(it);
+    if (issued_.size() > 100000) issued_.clear();  // never asked for
     const QString token = randomHex(16);
-    issued_.insert(token, {path, now.addSecs(60)});
+    issued_.insert(token, {path, use, now.addSecs(use == Use::StyleSheet ? 3600 : 60)});
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(server_.serverPort());
-    url.setPath(QLatin1Char('/') + token + QLatin1Char('/') + QFileInfo(path).fileName());
+    // A style sheet's whole path, so that what it names beside it is found from its address.
+    url.setPath(QLatin1Char('/') + token +
+                (use == Use::StyleSheet ? path : QLatin1Char('/') + QFileInfo(path).fileName()));
     return url;
   }
 
  private:
   struct Issued {
     QString path;
+    Use use;
     QDateTime expires;
   };
   static constexpr qint64 kChunk = 256 * 1024;
@@ -116,21 +125,51 @@ class LocalMediaServer final : public QObject {
       return;
     }
     socket->setProperty("answered", true);
-    const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
+    const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+    QByteArray destination;
+    for (const QByteArray& line : lines) {
+      if (line.toLower().startsWith("sec-fetch-dest:"))
+        destination = line.mid(15).trimmed().toLower();
+    }
     const QByteArray target = words.value(1);
     const QString token = QString::fromLatin1(target.mid(1, target.indexOf('/', 1) - 1));
-    const auto found = issued_.constFind(token);
-    if (words.value(0) != "GET" || found == issued_.constEnd() ||
+    const auto found = issued_.find(token);
+    if (words.value(0) != "GET" || found == issued_.end() ||
         found->expires < QDateTime::currentDateTimeUtc()) {
       return answer(socket, "404 Not Found", "text/plain", 0);
     }
-    const QString path = found->path;
-    issued_.erase(found);
+    QString path = found->path;
+    QByteArray extra;
+    switch (found->use) {
+      case Use::Media:
+        issued_.erase(found);
+        break;
+      case Use::Script:
+        issued_.erase(found);
+        if (!destination.isEmpty() && destination != "script")
+          return answer(socket, "404 Not Found", "text/plain", 0);
+        break;
+      case Use::StyleSheet: {
+        // The sheet, then what it uses, as the engine loads them for it.
+        const QString asked = QDir::cleanPath(QUrl::fromPercentEncoding(
+            target.mid(target.indexOf('/', 1)).split('?').value(0)));
+        const bool used = destination == "image" || destination == "font" ||
+                          destination == "style";
+        if (asked != path && !used) return answer(socket, "404 Not Found", "text/plain", 0);
+        if (asked == path && destination != "style" && !destination.isEmpty())
+          return answer(socket, "404 Not Found", "text/plain", 0);
+        path = asked;
+        // A font from another origin needs leave to be used; no script can read one.
+        if (destination == "font") extra = "Access-Control-Allow-Origin: *\r\n";
+        break;
+      }
+    }
     auto* file = new QFile(path, socket);
     if (!QFileInfo(path).isFile() || !file->open(QIODevice::ReadOnly))
       return answer(socket, "404 Not Found", "text/plain", 0);
     static const QMimeDatabase mimes;
-    answer(socket, "200 OK", mimes.mimeTypeForFile(path).name().toUtf8(), file->size());
+    answer(socket, "200 OK", mimes.mimeTypeForFile(path).name().toUtf8(), file->size(), extra);
     // Sent a piece at a time, so that a large video never sits in memory whole.
     auto sendMore = [socket, file] {
       while (socket->bytesToWrite() < kChunk && !file->atEnd()) socket->write(file->read(kChunk));
@@ -141,10 +180,10 @@ class LocalMediaServer final : public QObject {
   }
 
   static void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& type,
-                     qint64 length) {
+                     qint64 length, const QByteArray& extra = {}) {
     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
-                  "\r\nContent-Length: " + QByteArray::number(length) +
-                  "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+                  "\r\nContent-Length: " + QByteArray::number(length) + "\r\n" + extra +
+                  "Cache-Control: no-store\r\nConnection: close\r\n\r\n");
     if (length == 0) socket->disconnectFromHost();
   }
 
@@ -152,15 +191,34 @@ class LocalMediaServer final : public QObject {
   QHash<QString, Issued> issued_;
 };
 
+// What runs as a script: a file named as one. Anything else (a text file, JSON, a style
+// sheet) would give away what it holds through what it defines or the errors it raises.
+bool isScriptFile(const QString& path) {
+  return path.endsWith(QLatin1String(".js"), Qt::CaseInsensitive) ||
+         path.endsWith(QLatin1String(".mjs"), Qt::CaseInsensitive);
+}
+
+// True for a file of the document's folder or below it.
+bool inFolderOf(const QString& document, const QString& path) {
+  if (document.isEmpty()) return false;
+  const QString folder = QFileInfo(document).path();
+  return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
 class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
  public:
-  // One for each page; what they issue is shared by all, as a page's loads may be followed
-  // in another (a window it opened).
-  LocalPageGuard(QWebEnginePage* page, LocalMediaServer& media, QSet<QString>& issued,
+  // What all the guards share, as a page's loads may be followed in another (a window it
+  // opened): the one-time origins issued, and the document each origin was made for.
+  struct Shared {
+    QSet<QString> issued;
+    QHash<QString, QString> documents;
+  };
+
+  LocalPageGuard(QWebEnginePage* page, LocalMediaServer& media, Shared& shared,
                  LocalFileLoaded loaded)
       : QWebEngineUrlRequestInterceptor(page),
         media_(media),
-        issued_(issued),
+        shared_(shared),
         loaded_(std::move(loaded)) {
     setObjectName(QLatin1String(kObjectName));
   }
@@ -195,6 +253,7 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
       }
       if (loaded_) loaded_(pathOf(url), pathOf(url));
       const QString host = pageHost(pathOf(url));
+      shared_.documents.insert(host, pathOf(url));
       if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
       return;
     }
@@ -209,46 +268,81 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
       default:
         break;
     }
+    const QString path = pathOf(url);
+    const QUrl initiator = info.initiator();
+    const QString document =
+        isLocalPageUrl(initiator) ? shared_.documents.value(initiator.host()) : QString();
+    const bool own = inFolderOf(document, path);
+    const bool script = type == Info::ResourceTypeScript;
+    const bool worker = type == Info::ResourceTypeWorker ||
+                        type == Info::ResourceTypeSharedWorker ||
+                        type == Info::ResourceTypeServiceWorker;
+    // A worker runs only from its page's origin, where its errors are the page's to read.
+    if ((script || worker) && !isScriptFile(path)) return info.block(true);
+    if (worker && !own) return info.block(true);
     // The top frame's document, for its frames' loads too.
     if (loaded_ && isLocalTarget(info.firstPartyUrl()))
-      loaded_(pathOf(info.firstPartyUrl()), pathOf(url));
+      loaded_(pathOf(info.firstPartyUrl()), path);
     switch (type) {
       case Info::ResourceTypeScript:
-      case Info::ResourceTypeFontResource:
+        // The page's own scripts from its origin, modules among them; another folder's run
+        // from the web's loopback, so that their errors say nothing (and modules fail).
+        if (own) return toOrigin(info, url, initiator.host());
+        return toLoopback(info, path, LocalMediaServer::Use::Script);
       case Info::ResourceTypeWorker:
       case Info::ResourceTypeSharedWorker:
-      case Info::ResourceTypeServiceWorker: {
-        // From the origin of the document that asked, like a page's own scripts.
-        const QUrl initiator = info.initiator();
-        const QString host = isLocalPageUrl(initiator) ? initiator.host() : randomHex(16);
-        if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
-        return;
-      }
+      case Info::ResourceTypeServiceWorker:
+        return toOrigin(info, url, initiator.host());
+      case Info::ResourceTypeFontResource:
+        // Fonts from another origin would need CORS; no script reads a font.
+        return toOrigin(info, url, isLocalPageUrl(initiator) ? initiator.host() : randomHex(16));
+      case Info::ResourceTypeStylesheet:
+        // The page's own are its to read; another folder's are shown, never read.
+        if (own) return toOrigin(info, url, initiator.host());
+        return toLoopback(info, path, LocalMediaServer::Use::StyleSheet);
       case Info::ResourceTypeImage:
       case Info::ResourceTypeFavicon:
       case Info::ResourceTypeMedia:
         if (media_.listening()) {
-          const QString path = pathOf(url);
           // A folder or a missing file fails as it would have.
-          if (QFileInfo(path).isFile()) return info.redirect(media_.address(path));
+          if (QFileInfo(path).isFile())
+            return info.redirect(media_.address(path, LocalMediaServer::Use::Media));
         }
         [[fallthrough]];
       default: {
-        // A fresh origin, good for this one load: what it holds cannot be read by the page.
-        const QString key = url.host() + QLatin1Char('/') + pathOf(url);
-        if (isLocalPageUrl(url) && issued_.remove(key)) return;
-        if (issued_.size() > 100000) issued_.clear();  // redirects never followed
-        const QString host = randomHex(16);
-        issued_.insert(host + QLatin1Char('/') + pathOf(url));
-        info.redirect(withHost(url, host));
+        const QString host = toFreshOrigin(info, url);
+        if (type == Info::ResourceTypeSubFrame || type == Info::ResourceTypeObject)
+          shared_.documents.insert(host, path);
         return;
       }
     }
   }
 
  private:
+  void toLoopback(Info& info, const QString& path, LocalMediaServer::Use use) {
+    if (!media_.listening() || !QFileInfo(path).isFile()) return info.block(true);
+    info.redirect(media_.address(path, use));
+  }
+
+  static void toOrigin(Info& info, const QUrl& url, const QString& host) {
+    if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
+  }
+
+  // A fresh origin, good for this one load: what it holds cannot be read by the page.
+  QString toFreshOrigin(Info& info, const QUrl& url) {
+    const QString key = url.host() + QLatin1Char('/') + pathOf(url);
+    if (isLocalPageUrl(url) && shared_.issued.remove(key)) return url.host();
+    // Redirects never followed, documents long gone.
+    if (shared_.issued.size() > 100000) shared_.issued.clear();
+    if (shared_.documents.size() > 100000) shared_.documents.clear();
+    const QString host = randomHex(16);
+    shared_.issued.insert(host + QLatin1Char('/') + pathOf(url));
+    info.redirect(withHost(url, host));
+    return host;
+  }
+
   LocalMediaServer& media_;
-  QSet<QString>& issued_;
+  Shared& shared_;
   LocalFileLoaded loaded_;
   QString asked_;
   QUrl refused_;
@@ -293,6 +387,13 @@ class LocalPageHandler final : public QWebEngineUrlSchemeHandler {
   }
 };
 
+// One for the program, made with the first page's profile.
+LocalMediaServer* mediaServer(QWebEngineProfile* profile) {
+  static LocalMediaServer* media = nullptr;
+  if (media == nullptr && profile != nullptr) media = new LocalMediaServer(profile);
+  return media;
+}
+
 LocalPageGuard* guardOf(const QWebEnginePage* page) {
   return static_cast<LocalPageGuard*>(page->findChild<QWebEngineUrlRequestInterceptor*>(
       QLatin1String(LocalPageGuard::kObjectName), Qt::FindDirectChildrenOnly));
@@ -319,9 +420,9 @@ void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded) {
     profile->installUrlSchemeHandler(kLocalScheme, new LocalPageHandler(profile));
   // A guard on each page rather than one on the profile: with one on the profile the engine
   // crashed far more often on the empty windows pages open (which are no longer its own).
-  static LocalMediaServer* media = new LocalMediaServer(profile);
-  static QSet<QString> issued;
-  page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, issued, std::move(loaded)));
+  LocalMediaServer* media = mediaServer(profile);
+  static LocalPageGuard::Shared shared;
+  page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, shared, std::move(loaded)));
 }
 
 void userAsksFor(QWebEnginePage* page, const QUrl& url) {

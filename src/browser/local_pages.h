@@ -12,12 +12,13 @@ namespace tagwright::browser {
 // Local files are shown through a scheme of our own rather than file:, because the engine lets
 // a file: page either read every other file (and send it out) or use nothing from the web.
 // Under this scheme every document gets an origin of its own, as browsers give local files:
-// a page's own document is at an origin made from its path; each frame, object, image and
-// style sheet it loads from a file comes from a fresh origin that is used once. So a page
-// shows local frames, images and style sheets, and loads from the web, but its script can
-// read none of another file. Scripts and fonts come from the page's own origin (a module
-// script or a font from another origin would need CORS, and neither can be read by script);
-// fetch and XHR of local files are refused, as in browsers.
+// a page's own document is at an origin made from its path; each frame and object it loads
+// from a file comes from a fresh origin that is used once. Images, and the style sheets and
+// scripts of other folders, come from a loopback web server, where the engine keeps their
+// contents from the page (a tainted canvas, hidden rules, "Script error."). The scripts, fonts
+// and style sheets of the page's own folder come from its own origin. Only .js and .mjs files
+// run as scripts, so JSON and CSS modules of files fail; fetch and XHR of local files are
+// refused, as in browsers. Only the user, or a local page, shows a local file in a top frame.
 inline constexpr const char* kLocalScheme = "tagwright-file";
 
 // Makes the scheme known to the engine; must run before the first web engine object is made.

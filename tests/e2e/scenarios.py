@@ -484,7 +484,9 @@ def hostile_page(desktop, start):
         answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+n")
         program.wait_for("frame", "Hostile", "the page in browser view")
         ways = [f"{way}-{kind}" for kind in ("file", "own")
-                for way in ("iframe", "object", "listing", "canvas", "fetch", "xhr", "window")]
+                for way in ("iframe", "object", "listing", "canvas", "fetch", "xhr", "window",
+                            "json", "cssmodule", "module", "link", "import", "textscript",
+                            "textmodule", "scripterror", "textworker", "jsworker")]
         desktop.wait(lambda: all(way in reports for way in ways), "every way to report")
         desktop.screenshot("hostile")
         for way in ways:
