@@ -3,10 +3,17 @@
 // local file at all. The hostile and honest pages report what they found to the test's server.
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "browser/live_reload.h"
+#include "browser/local_pages.h"
 
 #include "support/browser_window_harness.h"
 #include "support/test_main.h"
@@ -27,6 +34,24 @@ bool copyFolder(const QString& from, const QString& to) {
       return false;
   }
   return true;
+}
+
+// The status line of a server's answer to a GET of the URL, once the server has closed the
+// connection; empty if it did not in time.
+QByteArray statusOf(const QUrl& url) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+  socket.write("GET " + url.path(QUrl::FullyEncoded).toUtf8() +
+               " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray answer;
+  testing::waitUntil(
+      [&] {
+        answer += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+      },
+      testing::kLoadTimeoutMs);
+  return socket.state() == QAbstractSocket::UnconnectedState ? answer.left(answer.indexOf("\r\n"))
+                                                              : QByteArray();
 }
 
 }  // namespace
@@ -208,6 +233,56 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
     QVERIFY2(!window->windowTitle().contains(QLatin1String("secret")),
              qPrintable(window->windowTitle()));
     QCOMPARE(finished.last().at(0).toBool(), false);
+  }
+
+  // An image's address on the loopback server serves it once: whoever learns it later, on
+  // this machine, gets nothing.
+  void anImageAddressWorksOnce() {
+    QVERIFY(openLoaded(site_ + QStringLiteral("/frame.htm"), "Frame"));  // starts the server
+    const QUrl address = browser::localMediaAddressForTests(site_ + QStringLiteral("/pic.png"));
+    QVERIFY(address.isValid());
+    QCOMPARE(statusOf(address), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(statusOf(address), QByteArray("HTTP/1.1 404 Not Found"));
+  }
+
+  // The loopback server of local pages' images, sent more connections than it keeps, closes
+  // the oldest at once, and the pages' images come all the while; requests that never end it
+  // closes when their time is up (made short here, so that the test sees them closed soon).
+  void theImageServerOutlastsAFlood() {
+    const auto restore = qScopeGuard([] { browser::setLocalMediaTimeoutsForTests(10000, 60000); });
+    browser::setLocalMediaTimeoutsForTests(3600000, 3600000);
+    QVERIFY(openLoaded(site_ + QStringLiteral("/frame.htm"), "Frame"));  // starts the server
+    const quint16 port = browser::localMediaPortForTests();
+    QVERIFY(port != 0);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    auto connectWith = [&](const QByteArray& sent) {
+      flood.push_back(std::make_unique<QTcpSocket>());
+      flood.back()->connectToHost(QHostAddress::LocalHost, port);
+      flood.back()->write(sent);
+    };
+    auto closed = [&] {
+      return std::count_if(flood.begin(), flood.end(), [](const auto& socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState;
+      });
+    };
+    const int extra = 20;
+    for (int i = 0; i < browser::kLocalMediaConnections + extra; ++i) connectWith({});
+    QTRY_VERIFY_WITH_TIMEOUT(closed() >= extra, kLoadTimeoutMs);
+    // What a page loads from the server, while the rest hold on: an image, another folder's
+    // script, style sheet, and the font that sheet names.
+    const QStringList ways{"upimg", "upjs", "upcss", "upfont"};
+    open(site_ + QStringLiteral("/sub/deep.htm"));
+    const QMap<QString, QString> reports = ReportsOf(ways);
+    QVERIFY(!reports.isEmpty());
+    for (const QString& way : ways) QCOMPARE(reports.value(way), QStringLiteral("ok"));
+    flood.clear();
+    // Requests begun and never ended, one too long to be one.
+    browser::setLocalMediaTimeoutsForTests(500, 500);
+    for (const QByteArray& partial :
+         {QByteArray(), QByteArray("GET /"), QByteArray("GET / HTTP/1.1\r\nHost: a\r\n"),
+          QByteArray(20000, 'x')})
+      connectWith(partial);
+    QTRY_COMPARE_WITH_TIMEOUT(closed(), qsizetype(flood.size()), kLoadTimeoutMs);
   }
 };
 

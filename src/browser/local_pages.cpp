@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -81,14 +82,14 @@ class LocalMediaServer final : public QObject {
   explicit LocalMediaServer(QObject* parent) : QObject(parent) {
     server_.listen(QHostAddress::LocalHost, 0);
     connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-      }
+      while (QTcpSocket* socket = server_.nextPendingConnection()) accept(socket);
     });
   }
 
   bool listening() const { return server_.isListening(); }
+  quint16 port() const { return server_.serverPort(); }
+  static inline int headTimeoutMs = 10000;
+  static inline int stallTimeoutMs = 60000;
 
   // An address that serves the file for its use, within a minute (a style sheet's, an hour).
   QUrl address(const QString& path, Use use) {
@@ -116,15 +117,53 @@ class LocalMediaServer final : public QObject {
   };
   static constexpr qint64 kChunk = 256 * 1024;
 
+  // Every connection has a time to send its request and, once answered, to read on; a
+  // connection past the bound closes the one that has waited longest without a request, so
+  // that whoever holds connections open never keeps the engine's own out.
+  void accept(QTcpSocket* socket) {
+    connections_.append(socket);
+    waiting_.append(socket);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      forget(socket);
+      socket->deleteLater();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    auto* deadline = new QTimer(socket);
+    deadline->setObjectName(QStringLiteral("deadline"));
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] { close(socket); });
+    deadline->start(headTimeoutMs);
+    // The newest, when all the others are being answered.
+    if (connections_.size() > kLocalMediaConnections) close(waiting_.first());
+  }
+
+  void close(QTcpSocket* socket) {
+    forget(socket);
+    socket->abort();
+    socket->deleteLater();
+  }
+
+  void forget(QTcpSocket* socket) {
+    connections_.removeOne(socket);
+    waiting_.removeOne(socket);
+  }
+
   void onReadyRead(QTcpSocket* socket) {
-    if (socket->property("answered").toBool()) return;
+    if (!waiting_.contains(socket)) {
+      socket->readAll();  // nothing more is asked on a connection
+      return;
+    }
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
     if (!head.contains("\r\n\r\n")) {
       if (head.size() > 16384) socket->abort();
       else socket->setProperty("head", head);
       return;
     }
-    socket->setProperty("answered", true);
+    waiting_.removeOne(socket);
+    auto* deadline = socket->findChild<QTimer*>(QStringLiteral("deadline"));
+    deadline->start(stallTimeoutMs);
+    // A reader that takes nothing for that long is given up.
+    connect(socket, &QTcpSocket::bytesWritten, deadline, [deadline] { deadline->start(); });
     const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
     const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
     QByteArray destination;
@@ -189,6 +228,9 @@ class LocalMediaServer final : public QObject {
 
   QTcpServer server_;
   QHash<QString, Issued> issued_;
+  QList<QTcpSocket*> connections_;
+  // Connections without a request yet, the oldest first.
+  QList<QTcpSocket*> waiting_;
 };
 
 // What runs as a script: a file named as one. Anything else (a text file, JSON, a style
@@ -423,6 +465,18 @@ void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded) {
   LocalMediaServer* media = mediaServer(profile);
   static LocalPageGuard::Shared shared;
   page->setUrlRequestInterceptor(new LocalPageGuard(page, *media, shared, std::move(loaded)));
+}
+
+quint16 localMediaPortForTests() { return mediaServer(nullptr) ? mediaServer(nullptr)->port() : 0; }
+
+QUrl localMediaAddressForTests(const QString& path) {
+  LocalMediaServer* media = mediaServer(nullptr);
+  return media ? media->address(path, LocalMediaServer::Use::Media) : QUrl();
+}
+
+void setLocalMediaTimeoutsForTests(int requestMs, int stallMs) {
+  LocalMediaServer::headTimeoutMs = requestMs;
+  LocalMediaServer::stallTimeoutMs = stallMs;
 }
 
 void userAsksFor(QWebEnginePage* page, const QUrl& url) {

@@ -51,4 +51,15 @@ QUrl localPageUrl(const QUrl& url);
 // The file: URL of a page shown under the scheme; other URLs are returned as they are.
 QUrl fileUrlOf(const QUrl& url);
 
+// The loopback server of local pages' images keeps at most this many connections open.
+inline constexpr int kLocalMediaConnections = 64;
+
+// For tests: the loopback server's port (0 before the first page is made), and how long it
+// waits for a connection's request and for a reader that takes nothing (for the connections
+// that come later).
+quint16 localMediaPortForTests();
+// For tests: an address of that server for a file, as an image of a page gets.
+QUrl localMediaAddressForTests(const QString& path);
+void setLocalMediaTimeoutsForTests(int requestMs, int stallMs);
+
 }  // namespace tagwright::browser
