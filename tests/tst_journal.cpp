@@ -3,10 +3,14 @@
 // the journal as it was; the folders of running instances are theirs, the others' are found.
 #include <sys/stat.h>
 
+#include <functional>
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include "documents/pages/journal_folder.h"
 #include "documents/pages/journal_format.h"
@@ -96,6 +100,14 @@ bool readable(const QString& journal, QByteArray* text = nullptr) {
   if (documents::readJournal(journal, &page)) return false;
   if (text) *text = page.utf8;
   return true;
+}
+
+// A journal made of records as the program writes them, each with its right checksum.
+QByteArray craftedJournal(const std::function<void(documents::JournalRecords&)>& records) {
+  documents::JournalRecords r;
+  r.header(JournalPage{QStringLiteral("Web Page 1"), true, {}, {}, {}, {}, documents::JournalBase::Empty});
+  records(r);
+  return QByteArray(documents::kJournalMagic.data(), documents::kJournalMagic.size()) + r.bytes();
 }
 
 mode_t modeOf(const QString& path) {
@@ -225,9 +237,26 @@ class JournalTest : public QObject {
     QCOMPARE(readBack(page.journal_.path()).utf8, QByteArray("yx<p>a</p>\n"));
   }
 
+  void foldersAndFilesAreTheUsersOnly_data() {
+    QTest::addColumn<bool>("there");  // the state folder and the one for unreadable journals
+    QTest::newRow("made") << false;
+    QTest::newRow("there already, open to all") << true;
+  }
   void foldersAndFilesAreTheUsersOnly() {
+    QFETCH(bool, there);
     const mode_t old = ::umask(0);
-    JournalFolder folder(root().filePath(QStringLiteral("state/Tagwright")));
+    const QString state = root().filePath(QStringLiteral("state/Tagwright"));
+    if (there) {
+      QVERIFY(QDir().mkpath(state + QStringLiteral("/unreadable")));
+      QVERIFY(::chmod(QFile::encodeName(state).constData(), 0777) == 0);
+      QVERIFY(::chmod(QFile::encodeName(state + QStringLiteral("/unreadable")).constData(), 0755) == 0);
+      QVERIFY(testing::writeFileBytes(state + QStringLiteral("/0123456789abcdef/1.journal"), "bad"));
+      JournalRecovery recovery(state);
+      recovery.scan();
+      recovery.finish();
+      QCOMPARE(modeOf(recovery.asideFolder()), mode_t(0700));
+    }
+    JournalFolder folder(state);
     Page page(folder);
     page.insert(0, "x");
     const std::optional<platform::Error> error = page.flush();
@@ -404,6 +433,151 @@ class JournalTest : public QObject {
     QCOMPARE(testing::fileBytes(recovery.asideFolder() + QStringLiteral("/0123456789abcdef-1.journal")),
              QByteArray("not a journal at all"));
     QVERIFY(!QFileInfo::exists(folder));
+  }
+
+  // Journals whose records are whole but do not fit the text: each is put aside, none crashes.
+  void aJournalThatDoesNotFitIsKeptAside_data() {
+    using documents::JournalRecords;
+    QTest::addColumn<QByteArray>("journal");
+    const qint64 top = std::numeric_limits<qint64>::max();
+    auto row = [](const char* name, const std::function<void(JournalRecords&)>& records) {
+      QTest::newRow(name) << craftedJournal(records);
+    };
+    // The commit names the length a wrapped-around sum would leave.
+    row("a removal whose end is past the largest number", [top](JournalRecords& r) {
+      r.snapshot("abc");
+      r.remove(1, top);
+      r.commit(std::numeric_limits<qint64>::min() + 4);
+    });
+    row("a removal of a negative length", [](JournalRecords& r) {
+      r.snapshot("abc");
+      r.remove(2, -1);
+      r.commit(4);
+    });
+    row("a removal at a negative position", [](JournalRecords& r) {
+      r.snapshot("abc");
+      r.remove(-1, 1);
+      r.commit(2);
+    });
+    row("a removal past the end", [](JournalRecords& r) {
+      r.snapshot("abc");
+      r.remove(3, 1);
+      r.commit(2);
+    });
+    row("an insertion past the end", [](JournalRecords& r) {
+      r.snapshot("abc");
+      r.insert(4, "x");
+      r.commit(4);
+    });
+    row("an insertion at the largest position", [top](JournalRecords& r) {
+      r.insert(top, "");
+      r.commit(0);
+    });
+    row("a commit of another length", [](JournalRecords& r) {
+      r.insert(0, "abc");
+      r.commit(2);
+    });
+    row("no commit", [](JournalRecords& r) { r.insert(0, "abc"); });
+  }
+  void aJournalThatDoesNotFitIsKeptAside() {
+    QFETCH(QByteArray, journal);
+    const QString folder = root().filePath(QStringLiteral("0123456789abcdef"));
+    QVERIFY(testing::writeFileBytes(folder + QStringLiteral("/1.journal"), journal));
+    JournalRecovery recovery(root().path());
+    recovery.scan();
+    QVERIFY(recovery.found().isEmpty());
+    QCOMPARE(recovery.unreadable().size(), 1);
+    recovery.finish();
+    QCOMPARE(testing::fileBytes(recovery.asideFolder() + QStringLiteral("/0123456789abcdef-1.journal")),
+             journal);
+  }
+
+  // Records that fit however odd they look, an empty page's among them.
+  void oddEditsThatFitAreApplied_data() {
+    using documents::JournalRecords;
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("nothing inserted into nothing")
+        << craftedJournal([](JournalRecords& r) {
+             r.insert(0, "");
+             r.commit(0);
+           })
+        << QByteArray();
+    QTest::newRow("nothing removed from nothing")
+        << craftedJournal([](JournalRecords& r) {
+             r.remove(0, 0);
+             r.commit(0);
+           })
+        << QByteArray();
+    QTest::newRow("everything removed")
+        << craftedJournal([](JournalRecords& r) {
+             r.snapshot("abc");
+             r.remove(0, 3);
+             r.insert(0, "");
+             r.commit(0);
+           })
+        << QByteArray();
+  }
+  void oddEditsThatFitAreApplied() {
+    QFETCH(QByteArray, journal);
+    QFETCH(QByteArray, text);
+    RecoveredPage page;
+    QVERIFY(!documents::rebuildPage(journal, std::nullopt, &page));
+    QCOMPARE(page.utf8, text);
+  }
+
+  // A byte changed anywhere after the header, by a bad disk or a bad copy: the journal gives
+  // the text of the last batch before it, or nothing, never text the edits did not make.
+  void aChangedByteIsNeverTakenForAnEdit() {
+    JournalFolder folder(root().path());
+    Page page(folder);
+    page.insert(0, "<p>first</p>");
+    QVERIFY(!page.flush());
+    const QByteArray first = testing::fileBytes(page.journal_.path());
+    page.insert(3, "second ");
+    page.remove(0, 1);
+    QVERIFY(!page.flush());
+    const QByteArray whole = testing::fileBytes(page.journal_.path());
+    const qsizetype headerEnd = documents::kJournalMagic.size() + 4 +
+                                qFromLittleEndian<quint32>(whole.constData() + 8) + 4;
+    for (qsizetype at = headerEnd; at < whole.size(); ++at) {
+      for (const char flip : {char(0x01), char(0x80)}) {
+        QByteArray damaged = whole;
+        damaged[at] = char(damaged[at] ^ flip);
+        RecoveredPage recovered;
+        const bool read = !documents::rebuildPage(damaged, std::nullopt, &recovered);
+        const QString where = QStringLiteral("byte %1").arg(at);
+        if (at < first.size()) QVERIFY2(!read, qPrintable(where));
+        else QVERIFY2(read && recovered.utf8 == "<p>first</p>", qPrintable(where));
+      }
+    }
+  }
+
+  // Keys and selections as the editor reports them, all in one batch.
+  void runsOfEditsComeBackExactly_data() {
+    QTest::addColumn<QByteArrayList>("edits");  // "+<at>:<text>" inserts, "-<at>:<length>" removes
+    QTest::newRow("Backspace after Backspace") << QByteArrayList{"-7:1", "-6:1", "-5:1"};
+    QTest::newRow("Delete after Delete") << QByteArrayList{"-2:1", "-2:1", "-2:2"};
+    QTest::newRow("Backspace over what was typed and on")
+        << QByteArrayList{"+4:xy", "-5:1", "-4:1", "-3:1", "-2:1"};
+    QTest::newRow("typing, Backspace, typing") << QByteArrayList{"+9:ab", "-10:1", "+10:cd", "-0:2"};
+    QTest::newRow("a selection, then Backspace before it")
+        << QByteArrayList{"-4:3", "-3:1", "+0:<", "-1:2"};
+  }
+  void runsOfEditsComeBackExactly() {
+    QFETCH(QByteArrayList, edits);
+    JournalFolder folder(root().path());
+    Page page(folder);
+    page.insert(0, "<p>one two</p>");
+    QVERIFY(!page.flush());
+    for (const QByteArray& edit : edits) {
+      const qsizetype colon = edit.indexOf(':');
+      const qint64 at = edit.mid(1, colon - 1).toLongLong();
+      if (edit[0] == '+') page.insert(at, edit.mid(colon + 1));
+      else page.remove(at, edit.mid(colon + 1).toLongLong());
+    }
+    QVERIFY(!page.flush());
+    QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
   }
 
   void theStandardFolderFollowsXdgStateHome() {

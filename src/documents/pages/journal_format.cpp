@@ -91,6 +91,7 @@ class GapText {
   qint64 size() const { return qint64(buffer_.size() - (gapEnd_ - gapStart_)); }
   bool insert(qint64 position, QByteArrayView bytes) {
     if (position < 0 || position > size()) return false;
+    if (bytes.isEmpty()) return true;  // nothing to copy, and perhaps no buffer to copy into
     moveGap(size_t(position));
     if (gapEnd_ - gapStart_ < size_t(bytes.size())) grow(size_t(bytes.size()));
     std::memcpy(buffer_.data() + gapStart_, bytes.data(), size_t(bytes.size()));
@@ -98,7 +99,8 @@ class GapText {
     return true;
   }
   bool remove(qint64 position, qint64 length) {
-    if (position < 0 || length < 0 || position + length > size()) return false;
+    // Subtracted, not added: a position and length near the top of the range would overflow.
+    if (position < 0 || length < 0 || position > size() || length > size() - position) return false;
     moveGap(size_t(position));
     gapEnd_ += size_t(length);
     return true;
