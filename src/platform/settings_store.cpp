@@ -24,14 +24,25 @@ namespace tagwright::platform {
 class IniText {
  public:
   // UTF-16 files (with a byte-order mark, as Windows editors write them) are worked on as
-  // UTF-8 and written back as they came; every other file as the bytes it holds.
+  // generalized UTF-8, which gives back every code unit exactly, lone surrogates included, and
+  // written back as they came; every other file as the bytes it holds. A UTF-16 file of an odd
+  // number of bytes is read but never written: its last byte has no place in it.
   static IniText parse(QByteArray bytes) {
     IniText text;
-    text.utf16_ = Utf16Of(bytes);
-    text.bytes_ = text.utf16_ ? Utf8Of(bytes, *text.utf16_) : std::move(bytes);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+      text.utf16Mark_ = bytes.first(2);
+      text.bigEndian_ = bytes[0] == '\xFE';
+      text.exact_ = bytes.size() % 2 == 0;
+      text.bytes_ = Wtf8FromUtf16(QByteArrayView(bytes).sliced(2), text.bigEndian_);
+    } else {
+      text.bytes_ = std::move(bytes);
+    }
     text.index();
     return text;
   }
+
+  // Whether the file can be written back with only the lines of the values changed.
+  bool exact() const { return exact_; }
 
   std::optional<QString> value(const QString& section, const QString& key) const {
     if (const Entry* entry = keyLine(section, key)) return entry->value;
@@ -40,8 +51,10 @@ class IniText {
 
   // The file's bytes with the values set: a key's first line in its section is rewritten,
   // a missing key goes after the last key line of its section's first block, a missing
-  // section at the end. A key given twice takes its last value.
-  QByteArray withValues(const QList<Setting>& settings) const {
+  // section at the end. A key given twice takes its last value. Nothing when the file is not
+  // exact().
+  std::optional<QByteArray> withValues(const QList<Setting>& settings) const {
+    if (!exact_) return std::nullopt;
     QList<Setting> unique;
     for (const Setting& setting : settings) {
       auto same = std::find_if(unique.begin(), unique.end(), [&](const Setting& s) {
@@ -86,7 +99,8 @@ class IniText {
       if (!out.isEmpty() && !out.endsWith(eol + eol)) out += eol;
       out += section.second;
     }
-    return utf16_ ? Utf16From(out, *utf16_) : out;
+    if (utf16Mark_.isEmpty()) return out;
+    return utf16Mark_ + Utf16FromWtf8(out, bigEndian_);
   }
 
  private:
@@ -157,8 +171,7 @@ class IniText {
         const void* close = std::memchr(data + a, ']', size_t(b - a));
         entry.broken = close == nullptr;
         if (close)
-          entry.key = QString::fromUtf8(data + a + 1, static_cast<const char*>(close) - data - a - 1)
-                          .trimmed();
+          entry.key = Text(data + a + 1, static_cast<const char*>(close) - data - a - 1).trimmed();
         header = int(entries_.size());
         entries_.append(std::move(entry));
       } else if (a < b && data[a] != ';' && data[a] != '#') {
@@ -171,8 +184,8 @@ class IniText {
           entry.contentEnd = end;
           entry.next = next;
           entry.header = header;
-          entry.key = QString::fromUtf8(data + a, at - a).trimmed();
-          entry.value = Unescaped(QString::fromUtf8(data + at + 1, b - at - 1).trimmed());
+          entry.key = Text(data + a, at - a).trimmed();
+          entry.value = Unescaped(Text(data + at + 1, b - at - 1).trimmed());
           if (!entry.key.isEmpty()) entries_.append(std::move(entry));
         }
       }
@@ -224,30 +237,92 @@ class IniText {
     return nl > 0 && bytes[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
   }
 
-  // The UTF-16 encoding of a file that starts with its byte-order mark and reads back to the
-  // same bytes; nothing for every other file.
-  static std::optional<QStringConverter::Encoding> Utf16Of(const QByteArray& bytes) {
-    QStringConverter::Encoding encoding;
-    if (bytes.startsWith("\xFF\xFE")) encoding = QStringConverter::Utf16LE;
-    else if (bytes.startsWith("\xFE\xFF")) encoding = QStringConverter::Utf16BE;
-    else return std::nullopt;
-    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
-    const QString text = decode(bytes);
-    if (decode.hasError()) return std::nullopt;
-    QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
-    if (QByteArray(encode(text)) != bytes) return std::nullopt;
-    return encoding;
-  }
-  static QByteArray Utf8Of(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    QStringDecoder decode(encoding);
-    return QString(decode(bytes)).toUtf8();
-  }
-  static QByteArray Utf16From(const QByteArray& utf8, QStringConverter::Encoding encoding) {
-    QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
-    return encode(QString::fromUtf8(utf8));
+  // UTF-8 as text, a U+FEFF at the start included (QString::fromUtf8 drops it as a mark).
+  static QString Text(const char* data, qsizetype size) {
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                      QStringConverter::Flag::Stateless);
+    return decode(QByteArrayView(data, size));
   }
 
-  std::optional<QStringConverter::Encoding> utf16_;
+  // UTF-16 code units as generalized UTF-8: a surrogate without its pair becomes a sequence
+  // of three bytes of its own, so that nothing is replaced on the way there and back.
+  static QByteArray Wtf8FromUtf16(QByteArrayView units, bool bigEndian) {
+    auto unit = [&](qsizetype i) {
+      const quint8 a = quint8(units[i]), b = quint8(units[i + 1]);
+      return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    QByteArray out;
+    out.reserve(units.size() * 3 / 2);
+    const qsizetype count = units.size() / 2 * 2;
+    for (qsizetype i = 0; i < count; i += 2) {
+      char32_t c = unit(i);
+      if (c >= 0xD800 && c < 0xDC00 && i + 2 < count) {
+        const char32_t low = unit(i + 2);
+        if (low >= 0xDC00 && low < 0xE000) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      if (c < 0x80) {
+        out += char(c);
+      } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+      } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+
+  // The way back. The bytes are the file's own (from Wtf8FromUtf16) and lines of UTF-8 the
+  // store wrote; a byte that starts no sequence, which neither holds, would become U+FFFD.
+  static QByteArray Utf16FromWtf8(QByteArrayView bytes, bool bigEndian) {
+    QByteArray out;
+    out.reserve(bytes.size() * 2);
+    auto put = [&](char32_t u) {
+      const char hi = char(u >> 8), lo = char(u & 0xFF);
+      out += bigEndian ? hi : lo;
+      out += bigEndian ? lo : hi;
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+      const quint8 lead = quint8(bytes[i]);
+      const int length = lead < 0x80   ? 1
+                         : lead < 0xC0 ? 0
+                         : lead < 0xE0 ? 2
+                         : lead < 0xF0 ? 3
+                         : lead < 0xF8 ? 4
+                                       : 0;
+      bool whole = length > 0 && i + length <= bytes.size();
+      for (int k = 1; whole && k < length; ++k) whole = (quint8(bytes[i + k]) & 0xC0) == 0x80;
+      if (!whole) {
+        put(0xFFFD);
+        ++i;
+        continue;
+      }
+      char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+      for (int k = 1; k < length; ++k) c = c << 6 | (quint8(bytes[i + k]) & 0x3F);
+      i += length;
+      if (c >= 0x10000) {
+        put(char32_t(0xD800 + ((c - 0x10000) >> 10)));
+        put(char32_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      } else {
+        put(c);
+      }
+    }
+    return out;
+  }
+
+  QByteArray utf16Mark_;  // the UTF-16 file's byte-order mark; empty for a file of bytes
+  bool bigEndian_ = false;
+  bool exact_ = true;
   QByteArray bytes_;
   QList<Entry> entries_;
 };
@@ -295,16 +370,20 @@ void IniSettingsStore::saveSetting(const QString& application, const QString& se
 void IniSettingsStore::saveSettings(const QString& application, const QList<Setting>& settings) {
   const std::shared_ptr<const IniText> text = current(application);
   const QString path = filePath(application);
-  if (!text) {
+  std::optional<QByteArray> bytes;
+  if (text) bytes = text->withValues(settings);
+  if (!bytes) {
     // Written over, it would lose whatever it holds; the values of this run are lost instead.
-    std::fprintf(stderr, "Tagwright: %s cannot be read; settings not saved.\n",
-                 qPrintable(QDir::toNativeSeparators(path)));
+    if (!warned_.contains(path))
+      std::fprintf(stderr, "Tagwright: %s cannot be %s; settings not saved.\n",
+                   qPrintable(QDir::toNativeSeparators(path)),
+                   text ? "written back as it is" : "read");
+    warned_.insert(path);
     return;
   }
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QByteArray bytes = text->withValues(settings);
   FileStamp stamp;
-  if (std::optional<Error> error = writeFileSafely(path, bytes, &stamp)) {
+  if (std::optional<Error> error = writeFileSafely(path, *bytes, &stamp)) {
     std::fprintf(stderr, "Tagwright: settings not saved to %s: %s\n",
                  qPrintable(QDir::toNativeSeparators(path)), qPrintable(error->description));
     cached_.reset();
@@ -312,7 +391,15 @@ void IniSettingsStore::saveSettings(const QString& application, const QList<Sett
   }
   cachedPath_ = path;
   cachedStamp_ = stamp;
-  cached_ = std::make_shared<const IniText>(IniText::parse(std::move(bytes)));
+  cached_ = std::make_shared<const IniText>(IniText::parse(std::move(*bytes)));
+}
+
+std::optional<QString> iniValue(const QByteArray& file, const QString& section, const QString& key) {
+  return IniText::parse(file).value(section, key);
+}
+
+std::optional<QByteArray> iniWithValues(const QByteArray& file, const QList<Setting>& settings) {
+  return IniText::parse(file).withValues(settings);
 }
 
 QString IniSettingsStore::filePath(const QString& application) {

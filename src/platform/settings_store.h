@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "platform/files/file_stamp.h"
@@ -58,6 +60,12 @@ class IniSettingsStore final : public SettingsStore {
   QString cachedPath_;
   FileStamp cachedStamp_;
   std::shared_ptr<const IniText> cached_;
+  QSet<QString> warned_;  // the files it has said it cannot save to
 };
+
+// What the store on disk reads from a settings file's bytes, and the bytes it writes with these
+// values set (nothing when it leaves the file alone); for checking the store without a file.
+std::optional<QString> iniValue(const QByteArray& file, const QString& section, const QString& key);
+std::optional<QByteArray> iniWithValues(const QByteArray& file, const QList<Setting>& settings);
 
 }  // namespace tagwright::platform
