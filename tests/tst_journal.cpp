@@ -17,6 +17,7 @@
 #include "documents/pages/page_file.h"
 #include "documents/pages/page_journal.h"
 #include "support/file_bytes.h"
+#include "support/journal_check.h"
 #include "support/file_size_limit.h"
 
 using namespace tagwright;
@@ -578,6 +579,20 @@ class JournalTest : public QObject {
     }
     QVERIFY(!page.flush());
     QCOMPARE(readBack(page.journal_.path()).utf8, page.text_);
+  }
+
+  // What the fuzz target found (tests/fuzz/journal/, tools/test --fuzz) stays fixed.
+  void theFuzzersFindsStayFixed_data() {
+    QTest::addColumn<QString>("path");
+    const QDir cases(QStringLiteral(TAGWRIGHT_FIXTURES "/../fuzz/journal"));
+    for (const QString& name : cases.entryList(QDir::Files))
+      QTest::newRow(qPrintable(name)) << cases.filePath(name);
+    QVERIFY(!cases.isEmpty());
+  }
+  void theFuzzersFindsStayFixed() {
+    QFETCH(QString, path);
+    const QString wrong = testing::checkJournalBytes(testing::fileBytes(path));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
   void theStandardFolderFollowsXdgStateHome() {

@@ -15,6 +15,7 @@
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
 #include "support/as_nobody.h"
+#include "support/settings_check.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
 
@@ -362,6 +363,22 @@ class SettingsTest : public QObject {
     QFile file(iniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(original.size()), original);
+  }
+
+  // What the fuzz target found (tests/fuzz/settings/, tools/test --fuzz) stays fixed.
+  void theFuzzersFindsStayFixed_data() {
+    QTest::addColumn<QString>("path");
+    const QDir cases(QStringLiteral(TAGWRIGHT_FIXTURES "/../fuzz/settings"));
+    for (const QString& name : cases.entryList(QDir::Files))
+      QTest::newRow(qPrintable(name)) << cases.filePath(name);
+    QVERIFY(!cases.isEmpty());
+  }
+  void theFuzzersFindsStayFixed() {
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString wrong = testing::checkSettingsBytes(file.readAll());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
   }
 
   void aHandWrittenFileWithOddLinesStillReads() {
