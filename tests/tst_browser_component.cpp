@@ -138,6 +138,7 @@ class BrowserComponentTest : public QObject {
     QSignalSpy completed(&view, &BrowserComponent::DownloadComplete);
     QVERIFY(view.Navigate(address));
     QVERIFY(view.Busy());
+    if (address.contains("/slow/")) QVERIFY(server_.releaseSlow(QUrl(address).path()));
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(completed.count(), 1);
     if (!title.isEmpty()) QCOMPARE(view.LocationName(), title);
@@ -163,7 +164,7 @@ class BrowserComponentTest : public QObject {
     QCOMPARE(Load(view, server_.url("/links")), 1);
     QVERIFY(view.Navigate(server_.url("/links#end")));
     QVERIFY(view.Busy());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), BrowserComponent::kStartGraceMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), kLoadTimeoutMs);
     QCOMPARE(view.viewForTests().url().fragment(), QStringLiteral("end"));
     QCOMPARE(view.LocationName(), QStringLiteral("Links"));
   }
@@ -215,7 +216,9 @@ class BrowserComponentTest : public QObject {
     view.Stop();
     QVERIFY(!view.Busy());
     QTRY_COMPARE(completed.count(), 1);  // the stopped load is reported too
-    QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
+    // The answer comes after all, too late.
+    QVERIFY(server_.releaseSlow("/slow/Slow"));
+    QTRY_VERIFY_WITH_TIMEOUT(!server_.slowConnectionOpen(), kLoadTimeoutMs);
     QVERIFY(!view.Busy());
     QCOMPARE(view.LocationName(), QStringLiteral("Fast"));
   }
@@ -230,10 +233,11 @@ class BrowserComponentTest : public QObject {
     view.Stop();
     QVERIFY(!view.Busy());
     QCOMPARE(completed.count(), 1);
-    QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
-    QCOMPARE(completed.count(), 1);
     QVERIFY(!view.Busy());
     QCOMPARE(view.LocationName(), QStringLiteral("Fast"));
+    // Whatever the stopped load still had to say would come before the next load's end.
+    QCOMPARE(Load(view, server_.url("/page/After")), 1);
+    QCOMPARE(completed.count(), 2);
   }
 
   void homeAndSearchPages() {

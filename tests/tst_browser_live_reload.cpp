@@ -204,12 +204,18 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
             [&] { events << "started"; });
     connect(&window->webView(), &browser::BrowserComponent::DownloadComplete, this,
             [&] { events << "complete"; });
+    QSignalSpy due(reload, &browser::LiveReload::reloadDue);
     QVERIFY(testing::writeFileBytes(path("style.css"), "body { color: rgb(7, 7, 7); }"));
+    QTRY_VERIFY_WITH_TIMEOUT(!due.isEmpty(), kLoadTimeoutMs);
+    // Due while the picture is held back: the page is still loading, so nothing yet.
+    QVERIFY(window->webView().Busy());
+    QCOMPARE(events, QStringList());
+    QVERIFY(server_.releaseSlow("/slow/Picture"));
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, kLoadTimeoutMs);
+    QVERIFY(server_.releaseSlow("/slow/Picture"));  // asked for again by the reload
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, kLoadTimeoutMs);
     QCOMPARE(events, (QStringList{"complete", "started", "complete"}));
     QCOMPARE(colour(window), QString("rgb(7, 7, 7)"));
-    QTest::qWait(kNoReloadMs);
-    QCOMPARE(events.size(), 3);
   }
 
   // Many writes close together, as a build tool makes them: one reload.

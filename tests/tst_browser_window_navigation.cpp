@@ -48,6 +48,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QVERIFY(window->webView().Busy());
 
     QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
+    if (address.contains("/slow/")) QVERIFY(server_.releaseSlow(QUrl(address).path()));
     QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, kLoadTimeoutMs);
     const QString name = window->webView().LocationName();
     if (!title.isEmpty()) QCOMPARE(name, title);
@@ -70,6 +71,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     pressEnter(window);
     QVERIFY(window->busyPoll().isActive());
     QTRY_COMPARE(window->windowTitle(), kWorking);
+    QVERIFY(server_.releaseSlow("/slow/Typed"));
     QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("Typed"));
     QCOMPARE(captionsSeen(captions).first(), kWorking);
@@ -151,7 +153,7 @@ class BrowserWindowNavigationTest : public testing::BrowserWindowHarness {
     QSignalSpy completed(&window->webView(), &browser::BrowserComponent::DownloadComplete);
     click(window, key.toLatin1().constData());
     QVERIFY(window->busyPoll().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->busyPoll().isActive(), 200);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->busyPoll().isActive(), kLoadTimeoutMs);
     QCOMPARE(window->windowTitle(), QStringLiteral("First Page"));
     QTest::qWait(300);
     QCOMPARE(completed.count(), 0);

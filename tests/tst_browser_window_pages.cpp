@@ -39,7 +39,8 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QCOMPARE(window->windowTitle(), window->webView().LocationName());
     QVERIFY(window->windowTitle() != kWorking);
     // The slow answer comes too late: the page that was showing stays.
-    QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
+    QVERIFY(server_.releaseSlow("/slow/Slow"));
+    QTRY_VERIFY_WITH_TIMEOUT(!server_.slowConnectionOpen(), kLoadTimeoutMs);
     QVERIFY(idle(window));
     QCOMPARE(window->webView().LocationName(), QStringLiteral("Fast"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Fast"));
@@ -51,7 +52,8 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     click(window, "Stop");
     QVERIFY(idle(window));
     QCOMPARE(window->windowTitle(), window->webView().LocationName());
-    QTest::qWait(testing::LocalHttpServer::kSlowDelayMs + 500);
+    QVERIFY(server_.releaseSlow("/slow/Slow"));
+    QTRY_VERIFY_WITH_TIMEOUT(!server_.slowConnectionOpen(), kLoadTimeoutMs);
     QVERIFY(window->windowTitle() != QStringLiteral("Slow"));
     QVERIFY(window->windowTitle() != kWorking);
   }

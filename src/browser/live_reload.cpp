@@ -102,6 +102,7 @@ void LiveReload::onChanged(const QString& path) {
 
 void LiveReload::tryReload() {
   if (changed_.isEmpty() || asking_) return;
+  emit reloadDue();
   if (shown_.isEmpty()) {
     changed_.clear();
     return;

@@ -42,6 +42,11 @@ class LiveReload final : public QObject {
   // The files watched now.
   const QSet<QString>& watchedFiles() const { return watch_.files(); }
 
+ signals:
+  // Changed files have been quiet for long enough: the page reloads now, or as soon as what
+  // holds it back (a load, a question, a field with the focus) is over.
+  void reloadDue();
+
  private:
   // The page shown now: its files watched; those of the page before too until it has loaded.
   void follow(bool loaded);

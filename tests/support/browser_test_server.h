@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -13,11 +15,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "support/event_loop_wait.h"
+#include "support/fixtures.h"
+
 namespace tagwright::testing {
 
 // A tiny web server on 127.0.0.1 for the browser tests, so that nothing leaves the machine.
 //   /page/<Title>      a page with that title
-//   /slow/<Title>      the same, answered only after SlowDelayMs
+//   /slow/<Title>      the same, held until the test lets it through (releaseSlow)
 //   /notitle           a page without a title
 //   /attachment        a file the server asks the browser to download
 //   /links             links to /page/Second, /page/Popup in a new window, and a fragment
@@ -31,8 +36,6 @@ namespace tagwright::testing {
 // Anything else is "404 Not Found".
 class LocalHttpServer {
  public:
-  static constexpr int kSlowDelayMs = 1500;
-
   LocalHttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
@@ -63,6 +66,27 @@ class LocalHttpServer {
   // Paths asked for, favicons left out.
   QStringList requests;
 
+  // Waits until the slow page at this path has been asked for, then answers it where the
+  // browser still waits (every request for it held so far); false when it was not asked for in
+  // time.
+  [[nodiscard]] bool releaseSlow(const QString& path) {
+    auto asked = [&] {
+      return std::any_of(held_.begin(), held_.end(), [&](const Held& held) { return held.path == path; });
+    };
+    if (!waitUntil(asked, kLoadTimeoutMs)) return false;
+    for (const Held& held : held_)
+      if (held.path == path && held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+        answer(held.socket, 200, held.body);
+    held_.removeIf([&](const Held& held) { return held.path == path; });
+    return true;
+  }
+  // Whether a connection of a slow page is still open: held, or answered and not yet closed.
+  bool slowConnectionOpen() const {
+    for (const QPointer<QTcpSocket>& socket : slowSockets_)
+      if (socket && socket->state() != QAbstractSocket::UnconnectedState) return true;
+    return false;
+  }
+
   // What test pages reported, by what they tried: /report/<what>?<value>.
   QMap<QString, QString> reports() const {
     QMap<QString, QString> found;
@@ -92,12 +116,8 @@ class LocalHttpServer {
     if (path.startsWith(QLatin1String("/page/"))) {
       answer(socket, 200, titledPage(path.mid(6)));
     } else if (path.startsWith(QLatin1String("/slow/"))) {
-      const QByteArray body = titledPage(path.mid(6));
-      QPointer<QTcpSocket> guarded(socket);
-      QTimer::singleShot(kSlowDelayMs, &server_, [guarded, body] {
-        if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-          answer(guarded, 200, body);
-      });
+      held_.append(Held{path, socket, titledPage(path.mid(6))});
+      slowSockets_.append(socket);
     } else if (path == QLatin1String("/notitle")) {
       answer(socket, 200, "<p>A page without a title.</p>");
     } else if (path == QLatin1String("/attachment")) {
@@ -170,8 +190,16 @@ class LocalHttpServer {
     socket->disconnectFromHost();
   }
 
+  struct Held {
+    QString path;
+    QPointer<QTcpSocket> socket;
+    QByteArray body;
+  };
+
   QTcpServer server_;
   QHash<QTcpSocket*, QByteArray> pending_;
+  QList<Held> held_;
+  QList<QPointer<QTcpSocket>> slowSockets_;
 };
 
 }  // namespace tagwright::testing
