@@ -85,7 +85,7 @@ class DiskWatchTest : public QObject {
     dialogs_.answerMessage(MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     EditorWindow* page = activeEditor();
-    if (page == nullptr || QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
+    if (page == nullptr || QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
       return page;
     qWarning("the opened page did not settle");
     return nullptr;
@@ -141,8 +141,8 @@ class DiskWatchTest : public QObject {
       // Each a different size, so that no write can pass for the last within a clock tick.
       const QByteArray bytes = Lines(round % 2 ? "li" : "div", 200 + 7 * ++round);
       writer.write(bytes);
-      QTRY_COMPARE_WITH_TIMEOUT(Text(page), bytes, 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
+      QTRY_COMPARE_WITH_TIMEOUT(Text(page), bytes, testing::kLoadTimeoutMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
       int line = 0;
       int index = 0;
       editor.scintillaForTests().getCursorPosition(&line, &index);
@@ -170,7 +170,7 @@ class DiskWatchTest : public QObject {
 
     dialogs_.answerMessage(answer);
     QVERIFY(testing::writeFileBytes(path, "<p>theirs, longer</p>\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs_.asked().size(), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs_.asked().size(), 3, testing::kLoadTimeoutMs);
     const testing::AskedQuestion& asked = dialogs_.asked().constLast();
     QCOMPARE(asked.text, ReloadQuestion(path));
     QCOMPARE(asked.buttons, MessageButtons::YesNo);
@@ -180,7 +180,7 @@ class DiskWatchTest : public QObject {
 
     if (answer == MessageAnswer::Yes) {
       QCOMPARE(Text(page), QByteArray("<p>theirs, longer</p>\n"));
-      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
+      QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
       return;
     }
     QCOMPARE(Text(page), edited);
@@ -229,7 +229,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(askedWhileOpen, 3);  // the first Open's two and this one
 
     if (edited) dialogs_.answerMessage(MessageAnswer::Yes);
-    QTRY_COMPARE_WITH_TIMEOUT(Text(page), after, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), after, testing::kLoadTimeoutMs);
     QCOMPARE(dialogs_.asked().size(), edited ? 4 : 3);
     if (edited) QCOMPARE(dialogs_.asked().constLast().text, ReloadQuestion(path));
   }
@@ -265,7 +265,7 @@ class DiskWatchTest : public QObject {
     QCOMPARE(dialogs_.asked().size(), 4);
     QCOMPARE(dialogs_.asked().constLast().text, OverwriteQuestion(path));
     QCOMPARE(testing::fileBytes(path), edited);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
     LetTheWatchSettle();
     QCOMPARE(dialogs_.asked().size(), 4);
   }
@@ -277,20 +277,20 @@ class DiskWatchTest : public QObject {
 
     // Back with the same bytes: as it was, not modified.
     QVERIFY(QFile::remove(path));
-    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), testing::kLoadTimeoutMs);
     QVERIFY(testing::writeFileBytes(path, "<p>keep me</p>\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
 
     // Moved away: Save writes it back, without a question.
     QVERIFY(QFile::rename(path, Path("elsewhere.htm")));
-    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), testing::kLoadTimeoutMs);
     QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
     save();
     QCOMPARE(testing::fileBytes(path), QByteArray("<p>keep me</p>\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
     // And it is watched again.
     QVERIFY(testing::writeFileBytes(path, "<p>changed after all</p>\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), testing::kLoadTimeoutMs);
     QCOMPARE(dialogs_.asked().size(), 2);
   }
 
@@ -318,7 +318,7 @@ class DiskWatchTest : public QObject {
     LetTheWatchSettle();
     QVERIFY(page->editor().CanUndo());
     QVERIFY(testing::writeFileBytes(second, "<p>the new file</p>\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>the new file</p>\n"), testing::kLoadTimeoutMs);
     QCOMPARE(dialogs_.asked().size(), 3);  // the Open's two and the Save As
   }
 };

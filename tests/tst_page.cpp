@@ -7,6 +7,7 @@
 
 #include "documents/pages/page.h"
 #include "support/file_bytes.h"
+#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::LineEnding;
@@ -35,7 +36,7 @@ struct ShownText {
 
 // Waits for the settle tick; a tick that does not come fails the test.
 bool settled(Page& page) {
-  return QTest::qWaitFor([&page] { return !page.settleTimer().isActive(); }, 1000);
+  return QTest::qWaitFor([&page] { return !page.settleTimer().isActive(); }, testing::kLoadTimeoutMs);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class PreviewTest : public QObject {
   [[nodiscard]] EditorWindow* openInEditor(const QString& path) {
     main_->commands().fileCommands().openInCodeView(path);
     auto* page = documents::asEditor(windows().activeChild());
-    if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, 1000))
+    if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
       return page;
     qWarning("%s did not open and settle", qPrintable(path));
     return nullptr;

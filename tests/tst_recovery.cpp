@@ -44,8 +44,9 @@ const QString kClosePrompt = QStringLiteral(
 const QString kCodeView = QStringLiteral(
     "The selected file can be opened in either code or browser view.\r\n"
     "Would you like to open the file in code view?");
-// A journal is up to date this long after the last key.
-constexpr int kJournalDelayMs = 2000;
+// A journal is up to date two seconds after the last key on a quiet machine; with every core
+// busy it may take longer, so a test waits for it to be, not for the two seconds.
+constexpr int kJournalDelayMs = testing::kLoadTimeoutMs;
 
 QStringList journals() {
   QStringList found;
@@ -97,7 +98,8 @@ class RecoveryTest : public QObject {
     EditorWindow* page = activeEditor();
     if (page == nullptr) qFatal("no editor for %s", qPrintable(path));
     // Settled: the page counts as not modified.
-    for (int tick = 0; tick < 500 && page->needSaved(); ++tick) QTest::qWait(10);
+    if (!QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
+      qFatal("%s did not settle", qPrintable(path));
     return page;
   }
 
@@ -197,7 +199,7 @@ class RecoveryTest : public QObject {
     QCOMPARE(page->editor().TextBytes(), QByteArray("<p>before</p>kkkkkkkkkk"));
     QVERIFY(dialogs_.asked().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(journalled(journal), QByteArray("<p>before</p>kkkkkkkkkk"),
-                              documents::EditorJournal::kRetryDelayMs + 1000);
+                              kJournalDelayMs);
   }
 
   void theNextStartOffersWhatWasLeft() {

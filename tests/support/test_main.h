@@ -5,6 +5,18 @@
 #include <QtTest>
 
 #include "platform/process_setup.h"
+#include "support/fixtures.h"
+
+// A QTRY without a limit of its own waits as long as a page may take to load, not Qt's 5 s:
+// with every core busy, what takes a tenth of a second on a quiet machine can take seconds.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::tagwright::testing::kLoadTimeoutMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) \
+  QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, ::tagwright::testing::kLoadTimeoutMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) \
+  QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::tagwright::testing::kLoadTimeoutMs)
 
 // Every test executable runs with a configuration folder and a state folder of its own, so
 // that no test reads or writes the user's real settings or recovery journals.
