@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import threading
 import time
 import urllib.parse
@@ -623,12 +624,26 @@ def journals(desktop):
 
 RECOVERY_QUESTION = ("Tagwright ended without saving the changes to these pages:\n{pages}\n"
                      "Would you like to recover them?")
-# Brought up to date within two seconds of the last key.
-JOURNAL_DELAY_S = 2.5
+
+
+def journals_up_to_date(desktop, texts):
+    """Whether the journals hold the pages' texts as of their last keys: the last record of
+    each, a commit (u32 size 9, type 6, u64 length, CRC-32), names the length of one of them.
+    Within two seconds of the last key on a quiet machine; a busy one may take longer."""
+    lengths = []
+    for journal in journals(desktop):
+        data = read(journal)
+        if len(data) < 17:
+            return False
+        size, kind, length = struct.unpack("<IBQ", data[-17:-4])
+        if size != 9 or kind != 6:
+            return False
+        lengths.append(length)
+    return sorted(lengths) == sorted(len(text.encode("utf-8")) for text in texts)
 
 
 def recovery(desktop, start, ending):
-    """Type into a titled and an untitled page, wait two seconds, end the program (kill -9 or
+    """Type into a titled and an untitled page, wait for their journals, end the program (kill -9 or
     SIGTERM); at the next start Yes brings both back modified with exactly the typed text, Save
     writes one in its own encoding and line endings, No at the other's close prompt drops it."""
     path = os.path.join(desktop.files, "kept.htm")
@@ -648,7 +663,7 @@ def recovery(desktop, start, ending):
     type_page(desktop, program, "Web Page 1", "<h1>untitled</h1>")
     titled = editor_text(program, path)
     untitled = editor_text(program, "Web Page 1")
-    time.sleep(JOURNAL_DELAY_S)
+    desktop.wait(lambda: journals_up_to_date(desktop, [titled, untitled]), "the journals")
     os.kill(program.pid, ending)
     equal(program.wait_ended(), -ending, "how the program ended")
     equal(len(journals(desktop)), 2, "the journals left")
@@ -702,8 +717,8 @@ def recovery_declined(desktop, start):
     first.menu("File", "New")
     wait_editor(desktop, first, "Web Page 1")
     type_page(desktop, first, "Web Page 1", "<p>first instance</p>")
-    time.sleep(JOURNAL_DELAY_S)
-    equal(len(journals(desktop)), 1, "the first instance's journal")
+    desktop.wait(lambda: journals_up_to_date(desktop, ["<p>first instance</p>"]),
+                 "the first instance's journal")
 
     second = start()
     second.wait_for("frame", "Tagwright 4.3", "the second main window")
