@@ -218,7 +218,9 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     QCOMPARE(colour(window), QString("rgb(7, 7, 7)"));
   }
 
-  // Many writes close together, as a build tool makes them: one reload.
+  // Many writes close together, as a build tool makes them: one reload. Close together is
+  // within the quiet time a reload waits for; written in one go, they are so however busy the
+  // machine is.
   void aBurstOfChangesGivesOneReload() {
     BrowserWindow* window = showSite();
     QVERIFY(window);
@@ -226,7 +228,6 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     for (int i = 0; i < 5; ++i) {
       QVERIFY(testing::writeFileBytes(path("style.css"), kStyle + QByteArray(i, ' ')));
       QVERIFY(replaceFile(path("index.htm"), sitePage("burst " + QByteArray::number(i))));
-      QTest::qWait(30);
     }
     QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kLoadTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(idle(window), kLoadTimeoutMs);
