@@ -104,9 +104,10 @@ bool readable(const QString& journal, QByteArray* text = nullptr) {
 }
 
 // A journal made of records as the program writes them, each with its right checksum.
-QByteArray craftedJournal(const std::function<void(documents::JournalRecords&)>& records) {
+QByteArray craftedJournal(const std::function<void(documents::JournalRecords&)>& records,
+                          const TextFormat& format = {}) {
   documents::JournalRecords r;
-  r.header(JournalPage{QStringLiteral("Web Page 1"), true, {}, {}, {}, {}, documents::JournalBase::Empty});
+  r.header(JournalPage{QStringLiteral("Web Page 1"), true, format, {}, {}, {}, documents::JournalBase::Empty});
   records(r);
   return QByteArray(documents::kJournalMagic.data(), documents::kJournalMagic.size()) + r.bytes();
 }
@@ -479,6 +480,14 @@ class JournalTest : public QObject {
       r.commit(2);
     });
     row("no commit", [](JournalRecords& r) { r.insert(0, "abc"); });
+    TextFormat unknown;
+    unknown.encoding = "no-such-encoding";
+    QTest::newRow("a page in an encoding there is none of") << craftedJournal(
+        [](JournalRecords& r) {
+          r.insert(0, "abc");
+          r.commit(3);
+        },
+        unknown);
   }
   void aJournalThatDoesNotFitIsKeptAside() {
     QFETCH(QByteArray, journal);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include "documents/pages/document_file.h"
@@ -174,7 +175,10 @@ bool parseHeader(QByteArrayView payload, JournalPage* page) {
   page->digest = f.string().toByteArray();
   const quint8 base = f.byte();
   page->base = base == 1 ? JournalBase::File : base == 2 ? JournalBase::None : JournalBase::Empty;
-  return f.ok() && ending <= 2 && base <= 2;
+  // A page in an encoding the program cannot write could be neither saved nor shown as it was.
+  const bool writable =
+      page->format.isUtf8() || QStringEncoder(page->format.encoding.constData()).isValid();
+  return f.ok() && ending <= 2 && base <= 2 && writable;
 }
 
 }  // namespace
