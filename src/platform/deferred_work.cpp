@@ -51,8 +51,7 @@ void DeferredWork::reportTo(int fd) {
   if (fd_ >= 0) writeLine(fd_, "idle");
 }
 
-void DeferredWork::set(const void* owner, bool pending) {
-  if (fd_ < 0) return;
+void DeferredWork::track(const void* owner, bool pending) {
   std::unordered_set<const void*>& owners = pendingOwners();
   const bool wasIdle = owners.empty();
   if (pending)
