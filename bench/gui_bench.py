@@ -10,6 +10,7 @@ figure means.
     gui_bench.py <tagwright executable> <folder of generated pages>
 """
 
+import collections
 import contextlib
 import ctypes
 import ctypes.util
@@ -369,7 +370,11 @@ def settle(program, started_ns, cpu_at_start, before=None, busy=lambda: False, t
     window's pixels from before the action."""
     tree = program.tree
     deferred = program.deferred
-    quiet_s = QUIET_S if deferred.reported else QUIET_WITHOUT_REPORT_S
+    # Without the program's word, the last time it was busy: more than the idle CPU within a
+    # quiet period's time. The caret's blink and the clock, spread over a longer wait, are not;
+    # nor is the clock's change of the screen.
+    recent = collections.deque()
+    last_busy = time.monotonic_ns()
     last_change = time.monotonic_ns()
     last_pixels = pixels(program.window) if before is None else before
     quiet_cpu = cpu_at_start
@@ -390,10 +395,16 @@ def settle(program, started_ns, cpu_at_start, before=None, busy=lambda: False, t
             quiet_cpu = tree.cpu_ns(rescan=False)
         last_pixels = now_pixels
         cpu = tree.cpu_ns(rescan=False)
+        recent.append((now, cpu))
+        while now - recent[0][0] > QUIET_S * 1e9:
+            recent.popleft()
+        if cpu - recent[0][1] > IDLE_CPU_NS:
+            last_busy = now
         if cpu - quiet_cpu > IDLE_CPU_NS:
             quiet_since = now
             quiet_cpu = cpu
-        elif now - quiet_since >= quiet_s * 1e9 and not busy() and not deferred.pending():
+        elif (now - quiet_since >= QUIET_S * 1e9 and not busy() and not deferred.pending() and
+              (deferred.reported or now - last_busy >= QUIET_WITHOUT_REPORT_S * 1e9)):
             break
     else:
         print(f"(not idle after {timeout} s" + (", work put off" if deferred.busy else "") + ")",
