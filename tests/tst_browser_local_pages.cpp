@@ -209,8 +209,8 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
   }
 
   // Asked for by the user, a web address leads to no local file, by a redirect or by a frame
-  // without an origin that may move the whole page. The window's caption does not take the
-  // name of the file it refused.
+  // without an origin that may move the whole page, nor does a Refresh of what it led to. The
+  // window's caption does not take the name of the file it refused.
   void theWebNeverShowsALocalFile() {
     QFETCH(QString, address);
     QFETCH(QString, button);
@@ -224,15 +224,21 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
       disk_.saveSetting(testing::kApp, "Browser", "HomePage", address);
       click(window, button.toLatin1().constData());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && idle(window), kLoadTimeoutMs);
-    // The file's contents, or the folder's listing.
-    const QString text = scriptText(window, QStringLiteral("document.body.innerText"));
-    QVERIFY2(!text.contains(QLatin1String("TOPSECRET")) &&
-                 !text.contains(QLatin1String("secret.htm")),
-             qPrintable(text));
-    QVERIFY2(!window->windowTitle().contains(QLatin1String("secret")),
-             qPrintable(window->windowTitle()));
-    QCOMPARE(finished.last().at(0).toBool(), false);
+    for (int load = 0; load < 2; ++load) {
+      if (load == 1) {
+        finished.clear();
+        click(window, "Refresh");
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && idle(window), kLoadTimeoutMs);
+      // The file's contents, or the folder's listing.
+      const QString text = scriptText(window, QStringLiteral("document.body.innerText"));
+      QVERIFY2(!text.contains(QLatin1String("TOPSECRET")) &&
+                   !text.contains(QLatin1String("secret.htm")),
+               qPrintable(text));
+      QVERIFY2(!window->windowTitle().contains(QLatin1String("secret")),
+               qPrintable(window->windowTitle()));
+      QCOMPARE(finished.last().at(0).toBool(), false);
+    }
   }
 
   // An image's address on the loopback server serves it once: whoever learns it later, on

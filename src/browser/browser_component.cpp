@@ -35,6 +35,12 @@ bool isFullLocalPath(const QString& address) {
   return !address.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(address);
 }
 
+// Going back to a page, or reloading it, asks for it again; not for one that was refused,
+// which the web chose, not the user.
+void askAgainFor(QWebEnginePage* page, const QUrl& url) {
+  if (!wasRefused(page, url)) userAsksFor(page, url);
+}
+
 }  // namespace
 
 QUrl urlFromAddress(const QString& address) {
@@ -224,7 +230,7 @@ bool BrowserComponent::load(const QUrl& url) {
 bool BrowserComponent::GoBack() {
   if (!view_->history()->canGoBack()) return false;
   requested();
-  userAsksFor(page_, view_->history()->backItem().url());
+  askAgainFor(page_, view_->history()->backItem().url());
   view_->back();
   return true;
 }
@@ -232,7 +238,7 @@ bool BrowserComponent::GoBack() {
 bool BrowserComponent::GoForward() {
   if (!view_->history()->canGoForward()) return false;
   requested();
-  userAsksFor(page_, view_->history()->forwardItem().url());
+  askAgainFor(page_, view_->history()->forwardItem().url());
   view_->forward();
   return true;
 }
@@ -259,7 +265,7 @@ bool BrowserComponent::Refresh() {
   if (!stopped_.isEmpty()) return load(QUrl(stopped_));  // a copy: loading clears stopped_
   if (view_->url().isEmpty()) return false;
   requested();
-  userAsksFor(page_, view_->url());
+  askAgainFor(page_, view_->url());
   view_->reload();
   return true;
 }
@@ -267,7 +273,7 @@ bool BrowserComponent::Refresh() {
 bool BrowserComponent::reloadBypassingCache() {
   if (!stopped_.isEmpty() || view_->url().isEmpty()) return false;
   requested();
-  userAsksFor(page_, view_->url());
+  askAgainFor(page_, view_->url());
   view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
   return true;
 }

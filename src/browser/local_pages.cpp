@@ -269,9 +269,12 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
 
   // The user asked for this address in the top frame; only such an address, or one a local
   // page leads to, shows a local file there.
-  void asked(const QUrl& url) { asked_ = isLocalTarget(url) ? pathOf(url) : QString(); }
-  // The local page last kept from the top frame.
-  const QUrl& refused() const { return refused_; }
+  void asked(const QUrl& url) {
+    asked_ = isLocalTarget(url) ? pathOf(url) : QString();
+    refused_.remove(url);
+  }
+  // Whether the local page was kept from the top frame (and not asked for since).
+  bool refused(const QUrl& url) const { return refused_.contains(url); }
 
   void interceptRequest(Info& info) override {
     const QUrl url = info.requestUrl();
@@ -290,7 +293,8 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
       const bool byLocalPage =
           isLocalPageUrl(initiator) || initiator.scheme() == QLatin1String("qrc");
       if (!asked && !byLocalPage) {
-        refused_ = url;
+        if (refused_.size() > 1000) refused_.clear();
+        refused_.insert(url);
         return info.block(true);
       }
       if (loaded_) loaded_(pathOf(url), pathOf(url));
@@ -387,7 +391,7 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
   Shared& shared_;
   LocalFileLoaded loaded_;
   QString asked_;
-  QUrl refused_;
+  QSet<QUrl> refused_;
 };
 
 QByteArray listing(const QDir& dir) {
@@ -485,7 +489,7 @@ void userAsksFor(QWebEnginePage* page, const QUrl& url) {
 
 bool wasRefused(const QWebEnginePage* page, const QUrl& url) {
   const LocalPageGuard* guard = guardOf(page);
-  return guard != nullptr && isLocalPageUrl(url) && guard->refused() == url;
+  return guard != nullptr && isLocalPageUrl(url) && guard->refused(url);
 }
 
 bool isLocalPageUrl(const QUrl& url) { return url.scheme() == schemeName(); }

@@ -39,7 +39,7 @@ void serveLocalPages(QWebEnginePage* page, LocalFileLoaded loaded = {});
 void userAsksFor(QWebEnginePage* page, const QUrl& url);
 
 // True when the local page at the URL was kept from the page's top frame (the engine then
-// shows that it was blocked, under its address).
+// shows that it was blocked, under its address), and the user has not asked for it since.
 bool wasRefused(const QWebEnginePage* page, const QUrl& url);
 
 // True for a URL of the scheme above.
