@@ -1,0 +1,36 @@
+#pragma once
+
+// One run of the parser over a text: the tokenizer feeding the tree construction, with the
+// input stream's own errors merged in by position.
+
+#include "markup/tokenizer.h"
+#include "markup/tree_builder.h"
+
+namespace tagwright::markup::detail {
+
+class ParseRun {
+ public:
+  ParseRun(std::string_view text, Document& document);
+
+  // One token; false once the end of the text has been processed.
+  bool step();
+  void toEnd() {
+    while (step()) {
+    }
+  }
+  // Puts the errors in the order of their offsets.
+  void finish();
+
+  Tokenizer& tokenizer() { return tokenizer_; }
+  TreeBuilder& tree() { return tree_; }
+
+ private:
+  std::string_view text_;
+  Document& document_;
+  Tokenizer tokenizer_;
+  TreeBuilder tree_;
+  std::size_t scanned_ = 0;  // input errors found up to here
+  bool done_ = false;
+};
+
+}  // namespace tagwright::markup::detail

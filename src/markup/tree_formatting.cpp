@@ -1,0 +1,192 @@
+// The list of active formatting elements: its Noah's Ark clause, reconstruction, and the
+// adoption agency algorithm.
+
+#include "markup/tree_builder.h"
+
+#include <algorithm>
+
+namespace tagwright::markup::detail {
+
+int TreeBuilder::formattingIndex(int element) const {
+  for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i)
+    if (s_.formatting[i].element == element) return i;
+  return -1;
+}
+
+void TreeBuilder::pushFormatting(int element, const Token& tag) {
+  FormattingEntry entry;
+  entry.element = element;
+  entry.tag = info_[element].tag;
+  entry.attributes.assign(tag.attributes.begin(),
+                          tag.attributes.begin() + static_cast<long>(tag.attributeCount));
+  std::sort(entry.attributes.begin(), entry.attributes.end(),
+            [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
+  // Noah's Ark: at most three alike after the last marker; the earliest goes.
+  int alike = 0;
+  int earliest = -1;
+  for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i) {
+    const FormattingEntry& other = s_.formatting[i];
+    if (other.element < 0) break;
+    if (other.tag != entry.tag || doc_.elements[other.element].name != doc_.elements[element].name)
+      continue;
+    if (other.attributes.size() != entry.attributes.size()) continue;
+    bool same = true;
+    for (std::size_t a = 0; a < entry.attributes.size() && same; ++a)
+      same = other.attributes[a].name == entry.attributes[a].name &&
+             other.attributes[a].value == entry.attributes[a].value;
+    if (!same) continue;
+    ++alike;
+    earliest = i;
+  }
+  if (alike >= 3) s_.formatting.erase(s_.formatting.begin() + earliest);
+  s_.formatting.push_back(std::move(entry));
+}
+
+void TreeBuilder::pushMarker() { s_.formatting.emplace_back(); }
+
+void TreeBuilder::clearToLastMarker() {
+  while (!s_.formatting.empty()) {
+    const bool marker = s_.formatting.back().element < 0;
+    s_.formatting.pop_back();
+    if (marker) return;
+  }
+}
+
+void TreeBuilder::removeFormatting(int element) {
+  const int i = formattingIndex(element);
+  if (i >= 0) s_.formatting.erase(s_.formatting.begin() + i);
+}
+
+int TreeBuilder::createFromEntry(const FormattingEntry& entry) {
+  scratch_.name = doc_.elements[entry.element].name;
+  scratch_.span = doc_.elements[entry.element].startTag;
+  scratch_.attributes = entry.attributes;
+  scratch_.attributeCount = entry.attributes.size();
+  const int e = create(scratch_, Namespace::Html, entry.tag);
+  doc_.elements[e].opened = Opened::Reconstructed;
+  return e;
+}
+
+void TreeBuilder::reconstructFormatting() {
+  auto& list = s_.formatting;
+  if (list.empty()) return;
+  auto settled = [&](int i) {
+    return list[i].element < 0 || info_[list[i].element].stackPos >= 0;
+  };
+  int i = static_cast<int>(list.size()) - 1;
+  if (settled(i)) return;
+  while (i > 0 && !settled(i - 1)) --i;
+  for (; i < static_cast<int>(list.size()); ++i) {
+    const int e = createFromEntry(list[i]);
+    insert(e);
+    list[i].element = e;
+  }
+}
+
+bool TreeBuilder::adoptionAgency(const Token& tag) {
+  const Tag subject = tagOf(tag.name);
+  if (currentIs(subject) && formattingIndex(current()) < 0) {
+    pop();
+    return true;
+  }
+  for (int outer = 0; outer < 8; ++outer) {
+    int fmtIndex = -1;
+    for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i) {
+      if (s_.formatting[i].element < 0) break;
+      if (s_.formatting[i].tag == subject) {
+        fmtIndex = i;
+        break;
+      }
+    }
+    if (fmtIndex < 0) return false;
+    const int fmt = s_.formatting[fmtIndex].element;
+    if (info_[fmt].stackPos < 0) {
+      error(ErrorCode::UnexpectedEndTag, fmt);
+      s_.formatting.erase(s_.formatting.begin() + fmtIndex);
+      return true;
+    }
+    if (!elementInScope(fmt, Scope::Default)) {
+      error(ErrorCode::UnexpectedEndTag, fmt);
+      return true;
+    }
+    if (fmt != current()) error(ErrorCode::MisnestedFormattingElement, fmt);
+    const int fmtPos = info_[fmt].stackPos;
+    int furthest = -1;
+    auto special = std::upper_bound(specials_.begin(), specials_.end(), fmtPos);
+    if (special != specials_.end()) furthest = s_.open[*special];
+    if (furthest < 0) {
+      popUntilElement(fmt);
+      removeFormatting(fmt);
+      return true;
+    }
+    const int commonAncestor = s_.open[fmtPos - 1];
+    int bookmark = fmtIndex;
+    int node = furthest;
+    int lastNode = furthest;
+    int nodePos = info_[furthest].stackPos;
+    for (int inner = 1;; ++inner) {
+      --nodePos;
+      node = s_.open[nodePos];
+      if (node == fmt) break;
+      int nodeIndex = formattingIndex(node);
+      if (inner > 3 && nodeIndex >= 0) {
+        s_.formatting.erase(s_.formatting.begin() + nodeIndex);
+        if (nodeIndex < bookmark) --bookmark;
+        nodeIndex = -1;
+      }
+      if (nodeIndex < 0) {
+        removeFromStack(node);
+        continue;
+      }
+      const int copy = createFromEntry(s_.formatting[nodeIndex]);
+      s_.formatting[nodeIndex].element = copy;
+      unindexFrom(nodePos);
+      closed(node);
+      s_.open[nodePos] = copy;
+      indexFrom(nodePos);
+      node = copy;
+      if (lastNode == furthest) bookmark = nodeIndex + 1;
+      setParent(lastNode, node);
+      lastNode = node;
+    }
+    setParent(lastNode, appropriateParent(commonAncestor));
+    const int fresh = createFromEntry(s_.formatting[formattingIndex(fmt)]);
+    for (int child = info_[furthest].firstChild; child >= 0;) {
+      const int next = info_[child].nextSibling;
+      setParent(child, fresh);
+      child = next;
+    }
+    setParent(fresh, furthest);
+    const int oldIndex = formattingIndex(fmt);
+    FormattingEntry entry = std::move(s_.formatting[oldIndex]);
+    entry.element = fresh;
+    s_.formatting.erase(s_.formatting.begin() + oldIndex);
+    if (oldIndex < bookmark) --bookmark;
+    s_.formatting.insert(s_.formatting.begin() + bookmark, std::move(entry));
+    removeFromStack(fmt);
+    insertInStack(info_[furthest].stackPos + 1, fresh);
+  }
+  return true;
+}
+
+void TreeBuilder::anyOtherEndTagInBody(const Token& tag) {
+  // The innermost HTML element of the name, unless a special element is nearer the top.
+  const Tag t = tagOf(tag.name);
+  int pos = -1;
+  if (t != Tag::Unknown) {
+    pos = topOf(t);
+  } else if (auto it = byName_.find(tag.name); it != byName_.end()) {
+    pos = it->second.back();
+  }
+  const int special = specials_.empty() ? -1 : specials_.back();
+  if (pos < 0 || special > pos) {
+    error(ErrorCode::UnexpectedEndTag);
+    return;
+  }
+  const int node = s_.open[pos];
+  generateImpliedEndTags(t == Tag::Unknown ? Tag::Count : t);
+  if (current() != node) error(ErrorCode::UnclosedElements, current());
+  popUntilElement(node);
+}
+
+}  // namespace tagwright::markup::detail
