@@ -99,8 +99,8 @@ int TreeBuilder::createImplied(Tag t, std::string_view name) {
 
 int TreeBuilder::appropriateParent(int target) const {
   if (!s_.fosterParenting || target < 0) return target;
-  const Tag t = info_[target].tag;
-  if (!isHtmlElement(target) || (t != Tag::Table && t != Tag::Tbody && t != Tag::Tfoot &&
+  const Tag t = info_[target].tag;  // whatever its namespace, as parse5 reads it
+  if ((t != Tag::Table && t != Tag::Tbody && t != Tag::Tfoot &&
                                  t != Tag::Thead && t != Tag::Tr)) {
     return target;
   }
@@ -149,10 +149,11 @@ int TreeBuilder::insertImplied(Tag t, std::string_view name) {
 
 void TreeBuilder::insertVoid(const Token& tag) {
   const int e = insertHtml(tag);
+  unindexFrom(static_cast<int>(s_.open.size()) - 1);
   s_.open.pop_back();
   info_[e].stackPos = -1;
-  unindexFrom(static_cast<int>(s_.open.size()));
   doc_.elements[e].closed = Closed::Void;
+  info_[e].ended = true;
   acknowledged_ = true;
 }
 
@@ -181,6 +182,8 @@ void TreeBuilder::indexFrom(int pos) {
     if (isHtmlElement(e)) {
       if (info.tag == Tag::Unknown) byName_[doc_.elements[e].name].push_back(p);
       else byTag_[static_cast<std::size_t>(info.tag)].push_back(p);
+    } else {
+      foreignByName_[doc_.elements[e].name].push_back(p);
     }
     if (info.scopeBoundary) boundaries_.push_back(p);
     if (info.special) specials_.push_back(p);
@@ -201,6 +204,10 @@ void TreeBuilder::unindexFrom(int pos) {
       } else {
         byTag_[static_cast<std::size_t>(info.tag)].pop_back();
       }
+    } else {
+      auto it = foreignByName_.find(doc_.elements[e].name);
+      it->second.pop_back();
+      if (it->second.empty()) foreignByName_.erase(it);
     }
     if (info.scopeBoundary) boundaries_.pop_back();
     if (info.special) specials_.pop_back();
@@ -216,6 +223,8 @@ void TreeBuilder::push(int element) {
 void TreeBuilder::closed(int element) {
   Element& e = doc_.elements[element];
   info_[element].stackPos = -1;
+  if (info_[element].ended) return;
+  info_[element].ended = true;
   if (e.closed == Closed::Void) return;
   const Token& t = *token_;
   if (t.type == TokenType::EndOfFile) {
@@ -227,6 +236,13 @@ void TreeBuilder::closed(int element) {
   } else {
     e.closed = Closed::Implied;
   }
+}
+
+void TreeBuilder::endsWith(int element, Closed how) {
+  if (element < 0 || info_[element].ended) return;
+  info_[element].ended = true;
+  doc_.elements[element].closed = how;
+  doc_.elements[element].endTag = token_->span;
 }
 
 void TreeBuilder::pop() {
@@ -354,12 +370,13 @@ void TreeBuilder::resetInsertionMode() {
   for (int pos = static_cast<int>(s_.open.size()) - 1; pos >= 0; --pos) {
     const int node = s_.open[pos];
     const bool last = pos == 0;
-    const Tag t = isHtmlElement(node) ? info_[node].tag : Tag::Unknown;
+    // By the name alone, whatever the namespace, as parse5 does.
+    const Tag t = info_[node].tag;
     switch (t) {
       case Tag::Select:
         for (int a = pos - 1; a > 0; --a) {
-          if (isHtml(s_.open[a], Tag::Template)) break;
-          if (isHtml(s_.open[a], Tag::Table)) {
+          if (info_[s_.open[a]].tag == Tag::Template) break;
+          if (info_[s_.open[a]].tag == Tag::Table) {
             s_.mode = Mode::InSelectInTable;
             return;
           }
@@ -376,7 +393,10 @@ void TreeBuilder::resetInsertionMode() {
       case Tag::Caption: s_.mode = Mode::InCaption; return;
       case Tag::Colgroup: s_.mode = Mode::InColumnGroup; return;
       case Tag::Table: s_.mode = Mode::InTable; return;
-      case Tag::Template: s_.mode = s_.templateModes.back(); return;
+      case Tag::Template:
+        if (s_.templateModes.empty()) break;  // a foreign element named template
+        s_.mode = s_.templateModes.back();
+        return;
       case Tag::Head:
         if (last) break;
         s_.mode = Mode::InHead;
@@ -425,9 +445,12 @@ void TreeBuilder::closeCell() {
   s_.mode = Mode::InRow;
 }
 
+// Where CDATA sections are read as such: in a foreign element that is no integration point
+// (parse5's reading; the standard asks only for a foreign element).
 bool TreeBuilder::foreignAtCurrent() const {
   const int e = current();
-  return e >= 0 && !isHtmlElement(e);
+  if (e < 0 || isHtmlElement(e) || info_[e].htmlIntegration) return false;
+  return !(doc_.elements[e].ns == Namespace::MathMl && isMathText(info_[e].tag));
 }
 
 }  // namespace tagwright::markup::detail

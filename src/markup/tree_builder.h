@@ -26,6 +26,10 @@ enum class Mode : std::uint8_t {
 
 enum class Scope : std::uint8_t { Default, ListItem, Button, Table };
 
+// Pages are read as a browser with scripts on reads them: noscript holds raw text. (The "in
+// head noscript" insertion mode is there for a parser with scripting off.)
+inline constexpr bool kScripting = true;
+
 // Characters as the tree construction takes them.
 struct Chars {
   CharKind kind;
@@ -67,6 +71,7 @@ struct ElementInfo {
   bool scopeBoundary = false;   // a boundary of the default scope
   bool htmlIntegration = false; // an HTML integration point
   int stackPos = -1;            // where it is on the stack of open elements, -1 if not there
+  bool ended = false;           // how it ended is known (the first time counts)
   int firstChild = -1, nextSibling = -1, prevSibling = -1;
 };
 
@@ -106,6 +111,7 @@ class TreeBuilder {
   void unindexFrom(int pos);
   void indexFrom(int pos);
   void closed(int element);
+  void endsWith(int element, Closed how);  // an element that stays open: body, html
   int current() const { return s_.open.empty() ? -1 : s_.open.back(); }
   Tag currentTag() const;
   bool currentIs(Tag t) const;
@@ -200,6 +206,7 @@ class TreeBuilder {
   // elements, each in stack order.
   std::array<std::vector<int>, static_cast<std::size_t>(Tag::Count)> byTag_;
   std::unordered_map<std::string, std::vector<int>> byName_;
+  std::unordered_map<std::string, std::vector<int>> foreignByName_;
   std::vector<int> boundaries_;
   std::vector<int> specials_;
   std::vector<int> stopsItems_;  // the special elements but address, div and p

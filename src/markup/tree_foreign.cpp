@@ -95,6 +95,7 @@ void TreeBuilder::insertForeign(const Token& t, Namespace ns) {
   insert(e);
   if (t.selfClosing) {
     doc_.elements[e].closed = Closed::Void;
+    info_[e].ended = true;
     pop();
     acknowledged_ = true;
   }
@@ -149,8 +150,10 @@ void TreeBuilder::foreignContent(const Token& t) {
     const int node = s_.open[pos];
     if (pos != static_cast<int>(s_.open.size()) - 1 && isHtmlElement(node)) return dispatch(t);
     if (sameName(node)) {
-      popUntilElement(node);
+      info_[node].ended = true;
       doc_.elements[node].closed = Closed::ByEndTag;
+      doc_.elements[node].endTag = t.span;
+      popUntilElement(node);
       return;
     }
   }

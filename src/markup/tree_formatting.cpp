@@ -178,8 +178,12 @@ void TreeBuilder::anyOtherEndTagInBody(const Token& tag) {
   } else if (auto it = byName_.find(tag.name); it != byName_.end()) {
     pos = it->second.back();
   }
+  // As parse5 reads it, a foreign element of the name counts too (the standard's wording asks
+  // for an HTML element).
+  if (auto it = foreignByName_.find(tag.name); it != foreignByName_.end())
+    pos = std::max(pos, it->second.back());
   const int special = specials_.empty() ? -1 : specials_.back();
-  if (pos < 0 || special > pos) {
+  if (pos <= 0 || special > pos) {
     error(ErrorCode::UnexpectedEndTag);
     return;
   }

@@ -240,6 +240,11 @@ void TreeBuilder::startTagInBodyRare(const Token& t, Tag tag) {
       s_.framesetOk = false;
       return rawText(t, TokenizerState::Rawtext);
     case Tag::Noembed: return rawText(t, TokenizerState::Rawtext);
+    case Tag::Noscript:
+      if (kScripting) return rawText(t, TokenizerState::Rawtext);
+      reconstructFormatting();
+      insertHtml(t);
+      return;
     case Tag::Select:
       reconstructFormatting();
       insertHtml(t);
@@ -313,7 +318,9 @@ void TreeBuilder::endTagInBody(const Token& t) {
         break;
       }
       s_.mode = Mode::AfterBody;
-      if (tag == Tag::Html) dispatch(t);
+      if (tag == Tag::Html) return dispatch(t);
+      if (s_.open.size() > 1 && isHtml(s_.open[1], Tag::Body))
+        endsWith(s_.open[1], Closed::ByEndTag);
       return;
     case Tag::Address: case Tag::Article: case Tag::Aside: case Tag::Blockquote:
     case Tag::Button: case Tag::Center: case Tag::Details: case Tag::Dialog: case Tag::Dir:
@@ -385,11 +392,13 @@ void TreeBuilder::endTagInBody(const Token& t) {
       return;
     case Tag::Br:
       error(ErrorCode::UnexpectedEndTag);
-      scratch_ = t;
-      scratch_.type = TokenType::StartTag;
-      scratch_.attributeCount = 0;
       reconstructFormatting();
-      insertVoid(scratch_);
+      {
+        const int br = insertImplied(Tag::Br, "br");
+        pop();
+        doc_.elements[br].closed = Closed::ByEndTag;
+      }
+      acknowledged_ = true;
       s_.framesetOk = false;
       return;
     default: return anyOtherEndTagInBody(t);

@@ -284,6 +284,7 @@ void TreeBuilder::modeInHead(const Token& t) {
       case Tag::Title: return rawText(t, TokenizerState::Rcdata);
       case Tag::Noframes: case Tag::Style: return rawText(t, TokenizerState::Rawtext);
       case Tag::Noscript:
+        if (kScripting) return rawText(t, TokenizerState::Rawtext);
         insertHtml(t);
         s_.mode = Mode::InHeadNoscript;
         return;
@@ -433,6 +434,10 @@ void TreeBuilder::modeAfterBody(const Token& t) {
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
   if (t.type == TokenType::EndTag && tag == Tag::Html) {
     s_.mode = Mode::AfterAfterBody;
+    if (!s_.open.empty() && isHtml(s_.open[0], Tag::Html)) {
+      endsWith(s_.open[0], Closed::ByEndTag);
+      if (s_.open.size() > 1) endsWith(s_.open[1], Closed::ByOtherEndTag);
+    }
     return;
   }
   if (t.type == TokenType::EndOfFile) return endOfFile(t);

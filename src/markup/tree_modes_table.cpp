@@ -267,11 +267,11 @@ void TreeBuilder::modeInRow(const Token& t) {
     return;
   }
   if (t.type == TokenType::EndTag && isTableSection(tag)) {
-    if (!inScope(tag, Scope::Table)) {
+    // parse5 goes on when either is in scope; the standard asks for both.
+    if (!inScope(tag, Scope::Table) && !inScope(Tag::Tr, Scope::Table)) {
       error(ErrorCode::UnexpectedEndTag);
       return;
     }
-    if (!inScope(Tag::Tr, Scope::Table)) return;
     clearToTableRowContext();
     pop();
     s_.mode = Mode::InTableBody;
