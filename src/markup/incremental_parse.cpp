@@ -1,11 +1,81 @@
 #include "markup/html_parser.h"
 
+#include "markup/parse_run.h"
+
+#include <algorithm>
 #include <string>
 
 namespace tagwright::markup {
+namespace {
+
+struct TagPlace {
+  Span span;
+  int element;
+};
+
+// The tags of the elements by where they begin, for elementAtTag.
+std::vector<TagPlace> tagPlaces(const Document& document) {
+  std::vector<TagPlace> places;
+  places.reserve(document.elements.size() * 2);
+  for (std::size_t i = 0; i < document.elements.size(); ++i) {
+    const Element& e = document.elements[i];
+    if (e.opened == Opened::ByStartTag && !e.startTag.empty())
+      places.push_back({e.startTag, static_cast<int>(i)});
+    if ((e.closed == Closed::ByEndTag) && !e.endTag.empty())
+      places.push_back({e.endTag, static_cast<int>(i)});
+  }
+  std::stable_sort(places.begin(), places.end(), [](const TagPlace& a, const TagPlace& b) {
+    return a.span.begin < b.span.begin;
+  });
+  return places;
+}
+
+bool isRawText(detail::TokenizerState state) {
+  using S = detail::TokenizerState;
+  return state == S::Rcdata || state == S::Rawtext || state == S::ScriptData ||
+         state == S::Plaintext;
+}
+
+// Where in a tag an offset falls: its name, between attributes, or in a value.
+Context contextInTag(std::string_view text, Span tag, std::size_t offset) {
+  std::size_t p = tag.begin + 1;
+  if (p < tag.end && text[p] == '/') ++p;
+  while (p < tag.end && !detail::isSpace(static_cast<unsigned char>(text[p])) &&
+         text[p] != '/' && text[p] != '>') {
+    ++p;
+  }
+  if (offset <= p) return Context::TagName;
+  char quote = 0;
+  bool afterEquals = false;
+  bool unquoted = false;
+  for (std::size_t i = p; i < offset && i < tag.end; ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (unquoted) {
+      if (detail::isSpace(static_cast<unsigned char>(c))) unquoted = false;
+      continue;
+    }
+    if (c == '=') {
+      afterEquals = true;
+    } else if (afterEquals && (c == '"' || c == '\'')) {
+      quote = c;
+      afterEquals = false;
+    } else if (afterEquals && !detail::isSpace(static_cast<unsigned char>(c))) {
+      unquoted = true;
+      afterEquals = false;
+    }
+  }
+  return quote || unquoted ? Context::AttributeValue : Context::InTag;
+}
+
+}  // namespace
 
 struct IncrementalParse::Impl {
   Document document;
+  std::vector<TagPlace> places;
   std::size_t parsedBytes = 0;
 };
 
@@ -22,6 +92,7 @@ IncrementalParse& IncrementalParse::operator=(IncrementalParse&&) noexcept = def
 
 void IncrementalParse::reset(std::string_view utf8) {
   impl_->document = parse(utf8);
+  impl_->places = tagPlaces(impl_->document);
   impl_->parsedBytes = utf8.size();
 }
 
@@ -31,14 +102,48 @@ void IncrementalParse::edit(std::string_view utf8, std::size_t, std::size_t, std
 
 const Document& IncrementalParse::document() const { return impl_->document; }
 
-State IncrementalParse::stateAt(std::string_view, std::size_t) const { return {}; }
+State IncrementalParse::stateAt(std::string_view utf8, std::size_t offset) const {
+  // The same parse again up to the token that holds the offset: it makes the same elements
+  // in the same order, so its indices are the document's.
+  Document scratch;
+  detail::ParseRun run(utf8, scratch);
+  State state;
+  for (;;) {
+    const detail::TokenizerState before = run.tokenizer().state();
+    const std::vector<int> open = run.tree().state().open;
+    const bool foreign = !open.empty() && scratch.elements[open.back()].ns != Namespace::Html;
+    const bool more = run.step();
+    const std::size_t tokenStart = run.lastSpan().begin;
+    const std::size_t tokenEnd = run.lastSpan().end;
+    if (offset < tokenEnd || !more) {
+      state.open.assign(open.rbegin(), open.rend());
+      if (offset < tokenStart || offset >= tokenEnd || isRawText(before)) {
+        state.context = isRawText(before) ? Context::RawText
+                        : foreign          ? Context::ForeignText
+                                           : Context::Text;
+      } else {
+        const char c = tokenStart + 1 < utf8.size() ? utf8[tokenStart + 1] : 0;
+        if (utf8[tokenStart] != '<' || c == '!' || c == '?') {
+          state.context = utf8[tokenStart] == '<' ? Context::Comment
+                          : foreign               ? Context::ForeignText
+                                                  : Context::Text;
+        } else {
+          state.context = contextInTag(utf8, {tokenStart, tokenEnd}, offset);
+          state.tag = elementAtTag(offset);
+        }
+      }
+      return state;
+    }
+  }
+}
 
 int IncrementalParse::elementAtTag(std::size_t offset) const {
-  const auto& elements = impl_->document.elements;
-  for (std::size_t i = 0; i < elements.size(); ++i)
-    if (elements[i].startTag.contains(offset) || elements[i].endTag.contains(offset))
-      return static_cast<int>(i);
-  return -1;
+  const auto& places = impl_->places;
+  auto it = std::upper_bound(places.begin(), places.end(), offset,
+                             [](std::size_t v, const TagPlace& p) { return v < p.span.begin; });
+  if (it == places.begin()) return -1;
+  --it;
+  return it->span.contains(offset) ? it->element : -1;
 }
 
 std::size_t IncrementalParse::lastParsedBytes() const { return impl_->parsedBytes; }

@@ -13,6 +13,7 @@ ParseRun::ParseRun(std::string_view text, Document& document)
 bool ParseRun::step() {
   if (done_) return false;
   const Token& token = tokenizer_.next();
+  lastSpan_ = token.span;
   tree_.process(token);
   if (token.type == TokenType::EndOfFile) done_ = true;
   return !done_;

@@ -22,6 +22,7 @@ class ParseRun {
   void finish();
 
   Tokenizer& tokenizer() { return tokenizer_; }
+  Span lastSpan() const { return lastSpan_; }  // the text of the token last processed
   TreeBuilder& tree() { return tree_; }
 
  private:
@@ -31,6 +32,7 @@ class ParseRun {
   TreeBuilder tree_;
   std::size_t scanned_ = 0;  // input errors found up to here
   bool done_ = false;
+  Span lastSpan_;
 };
 
 }  // namespace tagwright::markup::detail

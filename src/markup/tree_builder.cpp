@@ -182,8 +182,9 @@ void TreeBuilder::indexFrom(int pos) {
     if (isHtmlElement(e)) {
       if (info.tag == Tag::Unknown) byName_[doc_.elements[e].name].push_back(p);
       else byTag_[static_cast<std::size_t>(info.tag)].push_back(p);
+      htmlElements_.push_back(p);
     } else {
-      foreignByName_[doc_.elements[e].name].push_back(p);
+      foreignByName_[lowerName(e)].push_back(p);
     }
     if (info.scopeBoundary) boundaries_.push_back(p);
     if (info.special) specials_.push_back(p);
@@ -204,8 +205,9 @@ void TreeBuilder::unindexFrom(int pos) {
       } else {
         byTag_[static_cast<std::size_t>(info.tag)].pop_back();
       }
+      htmlElements_.pop_back();
     } else {
-      auto it = foreignByName_.find(doc_.elements[e].name);
+      auto it = foreignByName_.find(lowerName(e));
       it->second.pop_back();
       if (it->second.empty()) foreignByName_.erase(it);
     }
@@ -213,6 +215,13 @@ void TreeBuilder::unindexFrom(int pos) {
     if (info.special) specials_.pop_back();
     if (info.stopsItems) stopsItems_.pop_back();
   }
+}
+
+const std::string& TreeBuilder::lowerName(int element) {
+  lowerScratch_ = doc_.elements[element].name;
+  for (char& c : lowerScratch_)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return lowerScratch_;
 }
 
 void TreeBuilder::push(int element) {
@@ -230,7 +239,7 @@ void TreeBuilder::closed(int element) {
   if (t.type == TokenType::EndOfFile) {
     e.closed = Closed::AtEndOfFile;
   } else if (t.type == TokenType::EndTag) {
-    e.closed = t.name == e.name && e.ns == Namespace::Html ? Closed::ByEndTag
+    e.closed = t.name == e.name ? Closed::ByEndTag
                                                            : Closed::ByOtherEndTag;
     e.endTag = t.span;
   } else {

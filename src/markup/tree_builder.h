@@ -40,7 +40,16 @@ struct FormattingEntry {
   int element = -1;  // -1: a marker
   Tag tag = Tag::Unknown;
   std::vector<Attribute> attributes;  // sorted by name, for the Noah's Ark clause
+  std::uint64_t signature = 0;        // of the name and the attributes
   bool operator==(const FormattingEntry&) const = default;
+};
+
+// How many entries of each tag and of each signature the list holds after its last marker,
+// so that neither the Noah's Ark clause nor a search for an end tag's element walks the list.
+struct FormattingSegment {
+  std::array<std::uint32_t, 16> byTag{};
+  std::unordered_map<std::uint64_t, std::uint32_t> bySignature;
+  bool operator==(const FormattingSegment&) const = default;
 };
 
 // What the tree construction holds between tokens, apart from the elements made so far.
@@ -49,6 +58,7 @@ struct TreeState {
   Mode originalMode = Mode::Initial;
   std::vector<int> open;
   std::vector<FormattingEntry> formatting;
+  std::vector<FormattingSegment> segments{1};
   std::vector<Mode> templateModes;
   int head = -1;
   int form = -1;
@@ -109,6 +119,7 @@ class TreeBuilder {
   void removeFromStack(int element);
   void insertInStack(int pos, int element);
   void unindexFrom(int pos);
+  const std::string& lowerName(int element);
   void indexFrom(int pos);
   void closed(int element);
   void endsWith(int element, Closed how);  // an element that stays open: body, html
@@ -135,6 +146,9 @@ class TreeBuilder {
   void pushMarker();
   void clearToLastMarker();
   void removeFormatting(int element);
+  void eraseFormatting(int index);
+  void insertFormatting(int index, FormattingEntry entry);
+  std::uint32_t& tagCount(Tag t);
   int formattingIndex(int element) const;
   void reconstructFormatting();
   bool adoptionAgency(const Token& tag);
@@ -198,7 +212,8 @@ class TreeBuilder {
   std::vector<ElementInfo> info_;
   TreeState s_;
   const Token* token_ = nullptr;
-  bool acknowledged_ = false;  // the start tag's "/>" is allowed (void, foreign)
+  bool acknowledged_ = false;
+  std::string lowerScratch_;  // the start tag's "/>" is allowed (void, foreign)
   Token scratch_;  // a token made up by the parser ("act as if a start tag ... had been seen")
 
   // Indexes over the stack of open elements: the stack positions of the HTML elements of each
@@ -206,7 +221,8 @@ class TreeBuilder {
   // elements, each in stack order.
   std::array<std::vector<int>, static_cast<std::size_t>(Tag::Count)> byTag_;
   std::unordered_map<std::string, std::vector<int>> byName_;
-  std::unordered_map<std::string, std::vector<int>> foreignByName_;
+  std::unordered_map<std::string, std::vector<int>> foreignByName_;  // by lower-case name
+  std::vector<int> htmlElements_;  // the stack positions of the HTML elements
   std::vector<int> boundaries_;
   std::vector<int> specials_;
   std::vector<int> stopsItems_;  // the special elements but address, div and p

@@ -133,30 +133,22 @@ void TreeBuilder::foreignContent(const Token& t) {
     }
     return dispatch(t);
   }
-  // An end tag: the innermost foreign element of its name, unless an HTML element comes first.
-  int pos = static_cast<int>(s_.open.size()) - 1;
-  auto sameName = [&](int element) {
-    const std::string& name = doc_.elements[element].name;
-    if (name.size() != t.name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      char c = name[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-      if (c != t.name[i]) return false;
-    }
-    return true;
-  };
-  if (!sameName(s_.open[pos])) error(ErrorCode::UnexpectedEndTag, current());
-  for (; pos > 0; --pos) {
+  // An end tag: the innermost foreign element of its name (in any case), unless an HTML
+  // element comes first; found in the indexes, not by walking the stack.
+  const int top = static_cast<int>(s_.open.size()) - 1;
+  int pos = -1;
+  if (auto it = foreignByName_.find(t.name); it != foreignByName_.end()) pos = it->second.back();
+  if (pos != top) error(ErrorCode::UnexpectedEndTag, current());
+  const int html = htmlElements_.empty() ? -1 : htmlElements_.back();
+  if (pos > 0 && pos > html) {
     const int node = s_.open[pos];
-    if (pos != static_cast<int>(s_.open.size()) - 1 && isHtmlElement(node)) return dispatch(t);
-    if (sameName(node)) {
-      info_[node].ended = true;
-      doc_.elements[node].closed = Closed::ByEndTag;
-      doc_.elements[node].endTag = t.span;
-      popUntilElement(node);
-      return;
-    }
+    info_[node].ended = true;
+    doc_.elements[node].closed = Closed::ByEndTag;
+    doc_.elements[node].endTag = t.span;
+    popUntilElement(node);
+    return;
   }
+  if (html >= 0 && html < top) dispatch(t);
 }
 
 }  // namespace tagwright::markup::detail

@@ -7,6 +7,56 @@
 
 namespace tagwright::markup::detail {
 
+namespace {
+
+int slotOf(Tag t) {
+  switch (t) {
+    case Tag::A: return 0;
+    case Tag::B: return 1;
+    case Tag::Big: return 2;
+    case Tag::Code: return 3;
+    case Tag::Em: return 4;
+    case Tag::Font: return 5;
+    case Tag::I: return 6;
+    case Tag::Nobr: return 7;
+    case Tag::S: return 8;
+    case Tag::Small: return 9;
+    case Tag::Strike: return 10;
+    case Tag::Strong: return 11;
+    case Tag::Tt: return 12;
+    case Tag::U: return 13;
+    default: return 15;
+  }
+}
+
+std::uint64_t mix(std::uint64_t h, std::string_view s) {
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001B3ull;
+  return (h ^ 0xFF) * 0x100000001B3ull;
+}
+
+}  // namespace
+
+std::uint32_t& TreeBuilder::tagCount(Tag t) {
+  return s_.segments.back().byTag[static_cast<std::size_t>(slotOf(t))];
+}
+
+void TreeBuilder::eraseFormatting(int index) {
+  FormattingEntry& entry = s_.formatting[index];
+  if (entry.element >= 0) {
+    --tagCount(entry.tag);
+    auto& bySignature = s_.segments.back().bySignature;
+    auto it = bySignature.find(entry.signature);
+    if (it != bySignature.end() && --it->second == 0) bySignature.erase(it);
+  }
+  s_.formatting.erase(s_.formatting.begin() + index);
+}
+
+void TreeBuilder::insertFormatting(int index, FormattingEntry entry) {
+  ++tagCount(entry.tag);
+  ++s_.segments.back().bySignature[entry.signature];
+  s_.formatting.insert(s_.formatting.begin() + index, std::move(entry));
+}
+
 int TreeBuilder::formattingIndex(int element) const {
   for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i)
     if (s_.formatting[i].element == element) return i;
@@ -21,10 +71,17 @@ void TreeBuilder::pushFormatting(int element, const Token& tag) {
                           tag.attributes.begin() + static_cast<long>(tag.attributeCount));
   std::sort(entry.attributes.begin(), entry.attributes.end(),
             [](const Attribute& a, const Attribute& b) { return a.name < b.name; });
-  // Noah's Ark: at most three alike after the last marker; the earliest goes.
+  std::uint64_t h = mix(0xCBF29CE484222325ull, doc_.elements[element].name);
+  for (const Attribute& a : entry.attributes) h = mix(mix(h, a.name), a.value);
+  entry.signature = h;
+  // Noah's Ark: at most three alike after the last marker; the earliest goes. Only looked for
+  // when three of the same signature are there.
   int alike = 0;
   int earliest = -1;
-  for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i) {
+  const auto& bySignature = s_.segments.back().bySignature;
+  const auto known = bySignature.find(h);
+  const bool maybe = known != bySignature.end() && known->second >= 3;
+  for (int i = static_cast<int>(s_.formatting.size()) - 1; maybe && i >= 0; --i) {
     const FormattingEntry& other = s_.formatting[i];
     if (other.element < 0) break;
     if (other.tag != entry.tag || doc_.elements[other.element].name != doc_.elements[element].name)
@@ -38,23 +95,30 @@ void TreeBuilder::pushFormatting(int element, const Token& tag) {
     ++alike;
     earliest = i;
   }
-  if (alike >= 3) s_.formatting.erase(s_.formatting.begin() + earliest);
-  s_.formatting.push_back(std::move(entry));
+  if (alike >= 3) eraseFormatting(earliest);
+  insertFormatting(static_cast<int>(s_.formatting.size()), std::move(entry));
 }
 
-void TreeBuilder::pushMarker() { s_.formatting.emplace_back(); }
+void TreeBuilder::pushMarker() {
+  s_.formatting.emplace_back();
+  s_.segments.emplace_back();
+}
 
 void TreeBuilder::clearToLastMarker() {
   while (!s_.formatting.empty()) {
     const bool marker = s_.formatting.back().element < 0;
     s_.formatting.pop_back();
-    if (marker) return;
+    if (marker) {
+      s_.segments.pop_back();
+      return;
+    }
   }
+  s_.segments.assign(1, FormattingSegment{});
 }
 
 void TreeBuilder::removeFormatting(int element) {
   const int i = formattingIndex(element);
-  if (i >= 0) s_.formatting.erase(s_.formatting.begin() + i);
+  if (i >= 0) eraseFormatting(i);
 }
 
 int TreeBuilder::createFromEntry(const FormattingEntry& entry) {
@@ -70,6 +134,11 @@ int TreeBuilder::createFromEntry(const FormattingEntry& entry) {
 void TreeBuilder::reconstructFormatting() {
   auto& list = s_.formatting;
   if (list.empty()) return;
+  // Formatting elements with distinct attributes, each closed and made again at every block
+  // ("<b id=1><p><b id=2><p>..."), make a tree whose size grows with the square of the text.
+  // Past one element per byte of text none is made again: the page is nonsense by then,
+  // and memory stays bounded by the text.
+  if (doc_.elements.size() > text_.size() + 4096) return;
   auto settled = [&](int i) {
     return list[i].element < 0 || info_[list[i].element].stackPos >= 0;
   };
@@ -91,7 +160,8 @@ bool TreeBuilder::adoptionAgency(const Token& tag) {
   }
   for (int outer = 0; outer < 8; ++outer) {
     int fmtIndex = -1;
-    for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i) {
+    const int last = static_cast<int>(s_.formatting.size()) - 1;
+    for (int i = tagCount(subject) ? last : -1; i >= 0; --i) {
       if (s_.formatting[i].element < 0) break;
       if (s_.formatting[i].tag == subject) {
         fmtIndex = i;
@@ -102,7 +172,7 @@ bool TreeBuilder::adoptionAgency(const Token& tag) {
     const int fmt = s_.formatting[fmtIndex].element;
     if (info_[fmt].stackPos < 0) {
       error(ErrorCode::UnexpectedEndTag, fmt);
-      s_.formatting.erase(s_.formatting.begin() + fmtIndex);
+      eraseFormatting(fmtIndex);
       return true;
     }
     if (!elementInScope(fmt, Scope::Default)) {
@@ -130,7 +200,7 @@ bool TreeBuilder::adoptionAgency(const Token& tag) {
       if (node == fmt) break;
       int nodeIndex = formattingIndex(node);
       if (inner > 3 && nodeIndex >= 0) {
-        s_.formatting.erase(s_.formatting.begin() + nodeIndex);
+        eraseFormatting(nodeIndex);
         if (nodeIndex < bookmark) --bookmark;
         nodeIndex = -1;
       }
@@ -160,9 +230,9 @@ bool TreeBuilder::adoptionAgency(const Token& tag) {
     const int oldIndex = formattingIndex(fmt);
     FormattingEntry entry = std::move(s_.formatting[oldIndex]);
     entry.element = fresh;
-    s_.formatting.erase(s_.formatting.begin() + oldIndex);
+    eraseFormatting(oldIndex);
     if (oldIndex < bookmark) --bookmark;
-    s_.formatting.insert(s_.formatting.begin() + bookmark, std::move(entry));
+    insertFormatting(bookmark, std::move(entry));
     removeFromStack(fmt);
     insertInStack(info_[furthest].stackPos + 1, fresh);
   }
@@ -180,8 +250,10 @@ void TreeBuilder::anyOtherEndTagInBody(const Token& tag) {
   }
   // As parse5 reads it, a foreign element of the name counts too (the standard's wording asks
   // for an HTML element).
-  if (auto it = foreignByName_.find(tag.name); it != foreignByName_.end())
-    pos = std::max(pos, it->second.back());
+  if (auto it = foreignByName_.find(tag.name); it != foreignByName_.end()) {
+    if (doc_.elements[s_.open[it->second.back()]].name == tag.name)
+      pos = std::max(pos, it->second.back());
+  }
   const int special = specials_.empty() ? -1 : specials_.back();
   if (pos <= 0 || special > pos) {
     error(ErrorCode::UnexpectedEndTag);

@@ -96,7 +96,8 @@ void TreeBuilder::startTagInBody(const Token& t) {
       insertHtml(t);
       return;
     case Tag::A: {
-      for (int i = static_cast<int>(s_.formatting.size()) - 1; i >= 0; --i) {
+      for (int i = tagCount(Tag::A) ? static_cast<int>(s_.formatting.size()) - 1 : -1; i >= 0;
+           --i) {
         const FormattingEntry& entry = s_.formatting[i];
         if (entry.element < 0) break;
         if (entry.tag != Tag::A) continue;

@@ -3,6 +3,8 @@
 
 #include "markup/tree_builder.h"
 
+#include <algorithm>
+
 namespace tagwright::markup::detail {
 namespace {
 
@@ -220,8 +222,9 @@ void TreeBuilder::modeInTableBody(const Token& t) {
         isTableSection(tag))) ||
       (t.type == TokenType::EndTag && tag == Tag::Table);
   if (leaves) {
-    if (!inScope(Tag::Tbody, Scope::Table) && !inScope(Tag::Thead, Scope::Table) &&
-        !inScope(Tag::Tfoot, Scope::Table)) {
+    // parse5 looks past a template here, down to the table.
+    const int section = std::max({topOf(Tag::Tbody), topOf(Tag::Thead), topOf(Tag::Tfoot)});
+    if (section < 0 || section < std::max(topOf(Tag::Table), topOf(Tag::Html))) {
       error(t.type == TokenType::StartTag ? ErrorCode::UnexpectedStartTag
                                           : ErrorCode::UnexpectedEndTag);
       return;
