@@ -1,0 +1,61 @@
+// The HTML parser's speed: a whole parse of the large pages, and what a key in the middle of
+// a page costs the incremental parse (bytes parsed again, and time).
+//   bench_markup [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "large_pages.h"
+#include "markup/html_parser.h"
+
+using tagwright::markup::IncrementalParse;
+
+namespace {
+
+const std::string& page(const char* which) {
+  static const std::string large5 = tagwright::bench::LargePage(5 * 1024 * 1024).toStdString();
+  static const std::string large20 =
+      tagwright::bench::LargePage(tagwright::bench::kLargePageBytes).toStdString();
+  static const std::string line2 =
+      tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes).toStdString();
+  const std::string w = which;
+  return w == "5mb" ? large5 : w == "20mb" ? large20 : line2;
+}
+
+void parsePage(benchmark::State& state, const char* which) {
+  const std::string& text = page(which);
+  for (auto _ : state) {
+    auto document = tagwright::markup::parse(text);
+    benchmark::DoNotOptimize(document.elements.data());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+
+// One character typed in the middle of the page and taken away again: two edits a round.
+void keyInTheMiddle(benchmark::State& state, const char* which) {
+  std::string text = page(which);
+  IncrementalParse parser;
+  parser.reset(text);
+  const std::size_t at = text.size() / 2;
+  std::size_t parsed = 0;
+  for (auto _ : state) {
+    text.insert(at, 1, 'x');
+    parser.edit(text, at, 0, 1);
+    parsed += parser.lastParsedBytes();
+    text.erase(at, 1);
+    parser.edit(text, at, 1, 0);
+    parsed += parser.lastParsedBytes();
+  }
+  state.counters["bytes parsed per key"] =
+      benchmark::Counter(double(parsed) / double(2 * state.iterations()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(parsePage, large_5mb, "5mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parsePage, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(parsePage, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,243 @@
+// The HTML parser on what the differential test against parse5 cannot show: where we follow
+// the standard's words and parse5 does not, our own errors (bytes that are not UTF-8), byte
+// offsets, the state at an offset, nesting a million deep, a page of one 20 MB line full of
+// problems, and an incremental parse that always ends where a fresh parse does.
+
+#include "markup/html_parser.h"
+
+#include <QTest>
+
+#include <random>
+#include <string>
+
+using namespace tagwright::markup;
+
+namespace {
+
+// The tree as names with their children in brackets: "html[head body[p]]".
+std::string outline(const Document& d) {
+  std::vector<std::vector<int>> children(d.elements.size());
+  std::vector<int> roots;
+  for (std::size_t i = 0; i < d.elements.size(); ++i) {
+    const int parent = d.elements[i].parent;
+    (parent < 0 ? roots : children[parent]).push_back(int(i));
+  }
+  std::string out;
+  std::vector<std::pair<int, std::size_t>> stack;  // element, next child
+  for (int root : roots) {
+    if (!out.empty()) out += ' ';
+    out += d.elements[root].name;
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      auto& [e, next] = stack.back();
+      if (next == 0 && !children[e].empty()) out += '[';
+      if (next < children[e].size()) {
+        const int child = children[e][next++];
+        if (next > 1) out += ' ';
+        out += d.elements[child].name;
+        stack.push_back({child, 0});
+        continue;
+      }
+      if (!children[e].empty()) out += ']';
+      stack.pop_back();
+    }
+  }
+  return out;
+}
+
+int countOf(const Document& d, ErrorCode code) {
+  int n = 0;
+  for (const ParseError& e : d.errors) n += e.code == code;
+  return n;
+}
+
+bool sameDocument(const Document& a, const Document& b) {
+  if (a.elements.size() != b.elements.size() || a.errors.size() != b.errors.size()) return false;
+  for (std::size_t i = 0; i < a.elements.size(); ++i) {
+    const Element& x = a.elements[i];
+    const Element& y = b.elements[i];
+    if (x.name != y.name || x.ns != y.ns || x.parent != y.parent ||
+        x.startTag.begin != y.startTag.begin || x.startTag.end != y.startTag.end ||
+        x.endTag.begin != y.endTag.begin || x.endTag.end != y.endTag.end ||
+        x.opened != y.opened || x.closed != y.closed) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < a.errors.size(); ++i) {
+    if (a.errors[i].code != b.errors[i].code || a.errors[i].offset != b.errors[i].offset)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+class MarkupParserTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Where the standard and parse5 part, the standard's reading.
+  void theStandardsReadingWhereParse5Parts_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("tree");
+    // noframes in body holds raw text, as in head (parse5 reads its content as markup)
+    QTest::newRow("noframes") << QByteArray("<p><noframes><b>x</b></noframes>")
+                              << QByteArray("html[head body[p[noframes]]]");
+    // noscript holds raw text: pages are read with scripting on
+    QTest::newRow("noscript") << QByteArray("<noscript><p>x</p></noscript>")
+                              << QByteArray("html[head[noscript] body]");
+  }
+  void theStandardsReadingWhereParse5Parts() {
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, tree);
+    QCOMPARE(outline(parse(html.toStdString())), tree.toStdString());
+  }
+
+  // Bytes that are not UTF-8 are one error per sequence the Encoding standard replaces, at its
+  // first byte; offsets count bytes of the text as it is.
+  void invalidUtf8IsReportedPerSequence_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::newRow("lone continuation") << QByteArray("<p>a\x80z") << QList<int>{4};
+    QTest::newRow("truncated sequence") << QByteArray("<p>\xE2\x82z\xC3") << QList<int>{3, 6};
+    QTest::newRow("surrogate encoded") << QByteArray("<p>\xED\xA0\x80") << QList<int>{3, 4, 5};
+    QTest::newRow("after multibyte") << QByteArray("\xC3\xA9\xC3\xA9<b>\xFF") << QList<int>{7};
+  }
+  void invalidUtf8IsReportedPerSequence() {
+    QFETCH(QByteArray, html);
+    QFETCH(QList<int>, offsets);
+    const Document d = parse(html.toStdString());
+    QList<int> found;
+    for (const ParseError& e : d.errors)
+      if (e.code == ErrorCode::InvalidUtf8) found.append(int(e.offset));
+    QCOMPARE(found, offsets);
+  }
+
+  void tagsAreSpannedInBytes() {
+    const std::string html = "<p>\xC3\xA9t\xC3\xA9</p>";
+    const Document d = parse(html);
+    const Element& p = d.elements.back();
+    QCOMPARE(p.name, std::string("p"));
+    QCOMPARE(p.startTag.begin, std::size_t(0));
+    QCOMPARE(p.endTag.begin, std::size_t(8));
+    QCOMPARE(p.endTag.end, html.size());
+    QCOMPARE(p.closed, Closed::ByEndTag);
+  }
+
+  void errorsComeInTheOrderOfTheirOffsets() {
+    const Document d = parse("<div x=1 x=2>&bogus;\x01</p><a><p></a>\xFF<!-- a --!>");
+    QVERIFY(d.errors.size() >= 5);
+    for (std::size_t i = 1; i < d.errors.size(); ++i)
+      QVERIFY(d.errors[i - 1].offset <= d.errors[i].offset);
+  }
+
+  void theStateAtAnOffset_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QByteArray>("open");  // innermost first
+    QTest::newRow("text in a list item") << QByteArray("<ul><li>ab") << 9 << int(Context::Text)
+                                         << QByteArray("li ul body html");
+    QTest::newRow("a tag's name") << QByteArray("<p><span class=x>") << 5 << int(Context::TagName)
+                                  << QByteArray("p body html");
+    QTest::newRow("an attribute's value") << QByteArray("<p><span class='x y'>") << 17
+                                          << int(Context::AttributeValue)
+                                          << QByteArray("p body html");
+    QTest::newRow("between attributes") << QByteArray("<p><span a=1 >") << 13
+                                        << int(Context::InTag) << QByteArray("p body html");
+    QTest::newRow("a comment") << QByteArray("<p><!-- x -->") << 7 << int(Context::Comment)
+                               << QByteArray("p body html");
+    QTest::newRow("raw text") << QByteArray("<title><p>") << 9 << int(Context::RawText)
+                              << QByteArray("title head html");
+    QTest::newRow("svg") << QByteArray("<svg><g>ab") << 9 << int(Context::ForeignText)
+                         << QByteArray("g svg body html");
+  }
+  void theStateAtAnOffset() {
+    QFETCH(QByteArray, html);
+    QFETCH(int, offset);
+    QFETCH(int, context);
+    QFETCH(QByteArray, open);
+    IncrementalParse parser;
+    parser.reset(html.toStdString());
+    const State s = parser.stateAt(html.toStdString(), std::size_t(offset));
+    QCOMPARE(int(s.context), context);
+    QByteArray names;
+    for (int e : s.open) names += QByteArray(names.isEmpty() ? "" : " ") +
+                                  parser.document().elements[e].name.c_str();
+    QCOMPARE(names, open);
+  }
+
+  void elementAtTagFindsBothTags() {
+    IncrementalParse parser;
+    parser.reset("<div><b>x</b></div>");
+    const auto& elements = parser.document().elements;
+    QCOMPARE(elements[parser.elementAtTag(6)].name, std::string("b"));
+    QCOMPARE(parser.elementAtTag(10), parser.elementAtTag(6));
+    QCOMPARE(elements[parser.elementAtTag(15)].name, std::string("div"));
+    QCOMPARE(parser.elementAtTag(8), -1);
+  }
+
+  // Each shape a million deep: no recursion, no crash, every element there.
+  void aMillionNestedElements_data() {
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<int>("elementsPerShape");
+    QTest::newRow("div") << QByteArray("<div>") << 1;
+    QTest::newRow("b") << QByteArray("<b>") << 1;
+    QTest::newRow("a") << QByteArray("<a>") << 1;
+    QTest::newRow("table") << QByteArray("<table>") << 1;
+    QTest::newRow("li ul") << QByteArray("<li><ul>") << 2;
+    QTest::newRow("table tr td") << QByteArray("<table><tr><td>") << 4;
+    QTest::newRow("p") << QByteArray("<p>") << 1;
+    QTest::newRow("select") << QByteArray("<select>") << 0;
+    QTest::newRow("template") << QByteArray("<template>") << 1;
+    QTest::newRow("svg") << QByteArray("<svg><g>") << 2;
+  }
+  void aMillionNestedElements() {
+    QFETCH(QByteArray, shape);
+    QFETCH(int, elementsPerShape);
+    std::string page;
+    page.reserve(std::size_t(shape.size()) * 1000000 + 16);
+    for (int i = 0; i < 1000000; ++i) page.append(shape.constData(), std::size_t(shape.size()));
+    page += "x</p></x>";
+    const Document d = parse(page);
+    QVERIFY(d.elements.size() >= std::size_t(elementsPerShape) * 1000000);
+  }
+
+  void aLongLineFullOfProblems() {
+    const std::string problem = "a < b && c <p/> &bogus; </x> <a name=x/> <td> \x01 ";
+    std::string page;
+    while (page.size() < 20u * 1024 * 1024) page += problem;
+    const Document d = parse(page);
+    QVERIFY(countOf(d, ErrorCode::UnknownNamedCharacterReference) > 100000);
+    QVERIFY(countOf(d, ErrorCode::ControlCharacterInInputStream) > 100000);
+    QVERIFY(d.errors.back().offset <= page.size());
+  }
+
+  // After every edit, what a fresh parse of the new text gives.
+  void incrementalEqualsFresh() {
+    const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
+                            "</table>", "<!--", "-->", "\"", "'", "<script>", "</script>",
+                            "<svg>", "</svg>", "x", " ", "&amp;", "<", ">", "<select>",
+                            "<template>", "</template>", "<title>", "</title>", "<a href='"};
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
+    for (int doc = 0; doc < 20; ++doc) {
+      std::string text;
+      for (int i = 0; i < 2000; ++i) text += pieces[pick(std::size(pieces))];
+      IncrementalParse parser;
+      parser.reset(text);
+      for (int edit = 0; edit < 30; ++edit) {
+        const std::size_t at = pick(text.size() + 1);
+        const std::size_t removed = std::min(pick(12), text.size() - at);
+        const std::string inserted = pick(2) ? pieces[pick(std::size(pieces))] : "";
+        text.replace(at, removed, inserted);
+        parser.edit(text, at, removed, inserted.size());
+        QVERIFY2(sameDocument(parser.document(), parse(text)),
+                 qPrintable(QStringLiteral("document %1, edit %2").arg(doc).arg(edit)));
+      }
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(MarkupParserTest)
+#include "tst_markup_parser.moc"
