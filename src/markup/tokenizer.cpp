@@ -328,6 +328,7 @@ bool Tokenizer::emitTag() {
   state_ = TokenizerState::Data;
   tag_.span.end = pos_;
   if (nameHasHighBytes_) replaceInvalidUtf8(tag_.name);
+  tag_.tag = tagOf(tag_.name);
   if (tag_.type == TokenType::StartTag) {
     lastStartTag_ = tag_.name;
   } else {

@@ -5,6 +5,7 @@
 // text (spans), not one by one.
 
 #include "markup/html_parser.h"
+#include "markup/tags.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ struct Token {
   Span span;
   CharKind chars = CharKind::Text;
   std::string name;  // a tag's name in lower case, a DOCTYPE's name
+  Tag tag = Tag::Unknown;  // a tag's, by its name
   bool selfClosing = false;
   std::vector<Attribute> attributes;  // the first `attributeCount` are this tag's
   std::size_t attributeCount = 0;

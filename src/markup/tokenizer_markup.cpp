@@ -13,6 +13,7 @@ using S = TokenizerState;
 
 void Tokenizer::startComment(std::size_t lessThan) {
   tag_.type = TokenType::Comment;
+  tag_.tag = Tag::Unknown;
   tag_.span = {lessThan, lessThan};
 }
 
@@ -26,6 +27,7 @@ bool Tokenizer::emitComment() {
 
 void Tokenizer::startDoctype() {
   tag_.type = TokenType::Doctype;
+  tag_.tag = Tag::Unknown;
   tag_.span = {tokenStart_, tokenStart_};
   tag_.name.clear();
   tag_.publicId.clear();

@@ -136,7 +136,7 @@ void TreeBuilder::insert(int element) {
 }
 
 int TreeBuilder::insertHtml(const Token& tag) {
-  const int e = create(tag, Namespace::Html, tagOf(tag.name));
+  const int e = create(tag, Namespace::Html, tag.tag);
   insert(e);
   return e;
 }

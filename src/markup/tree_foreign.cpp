@@ -76,7 +76,7 @@ bool TreeBuilder::useForeignRules(const Token& t) const {
 }
 
 void TreeBuilder::insertForeign(const Token& t, Namespace ns) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;  // by the name in lower case
   int e;
   if (ns == Namespace::Svg) {
     const auto* it = std::lower_bound(
@@ -104,7 +104,7 @@ void TreeBuilder::insertForeign(const Token& t, Namespace ns) {
 void TreeBuilder::foreignContent(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag) {
     if (breaksOut(t, tag)) {
       error(ErrorCode::ForeignContentBreakout);

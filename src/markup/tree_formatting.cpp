@@ -153,7 +153,7 @@ void TreeBuilder::reconstructFormatting() {
 }
 
 bool TreeBuilder::adoptionAgency(const Token& tag) {
-  const Tag subject = tagOf(tag.name);
+  const Tag subject = tag.tag;
   if (currentIs(subject) && formattingIndex(current()) < 0) {
     pop();
     return true;
@@ -241,7 +241,7 @@ bool TreeBuilder::adoptionAgency(const Token& tag) {
 
 void TreeBuilder::anyOtherEndTagInBody(const Token& tag) {
   // The innermost HTML element of the name, unless a special element is nearer the top.
-  const Tag t = tagOf(tag.name);
+  const Tag t = tag.tag;
   int pos = -1;
   if (t != Tag::Unknown) {
     pos = topOf(t);

@@ -56,7 +56,7 @@ void TreeBuilder::modeInBody(const Token& t) {
 }
 
 void TreeBuilder::startTagInBody(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (closesP(tag)) {
     if (inScope(Tag::P, Scope::Button)) closeP();
     insertHtml(t);
@@ -221,6 +221,7 @@ void TreeBuilder::startTagInBodyRare(const Token& t, Tag tag) {
       error(ErrorCode::UnexpectedStartTag);
       scratch_ = t;
       scratch_.name = "img";
+      scratch_.tag = Tag::Img;
       reconstructFormatting();
       insertVoid(scratch_);
       s_.framesetOk = false;
@@ -293,7 +294,7 @@ void TreeBuilder::startTagInBodyRare(const Token& t, Tag tag) {
 }
 
 void TreeBuilder::endTagInBody(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (isFormatting(tag) || tag == Tag::A || tag == Tag::Nobr) {
     if (!adoptionAgency(t)) anyOtherEndTagInBody(t);
     return;

@@ -228,7 +228,7 @@ void TreeBuilder::modeInitial(const Token& t) {
 void TreeBuilder::modeBeforeHtml(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && tag == Tag::Html) {
     push(create(t, Namespace::Html, Tag::Html));
     s_.mode = Mode::BeforeHead;
@@ -247,7 +247,7 @@ void TreeBuilder::modeBeforeHtml(const Token& t) {
 void TreeBuilder::modeBeforeHead(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
   if (t.type == TokenType::StartTag && tag == Tag::Head) {
     s_.head = insertHtml(t);
@@ -274,7 +274,7 @@ void TreeBuilder::rawText(const Token& t, TokenizerState state) {
 void TreeBuilder::modeInHead(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag) {
     switch (tag) {
       case Tag::Html: return modeInBody(t);
@@ -332,7 +332,7 @@ void TreeBuilder::modeInHead(const Token& t) {
 
 void TreeBuilder::modeInHeadNoscript(const Token& t) {
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::StartTag) {
     switch (tag) {
@@ -367,7 +367,7 @@ void TreeBuilder::modeInHeadNoscript(const Token& t) {
 void TreeBuilder::modeAfterHead(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag) {
     switch (tag) {
       case Tag::Html: return modeInBody(t);
@@ -430,7 +430,7 @@ void TreeBuilder::modeText(const Token& t) {
 void TreeBuilder::modeAfterBody(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
   if (t.type == TokenType::EndTag && tag == Tag::Html) {
     s_.mode = Mode::AfterAfterBody;
@@ -450,7 +450,7 @@ void TreeBuilder::modeAfterBody(const Token& t) {
 void TreeBuilder::modeInFrameset(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag) {
     switch (tag) {
       case Tag::Html: return modeInBody(t);
@@ -478,7 +478,7 @@ void TreeBuilder::modeInFrameset(const Token& t) {
 void TreeBuilder::modeAfterFrameset(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
   if (t.type == TokenType::EndTag && tag == Tag::Html) {
     s_.mode = Mode::AfterAfterFrameset;
@@ -492,7 +492,7 @@ void TreeBuilder::modeAfterFrameset(const Token& t) {
 
 void TreeBuilder::modeAfterAfter(const Token& t) {
   if (t.type == TokenType::Comment) return;
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::Doctype) return modeInBody(t);
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
   if (t.type == TokenType::EndOfFile) return endOfFile(t);

@@ -51,7 +51,7 @@ void TreeBuilder::flushPendingText() {
 }
 
 void TreeBuilder::modeInTable(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
   if (t.type == TokenType::EndOfFile) return modeInBody(t);
@@ -131,7 +131,7 @@ void TreeBuilder::modeInTable(const Token& t) {
 }
 
 void TreeBuilder::modeInCaption(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   const bool tableStart = t.type == TokenType::StartTag &&
                           (tag == Tag::Caption || tag == Tag::Col || tag == Tag::Colgroup ||
                            isTableSection(tag) || isCell(tag) || tag == Tag::Tr);
@@ -160,7 +160,7 @@ void TreeBuilder::modeInCaption(const Token& t) {
 }
 
 void TreeBuilder::modeInColumnGroup(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) return doctype(t);
   if (t.type == TokenType::StartTag && tag == Tag::Html) return modeInBody(t);
@@ -192,7 +192,7 @@ void TreeBuilder::modeInColumnGroup(const Token& t) {
 }
 
 void TreeBuilder::modeInTableBody(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && tag == Tag::Tr) {
     clearToTableBodyContext();
     insertHtml(t);
@@ -244,7 +244,7 @@ void TreeBuilder::modeInTableBody(const Token& t) {
 }
 
 void TreeBuilder::modeInRow(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::StartTag && isCell(tag)) {
     clearToTableRowContext();
     insertHtml(t);
@@ -290,7 +290,7 @@ void TreeBuilder::modeInRow(const Token& t) {
 }
 
 void TreeBuilder::modeInCell(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   if (t.type == TokenType::EndTag && isCell(tag)) {
     if (!inScope(tag, Scope::Table)) {
       error(ErrorCode::UnexpectedEndTag);
@@ -332,7 +332,7 @@ void TreeBuilder::modeInCell(const Token& t) {
 }
 
 void TreeBuilder::modeInSelect(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   switch (t.type) {
     case TokenType::Comment: return;
     case TokenType::Doctype: return doctype(t);
@@ -398,7 +398,7 @@ void TreeBuilder::modeInSelect(const Token& t) {
 }
 
 void TreeBuilder::modeInSelectInTable(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   const bool tableTag = tag == Tag::Caption || tag == Tag::Table || isTableSection(tag) ||
                         tag == Tag::Tr || isCell(tag);
   if (tableTag && t.type == TokenType::StartTag) {
@@ -418,7 +418,7 @@ void TreeBuilder::modeInSelectInTable(const Token& t) {
 }
 
 void TreeBuilder::modeInTemplate(const Token& t) {
-  const Tag tag = tagOf(t.name);
+  const Tag tag = t.tag;
   switch (t.type) {
     case TokenType::Characters:
     case TokenType::Comment:
