@@ -64,8 +64,12 @@ bool sameDocument(const Document& a, const Document& b) {
     }
   }
   for (std::size_t i = 0; i < a.errors.size(); ++i) {
-    if (a.errors[i].code != b.errors[i].code || a.errors[i].offset != b.errors[i].offset)
+    const ParseError& x = a.errors[i];
+    const ParseError& y = b.errors[i];
+    if (x.code != y.code || x.offset != y.offset || x.span.begin != y.span.begin ||
+        x.span.end != y.span.end || x.element != y.element) {
       return false;
+    }
   }
   return true;
 }
@@ -213,12 +217,30 @@ class MarkupParserTest : public QObject {
     QVERIFY(d.errors.back().offset <= page.size());
   }
 
+  // A key in the text of a long page parses again only the text around it.
+  void aKeyInTextParsesLittle() {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "<p class=x>Some text, <b>bold</b> and more.</p>\n";
+    IncrementalParse parser;
+    parser.reset(text);
+    const std::size_t at = text.find("more", text.size() / 2) + 2;
+    text.insert(at, "xy");
+    parser.edit(text, at, 0, 2);
+    QVERIFY(parser.lastParsedBytes() < 100);
+    QVERIFY(sameDocument(parser.document(), parse(text)));
+    text.erase(at, 3);
+    parser.edit(text, at, 3, 0);
+    QVERIFY(parser.lastParsedBytes() < 100);
+    QVERIFY(sameDocument(parser.document(), parse(text)));
+  }
+
   // After every edit, what a fresh parse of the new text gives.
   void incrementalEqualsFresh() {
     const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
                             "</table>", "<!--", "-->", "\"", "'", "<script>", "</script>",
                             "<svg>", "</svg>", "x", " ", "&amp;", "<", ">", "<select>",
-                            "<template>", "</template>", "<title>", "</title>", "<a href='"};
+                            "<template>", "</template>", "<title>", "</title>", "<a href='",
+                            "word", "e", "\xC3\xA9", "\x01", "&"};
     std::mt19937 random(7);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int doc = 0; doc < 20; ++doc) {
@@ -226,10 +248,13 @@ class MarkupParserTest : public QObject {
       for (int i = 0; i < 2000; ++i) text += pieces[pick(std::size(pieces))];
       IncrementalParse parser;
       parser.reset(text);
-      for (int edit = 0; edit < 30; ++edit) {
+      for (int edit = 0; edit < 60; ++edit) {
         const std::size_t at = pick(text.size() + 1);
         const std::size_t removed = std::min(pick(12), text.size() - at);
-        const std::string inserted = pick(2) ? pieces[pick(std::size(pieces))] : "";
+        // Half the edits type a letter or two into the text, as a key does.
+        const std::string inserted = pick(2)   ? std::string(1 + pick(2), char('a' + pick(26)))
+                                     : pick(2) ? pieces[pick(std::size(pieces))]
+                                               : "";
         text.replace(at, removed, inserted);
         parser.edit(text, at, removed, inserted.size());
         QVERIFY2(sameDocument(parser.document(), parse(text)),

@@ -71,12 +71,26 @@ Context contextInTag(std::string_view text, Span tag, std::size_t offset) {
   return quote || unquoted ? Context::AttributeValue : Context::InTag;
 }
 
+// Bytes that are text wherever the data state reads them, and that no input check reports.
+bool plainText(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b >= 0x7F || b == '<' || b == '&')
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct IncrementalParse::Impl {
   Document document;
   std::vector<TagPlace> places;
+  std::vector<detail::TextRun> runs;
   std::size_t parsedBytes = 0;
+
+  bool typeInText(std::string_view utf8, std::size_t at, std::size_t removed,
+                  std::size_t inserted);
 };
 
 IncrementalParse::IncrementalParse() : impl_(std::make_unique<Impl>()) {}
@@ -91,13 +105,69 @@ IncrementalParse::IncrementalParse(IncrementalParse&&) noexcept = default;
 IncrementalParse& IncrementalParse::operator=(IncrementalParse&&) noexcept = default;
 
 void IncrementalParse::reset(std::string_view utf8) {
-  impl_->document = parse(utf8);
-  impl_->places = tagPlaces(impl_->document);
-  impl_->parsedBytes = utf8.size();
+  Impl& m = *impl_;
+  m.document = Document{};
+  m.runs.clear();
+  detail::ParseRun run(utf8, m.document);
+  run.keepTextRuns(&m.runs);
+  run.toEnd();
+  run.finish();
+  m.places = tagPlaces(m.document);
+  m.parsedBytes = utf8.size();
 }
 
-void IncrementalParse::edit(std::string_view utf8, std::size_t, std::size_t, std::size_t) {
-  reset(utf8);
+// Plain text typed inside a run of text, after its first character that is not whitespace,
+// changes no token's kind nor what the tree construction does with it: only the offsets
+// after it move. Anything else is parsed again.
+bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
+                                        std::size_t removed, std::size_t inserted) {
+  if (!plainText(utf8.substr(at, inserted))) return false;
+  if (at == 0 || static_cast<unsigned char>(utf8[at - 1]) >= 0x80) return false;
+  if (at + inserted < utf8.size() && static_cast<unsigned char>(utf8[at + inserted]) >= 0x80)
+    return false;
+  auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::size_t v, const auto& r) {
+    return v <= r.begin;
+  });
+  if (it == runs.begin()) return false;
+  detail::TextRun& run = *--it;
+  if (run.cut || at <= run.firstNonSpace || run.firstNonSpace >= run.end ||
+      at + removed > run.end || run.end - run.begin - removed + inserted >= detail::Tokenizer::kMaxRun)
+    return false;
+  const std::size_t limit = at + removed;
+  auto errorAt = std::lower_bound(
+      document.errors.begin(), document.errors.end(), at,
+      [](const ParseError& e, std::size_t v) { return e.offset < v; });
+  if (errorAt != document.errors.end() && errorAt->offset < limit) return false;
+  auto shift = [&](std::size_t& p) {
+    if (p >= limit) p = p - removed + inserted;
+  };
+  for (Element& e : document.elements) {
+    shift(e.startTag.begin);
+    shift(e.startTag.end);
+    shift(e.endTag.begin);
+    shift(e.endTag.end);
+  }
+  for (ParseError& e : document.errors) {
+    shift(e.offset);
+    shift(e.span.begin);
+    shift(e.span.end);
+  }
+  for (auto r = it; r != runs.end(); ++r) {
+    shift(r->begin);
+    shift(r->end);
+    shift(r->firstNonSpace);
+  }
+  for (TagPlace& place : places) {
+    shift(place.span.begin);
+    shift(place.span.end);
+  }
+  parsedBytes = run.end - run.begin;
+  return true;
+}
+
+void IncrementalParse::edit(std::string_view utf8, std::size_t at, std::size_t removed,
+                            std::size_t inserted) {
+  if (!impl_->typeInText(utf8, at, removed, inserted)) reset(utf8);
 }
 
 const Document& IncrementalParse::document() const { return impl_->document; }

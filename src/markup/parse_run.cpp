@@ -12,8 +12,21 @@ ParseRun::ParseRun(std::string_view text, Document& document)
 
 bool ParseRun::step() {
   if (done_) return false;
+  const bool data = tokenizer_.state() == TokenizerState::Data;
   const Token& token = tokenizer_.next();
   lastSpan_ = token.span;
+  if (runs_ && data && token.type == TokenType::Characters && token.chars == CharKind::Text &&
+      text_[token.span.begin] != '<' && text_[token.span.begin] != '&') {
+    TextRun run{token.span.begin, token.span.end, token.span.end,
+                token.span.end - token.span.begin >= Tokenizer::kMaxRun};
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+      if (!isSpace(static_cast<unsigned char>(text_[i]))) {
+        run.firstNonSpace = i;
+        break;
+      }
+    }
+    runs_->push_back(run);
+  }
   tree_.process(token);
   if (token.type == TokenType::EndOfFile) done_ = true;
   return !done_;

@@ -8,6 +8,15 @@
 
 namespace tagwright::markup::detail {
 
+// A run of text the tokenizer read in the data state: typing inside it changes nothing but
+// the offsets after it, when what is typed is plain text.
+struct TextRun {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t firstNonSpace = 0;  // == end when it is all whitespace
+  bool cut = false;               // ended because runs are cut at Tokenizer::kMaxRun
+};
+
 class ParseRun {
  public:
   ParseRun(std::string_view text, Document& document);
@@ -23,6 +32,8 @@ class ParseRun {
 
   Tokenizer& tokenizer() { return tokenizer_; }
   Span lastSpan() const { return lastSpan_; }  // the text of the token last processed
+  // Keeps the data state's text runs in `runs` as it goes.
+  void keepTextRuns(std::vector<TextRun>* runs) { runs_ = runs; }
   TreeBuilder& tree() { return tree_; }
 
  private:
@@ -33,6 +44,7 @@ class ParseRun {
   std::size_t scanned_ = 0;  // input errors found up to here
   bool done_ = false;
   Span lastSpan_;
+  std::vector<TextRun>* runs_ = nullptr;
 };
 
 }  // namespace tagwright::markup::detail
