@@ -105,6 +105,7 @@ constexpr Named kTags[] = {
     {"ruby", Tag::Ruby},
     {"s", Tag::S},
     {"script", Tag::Script},
+    {"search", Tag::Search},
     {"section", Tag::Section},
     {"select", Tag::Select},
     {"small", Tag::Small},

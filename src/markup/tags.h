@@ -14,7 +14,8 @@ enum class Tag : std::uint8_t {
   Form, Frame, Frameset, H1, H2, H3, H4, H5, H6, Head, Header, Hgroup, Hr, Html, I, Iframe, Image,
   Img, Input, Keygen, Li, Link, Listing, Main, Malignmark, Marquee, Math, Menu, Meta, Mglyph, Mi,
   Mn, Mo, Ms, Mtext, Nav, Nobr, Noembed, Noframes, Noscript, Object, Ol, Optgroup, Option, P,
-  Param, Plaintext, Pre, Rb, Rp, Rt, Rtc, Ruby, S, Script, Section, Select, Small, Source, Span,
+  Param, Plaintext, Pre, Rb, Rp, Rt, Rtc, Ruby, S, Script, Search, Section, Select, Small, Source,
+  Span,
   Strike, Strong, Style, Sub, Summary, Sup, Svg, Table, Tbody, Td, Template, Textarea, Tfoot, Th,
   Thead, Title, Tr, Track, Tt, U, Ul, Var, Wbr, Xmp,
   Count

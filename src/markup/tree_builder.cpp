@@ -19,7 +19,8 @@ bool isSpecialHtml(Tag t) {
     case Tag::Link: case Tag::Listing: case Tag::Main: case Tag::Marquee: case Tag::Menu:
     case Tag::Meta: case Tag::Nav: case Tag::Noembed: case Tag::Noframes: case Tag::Noscript:
     case Tag::Object: case Tag::Ol: case Tag::P: case Tag::Param: case Tag::Plaintext:
-    case Tag::Pre: case Tag::Script: case Tag::Section: case Tag::Select: case Tag::Source:
+    case Tag::Pre: case Tag::Script: case Tag::Search: case Tag::Section: case Tag::Select:
+    case Tag::Source:
     case Tag::Style: case Tag::Summary: case Tag::Table: case Tag::Tbody: case Tag::Td:
     case Tag::Template: case Tag::Textarea: case Tag::Tfoot: case Tag::Th: case Tag::Thead:
     case Tag::Title: case Tag::Tr: case Tag::Track: case Tag::Ul: case Tag::Wbr: case Tag::Xmp:

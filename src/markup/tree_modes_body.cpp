@@ -11,7 +11,8 @@ bool closesP(Tag t) {
     case Tag::Center: case Tag::Details: case Tag::Dialog: case Tag::Dir: case Tag::Div:
     case Tag::Dl: case Tag::Fieldset: case Tag::Figcaption: case Tag::Figure: case Tag::Footer:
     case Tag::Header: case Tag::Hgroup: case Tag::Main: case Tag::Menu: case Tag::Nav:
-    case Tag::Ol: case Tag::P: case Tag::Section: case Tag::Summary: case Tag::Ul:
+    case Tag::Ol: case Tag::P: case Tag::Search: case Tag::Section: case Tag::Summary:
+    case Tag::Ul:
       return true;
     default: return false;
   }
@@ -328,7 +329,8 @@ void TreeBuilder::endTagInBody(const Token& t) {
     case Tag::Button: case Tag::Center: case Tag::Details: case Tag::Dialog: case Tag::Dir:
     case Tag::Div: case Tag::Dl: case Tag::Fieldset: case Tag::Figcaption: case Tag::Figure:
     case Tag::Footer: case Tag::Header: case Tag::Hgroup: case Tag::Listing: case Tag::Main:
-    case Tag::Menu: case Tag::Nav: case Tag::Ol: case Tag::Pre: case Tag::Section:
+    case Tag::Menu: case Tag::Nav: case Tag::Ol: case Tag::Pre: case Tag::Search:
+    case Tag::Section:
     case Tag::Summary: case Tag::Ul:
     case Tag::Applet: case Tag::Marquee: case Tag::Object:
       if (!inScope(tag, Scope::Default)) {

@@ -213,8 +213,7 @@ void TreeBuilder::modeInitial(const Token& t) {
   if (t.type == TokenType::Comment) return;
   if (t.type == TokenType::Doctype) {
     const DocumentMode mode = documentMode(t);
-    if (!isConformingDoctype(t) || mode != DocumentMode::NoQuirks)
-      error(ErrorCode::QuirksModeDoctype, t.span);
+    if (!isConformingDoctype(t)) error(ErrorCode::QuirksModeDoctype, t.span);
     s_.quirks = mode == DocumentMode::Quirks;
     s_.mode = Mode::BeforeHtml;
     return;

@@ -424,13 +424,17 @@ void TreeBuilder::modeInTemplate(const Token& t) {
     case TokenType::Comment:
     case TokenType::Doctype: return modeInBody(t);
     case TokenType::EndOfFile:
-      if (topOf(Tag::Template) < 0) return endOfFile(t);
-      error(ErrorCode::UnexpectedEndOfFile, current());
-      popUntil(Tag::Template);
-      clearToLastMarker();
-      s_.templateModes.pop_back();
-      resetInsertionMode();
-      return dispatch(t);
+      // Every insertion mode sends the end of the file here while templates are open: one
+      // loop, not a call per template (a million nested templates would overflow the stack).
+      for (;;) {
+        if (topOf(Tag::Template) < 0) return endOfFile(t);
+        error(ErrorCode::UnexpectedEndOfFile, current());
+        popUntil(Tag::Template);
+        clearToLastMarker();
+        s_.templateModes.pop_back();
+        resetInsertionMode();
+        if (s_.templateModes.empty()) return dispatch(t);
+      }
     case TokenType::EndTag:
       if (tag == Tag::Template) return modeInHead(t);
       error(ErrorCode::UnexpectedEndTag);
