@@ -234,13 +234,24 @@ class MarkupParserTest : public QObject {
     QVERIFY(sameDocument(parser.document(), parse(text)));
   }
 
+  // A reference before the text is matched by looking ahead: "&notin x" holds "&not", and a
+  // ';' typed after "in" makes it "&notin;".
+  void aKeyNextToAReferenceParsesAgain() {
+    std::string text = "<p>&notin x</p>";
+    IncrementalParse parser;
+    parser.reset(text);
+    text.insert(9, ";");
+    parser.edit(text, 9, 0, 1);
+    QVERIFY(sameDocument(parser.document(), parse(text)));
+  }
+
   // After every edit, what a fresh parse of the new text gives.
   void incrementalEqualsFresh() {
     const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
                             "</table>", "<!--", "-->", "\"", "'", "<script>", "</script>",
                             "<svg>", "</svg>", "x", " ", "&amp;", "<", ">", "<select>",
                             "<template>", "</template>", "<title>", "</title>", "<a href='",
-                            "word", "e", "\xC3\xA9", "\x01", "&"};
+                            "word", "e", "\xC3\xA9", "\x01", "&", "&not", "&noti", "&#12"};
     std::mt19937 random(7);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
     for (int doc = 0; doc < 20; ++doc) {
@@ -252,7 +263,7 @@ class MarkupParserTest : public QObject {
         const std::size_t at = pick(text.size() + 1);
         const std::size_t removed = std::min(pick(12), text.size() - at);
         // Half the edits type a letter or two into the text, as a key does.
-        const std::string inserted = pick(2)   ? std::string(1 + pick(2), char('a' + pick(26)))
+        const std::string inserted = pick(2)   ? std::string(1 + pick(2), "nit;x 2"[pick(7)])
                                      : pick(2) ? pieces[pick(std::size(pieces))]
                                                : "";
         text.replace(at, removed, inserted);

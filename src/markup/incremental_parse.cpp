@@ -122,6 +122,10 @@ void IncrementalParse::reset(std::string_view utf8) {
 bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
                                         std::size_t removed, std::size_t inserted) {
   if (!plainText(utf8.substr(at, inserted))) return false;
+  // A named character reference just before is matched by looking ahead into the text
+  // ("&noti" + "n"): none may be near.
+  const std::size_t near = at > 40 ? at - 40 : 0;
+  if (utf8.substr(near, at - near).find('&') != std::string_view::npos) return false;
   if (at == 0 || static_cast<unsigned char>(utf8[at - 1]) >= 0x80) return false;
   if (at + inserted < utf8.size() && static_cast<unsigned char>(utf8[at + inserted]) >= 0x80)
     return false;
