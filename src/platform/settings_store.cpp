@@ -73,7 +73,7 @@ class IniText {
       } else if (const std::optional<qsizetype> end = sectionEnd(setting.section)) {
         Edit& insert = edits.try_emplace(*end, Edit{*end, {}}).first->second;
         // After a last line that has no line ending of its own.
-        if (insert.text.isEmpty() && *end > 0 && bytes_[*end - 1] != '\n') insert.text = eol;
+        if (insert.text.isEmpty()) insert.text = LineBreakAfter(QByteArrayView(bytes_).first(*end), eol);
         insert.text += line + eol;
       } else {
         auto section = std::find_if(newSections.begin(), newSections.end(),
@@ -94,7 +94,7 @@ class IniText {
     }
     out.append(bytes_.constData() + from, bytes_.size() - from);
     for (const auto& section : newSections) {
-      if (!out.isEmpty() && !out.endsWith('\n')) out += eol;
+      out += LineBreakAfter(out, eol);
       // A blank line before each new section, as people write them.
       if (!out.isEmpty() && !out.endsWith(eol + eol)) out += eol;
       out += section.second;
@@ -230,6 +230,15 @@ class IniText {
       else out += c;
     }
     return out + '"';
+  }
+
+  // What ends the last line of the text before more lines go after it: nothing after a line
+  // ending; after a CR that a CRLF file was cut off at, its LF, so that the CR does not become
+  // part of the line and change again at the next save.
+  static QByteArray LineBreakAfter(QByteArrayView text, const QByteArray& eol) {
+    if (text.isEmpty() || text.endsWith('\n')) return {};
+    if (text.endsWith('\r') && eol == "\r\n") return QByteArrayLiteral("\n");
+    return eol;
   }
 
   static QByteArray LineEnding(const QByteArray& bytes) {
