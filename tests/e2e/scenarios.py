@@ -519,8 +519,9 @@ def squiggled_pixels(desktop, program, caption):
 
 
 def html_help(desktop, start):
-    """A mistake typed is marked a moment later and the mark goes once it is fixed; lists of
-    names never put in what was not chosen, and "</" with Enter closes the open element."""
+    """A mistake typed is marked a moment later, F8 tells its message, and the mark goes once
+    it is fixed; lists of names never put in what was not chosen, and "</" with Enter closes
+    the open element."""
     program, _ = start_program(desktop, start)
     program.menu("File", "New")
     caption = "Web Page 1"
@@ -530,6 +531,11 @@ def html_help(desktop, start):
     desktop.wait(lambda: squiggled_pixels(desktop, program, caption) > 10,
                  "the stray end tag marked")
     desktop.screenshot("marked")
+    # F8 takes the caret to the problem, and screen readers are given its message.
+    desktop.keys("F8")
+    program.wait_for("tool tip", re.compile(r"</div>"), "the problem's message")
+    desktop.screenshot("message")
+    desktop.keys("ctrl+End")
     desktop.keys(*["BackSpace"] * 6)
     desktop.wait(lambda: editor_text(program, caption) == '<p class="a">Fish and chips</p>',
                  "the stray end tag deleted")
