@@ -257,16 +257,20 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(windows().childWindows().size(), 2, kLoadTimeoutMs);
   }
 
-  // A page whose renderer stops answering: when the user asks something of it, the window
-  // offers to stop it. Stopping it (or closing its window) ends its process; Refresh brings
-  // the page back.
+  // A page whose renderer stops answering: when the user asks something of it (a button of the
+  // window, a click or a key in the page), the window offers to stop it. Stopping it (or
+  // closing its window) ends its process; Refresh brings the page back.
   void aPageThatStopsAnsweringCanBeStopped_data() {
+    QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("close");
-    QTest::newRow("stopped") << false;
-    QTest::newRow("window closed") << true;
+    QTest::newRow("stopped") << "Refresh" << false;
+    QTest::newRow("window closed") << "Refresh" << true;
+    QTest::newRow("a click in the page") << "click" << false;
+    QTest::newRow("a key in the page") << "key" << false;
   }
 
   void aPageThatStopsAnsweringCanBeStopped() {
+    QFETCH(QString, asked);
     QFETCH(bool, close);
     BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
     QVERIFY(window);
@@ -274,7 +278,14 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QVERIFY(pid > 0);
     QVERIFY(runJavaScript(window, "setTimeout(hang, 50)"));
     QTest::qWait(300);
-    click(window, "Refresh");
+    QWidget* surface = window->webView().viewForTests().focusProxy();
+    QVERIFY(surface);
+    if (asked == "click")
+      QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    else if (asked == "key")
+      QTest::keyClick(surface, Qt::Key_A);
+    else
+      click(window, "Refresh");
     browser::InfoBar& bar = window->webView().infoBar();
     QTRY_VERIFY_WITH_TIMEOUT(bar.kind() == browser::InfoBar::Kind::Unresponsive,
                              browser::BrowserComponent::kUnresponsiveMs + kLoadTimeoutMs);
@@ -302,6 +313,30 @@ class BrowserWindowPagesTest : public testing::BrowserWindowHarness {
     QTRY_VERIFY_WITH_TIMEOUT(idle(window) && window->windowTitle() == QStringLiteral("Dialogs"),
                              kLoadTimeoutMs);
     QCOMPARE(bar.kind(), browser::InfoBar::Kind::None);
+  }
+
+  // A page whose questions were stopped but which keeps asking (an alert() loop) is held on
+  // the offer to stop it, rather than answered at once again and again.
+  void aSilencedPageThatKeepsAskingCanBeStopped() {
+    BrowserWindow* window = openLoaded(fixture("dialogs.htm"), "Dialogs");
+    QVERIFY(window);
+    PageDialogAnswerer answerer({{true, {}, false}, {true, {}, true}});
+    // The offer waits inside the engine's call, as the questions do: answered from a timer
+    // within its loop, as the user's click would be.
+    browser::InfoBar& bar = window->webView().infoBar();
+    QString offered;
+    QTimer stopper;
+    connect(&stopper, &QTimer::timeout, this, [&] {
+      if (bar.kind() != browser::InfoBar::Kind::Unresponsive || !offered.isEmpty()) return;
+      offered = bar.text() + " / " + bar.acceptButton()->text();
+      QTest::mouseClick(bar.acceptButton(), Qt::LeftButton);
+    });
+    stopper.start(20);
+    QVERIFY(runJavaScript(window, "setTimeout(nagForever, 0)"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QStringLiteral("Page stopped working"),
+                              kLoadTimeoutMs);
+    QCOMPARE(offered, QStringLiteral("This page is not responding. / Stop Page"));
+    QCOMPARE(answerer.seen, QStringList({"message: Again", "message: Again [stop offered]"}));
   }
 
   // An address that names a scheme but does not parse is said to be malformed, in the

@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <QAction>
+#include <QChildEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
@@ -71,6 +73,7 @@ class BrowserComponent::Page final : public QWebEnginePage {
     // Each new page starts with its questions allowed.
     connect(this, &QWebEnginePage::loadStarted, this, [this] {
       asked_ = 0;
+      sinceSilencedAsking_.invalidate();
       silenced_ = false;
     });
   }
@@ -108,11 +111,34 @@ class BrowserComponent::Page final : public QWebEnginePage {
 
  private:
   bool ask(InfoBar::Kind kind, const QString& text, QString& input) {
-    // A page the user silenced gets Cancel at once, as browsers do.
-    if (silenced_ || component_ == nullptr) return false;
+    if (component_ == nullptr) return false;
+    // A page the user silenced gets Cancel at once, as browsers do. One that keeps asking all
+    // the same (an alert() loop) would keep the program busy answering it: it is held on the
+    // offer to stop it instead.
+    if (silenced_) {
+      if (keepsAsking()) {
+        QPointer<InfoBar> bar(&component_->infoBar());
+        bar->askUnresponsive();
+        await(bar, InfoBar::Kind::Unresponsive);
+      }
+      return false;
+    }
     QPointer<InfoBar> bar(&component_->infoBar());
     // From the second question of a page on, the user may stop the rest.
     bar->askPage(kind, text, input, ++asked_ >= 2);
+    bool accepted = await(bar, kind);
+    if (bar) {
+      if (bar->stopRequested()) silenced_ = true;
+      input = bar->inputText();
+    } else {
+      accepted = false;
+    }
+    return accepted;
+  }
+
+  // The user's answer to what the strip shows, awaited in an event loop of its own while the
+  // engine waits inside the page's call.
+  bool await(const QPointer<InfoBar>& bar, InfoBar::Kind kind) {
     bool accepted = false;
     QEventLoop loop;
     connect(bar, &InfoBar::answered, &loop, [&](InfoBar::Kind answered, bool ok) {
@@ -126,18 +152,34 @@ class BrowserComponent::Page final : public QWebEnginePage {
     loop.exec();
     --askingAnywhere_;
     --asking_;
-    if (bar) {
-      if (bar->stopRequested()) silenced_ = true;
-      input = bar->inputText();
-    } else {
-      accepted = false;
-    }
     if (orphaned_ && asking_ == 0) deleteLater();
     return accepted;
   }
 
+  // A silenced page keeps asking when it has asked many more questions, one on the heels of
+  // another, for seconds: a page that asks a few dozen more in a burst and then stops is left
+  // be. Counted afresh after each offer.
+  static constexpr int kKeepsAskingQuestions = 100;
+  static constexpr int kKeepsAskingMs = 3000;
+  static constexpr int kPauseMs = 500;
+  bool keepsAsking() {
+    if (!sinceSilencedAsking_.isValid() || sinceLastSilenced_.elapsed() > kPauseMs) {
+      sinceSilencedAsking_.start();
+      askedSilenced_ = 0;
+    }
+    sinceLastSilenced_.start();
+    if (++askedSilenced_ < kKeepsAskingQuestions ||
+        sinceSilencedAsking_.elapsed() < kKeepsAskingMs)
+      return false;
+    sinceSilencedAsking_.invalidate();
+    return true;
+  }
+
   BrowserComponent* component_;
   int asked_ = 0;
+  int askedSilenced_ = 0;
+  QElapsedTimer sinceSilencedAsking_;
+  QElapsedTimer sinceLastSilenced_;
   int asking_ = 0;
   static inline int askingAnywhere_ = 0;
   bool silenced_ = false;
@@ -154,6 +196,11 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   view_->setAccessibleName(QStringLiteral("Page"));
   page_ = new Page(this, view_);
   view_->setPage(page_);
+  // Input to the page asks something of it: the surface the view draws the page on (made
+  // anew with each renderer) is watched for clicks and keys.
+  view_->installEventFilter(this);
+  for (QObject* child : view_->children())
+    if (child->isWidgetType()) child->installEventFilter(this);
   // Made after the view, so above it.
   infoBar_ = new InfoBar(this);
   connect(infoBar_, &InfoBar::answered, this, [this](InfoBar::Kind kind, bool accepted) {
@@ -310,6 +357,27 @@ void BrowserComponent::SetHeight(double twips) {
 QString BrowserComponent::HomePage() const { return browser::homePage(settings_); }
 
 QString BrowserComponent::SearchPage() const { return browser::searchPage(settings_); }
+
+bool BrowserComponent::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded:
+      if (watched == view_) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) child->installEventFilter(this);
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+      checkResponsive();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void BrowserComponent::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -85,7 +85,8 @@ class BrowserComponent final : public QWidget {
   // that it stopped working, and Refresh brings it back.
   void stopPageProcess();
   // Asks the page's renderer for a sign of life; a renderer that gives none in time is
-  // offered to be stopped. Every request of the user runs it.
+  // offered to be stopped. Every request of the user runs it, and every click or key in the
+  // page.
   void checkResponsive();
   // Shows the page that a request for a new window made, in place of this component's page;
   // it keeps its opener.
@@ -106,6 +107,7 @@ class BrowserComponent final : public QWidget {
   void NewWindowRequested(QWebEngineNewWindowRequest& request);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
