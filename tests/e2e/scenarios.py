@@ -21,6 +21,7 @@ import time
 import urllib.parse
 
 import harness
+import keyboard_scenarios
 from harness import Failure
 
 MAIN = "^Tagwright 4.3$"
@@ -764,6 +765,7 @@ SCENARIOS = {
     "recovery_after_kill": recovery_after_kill,
     "recovery_after_sigterm": recovery_after_sigterm,
     "recovery_declined": recovery_declined,
+    **keyboard_scenarios.SCENARIOS,
 }
 
 if __name__ == "__main__":
