@@ -415,6 +415,8 @@ class HtmlHelpTest : public QObject {
                                       << QStringList{"sub", "summary", "sup"} << "Element names";
     QTest::newRow("deleting widens it") << QByteArray() << "<summ\b\b"
                                         << QStringList{"sub", "summary", "sup"} << "Element names";
+    QTest::newRow("deleting its letter closes it") << QByteArray() << "<t\b" << QStringList()
+                                                   << "";
     QTest::newRow("upper case") << QByteArray() << "<TEX" << QStringList{"textarea"}
                                 << "Element names";
     QTest::newRow("no element matches") << QByteArray() << "<texz" << QStringList() << "";
