@@ -11,6 +11,8 @@
 // tag). closed: "end" (its own end tag), "other" (another end tag), "implied", "void", "eof".
 // detached: the parser took it out of the tree (a body that a frameset replaced).
 // Errors: every parse error parse5 reports, with its code and the byte it reports it at.
+// With --open, also "open": [[offset, [element, ...]], ...]: the open elements, innermost
+// first, as each token (tag, text, comment, end of file) starts, before parse5 takes it.
 //
 // Run with NODE_PATH=/usr/share/nodejs (Debian's node-parse5).
 'use strict';
@@ -91,8 +93,9 @@ const NAMESPACES = {
   'http://www.w3.org/1998/Math/MathML': 'math',
 };
 
-function read(bytes) {
+function read(bytes, withOpen) {
   const { text, at } = decode(bytes);
+  const open = [];  // [offset, open elements innermost first] as each token comes
   const made = [];  // elements in the order made
   const info = new Map();  // element -> { index, startTag, copy, closing }
   const tagOf = new WeakMap();  // a start tag's attribute list -> its token
@@ -140,6 +143,10 @@ function read(bytes) {
     parser[method] = function (t) {
       token = t;
       if (method === 'onStartTag') tagOf.set(t.attrs, t);
+      if (withOpen && t.location) {
+        const items = this.openElements.items.slice(0, this.openElements.stackTop + 1);
+        open.push([at[t.location.startOffset], items.reverse().map((e) => info.get(e).index)]);
+      }
       return original.call(this, t);
     };
   }
@@ -157,7 +164,7 @@ function read(bytes) {
 
   parser.tokenizer.write(text, true);
 
-  const open = new Set(parser.openElements.items.slice(0, parser.openElements.stackTop + 1));
+  const stillOpen = new Set(parser.openElements.items.slice(0, parser.openElements.stackTop + 1));
   const span = (location) => (location ? [at[location.startOffset], at[location.endOffset]] : [-1, -1]);
   const elements = made.map((element) => {
     const entry = info.get(element);
@@ -174,7 +181,7 @@ function read(bytes) {
     let endTag = [-1, -1];
     const closing = entry.closing;
     if (!closing) {
-      closed = open.has(element) ? 'eof' : 'void';
+      closed = stillOpen.has(element) ? 'eof' : 'void';
     } else {
       closed = kindOf(closing, element);
       if (closed === 'end' || closed === 'other') endTag = span(closing.location);
@@ -184,7 +191,7 @@ function read(bytes) {
     return [element.tagName, NAMESPACES[element.namespaceURI] || element.namespaceURI, parent,
             startTag[0], startTag[1], endTag[0], endTag[1], opened, closed, detached];
   });
-  return { elements, errors };
+  return withOpen ? { elements, errors, open } : { elements, errors };
 }
 
 const { TokenType } = require('parse5').Token;
@@ -195,6 +202,8 @@ function kindOf(closing, element) {
   // In foreign content parse5 gives the end tag the element's own case before it pops.
   return closing.tagName === element.tagName ? 'end' : 'other';
 }
+
+const withOpen = process.argv.includes('--open');
 
 // Read every page first: the pages come as one stream of bytes.
 const chunks = [];
@@ -209,7 +218,7 @@ process.stdin.on('end', () => {
     const length = Number(input.toString('latin1', pos, newline));
     const bytes = input.subarray(newline + 1, newline + 1 + length);
     pos = newline + 1 + length;
-    out.push(JSON.stringify(read(bytes)));
+    out.push(JSON.stringify(read(bytes, withOpen)));
     if (out.length >= 256) {
       process.stdout.write(out.join('\n') + '\n');
       out.length = 0;

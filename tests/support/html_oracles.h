@@ -88,17 +88,32 @@ inline bool tokenizerErrorCode(const QString& name, markup::ErrorCode* code) {
   return true;
 }
 
-// parse5's reading of each page: the elements in the order it made them, and the errors of
-// its tokenizer with the offset it reports them at (span and element left empty). Its few
-// tree-construction errors are left out: html5lib is the oracle for those.
-inline std::vector<markup::Document> parse5Trees(const std::vector<std::string>& pages) {
-  const std::vector<QByteArray> lines = runHtmlOracle(
-      QStringLiteral("node"), {htmlOracleScript("parse5_tree.js")}, pages);
-  std::vector<markup::Document> documents;
-  documents.reserve(lines.size());
+// The elements parse5 holds open as a token starts (before it takes the token): indices into
+// the page's elements, innermost first.
+struct Parse5Open {
+  std::size_t offset = 0;
+  std::vector<int> elements;
+};
+
+struct Parse5Page {
+  // The elements in the order parse5 made them, and the errors of its tokenizer with the
+  // offset it reports them at (span and element left empty). Its few tree-construction errors
+  // are left out: html5lib is the oracle for those.
+  markup::Document document;
+  std::vector<Parse5Open> open;  // at every token, when asked for
+};
+
+inline std::vector<Parse5Page> parse5Pages(const std::vector<std::string>& pages,
+                                           bool withOpen = false) {
+  QStringList arguments{htmlOracleScript("parse5_tree.js")};
+  if (withOpen) arguments << QStringLiteral("--open");
+  const std::vector<QByteArray> lines = runHtmlOracle(QStringLiteral("node"), arguments, pages);
+  std::vector<Parse5Page> results;
+  results.reserve(lines.size());
   for (const QByteArray& line : lines) {
     const QJsonObject page = QJsonDocument::fromJson(line).object();
-    markup::Document document;
+    Parse5Page result;
+    markup::Document& document = result.document;
     for (const QJsonValue& value : page.value(QStringLiteral("elements")).toArray()) {
       const QJsonArray item = value.toArray();
       markup::Element element;
@@ -138,8 +153,22 @@ inline std::vector<markup::Document> parse5Trees(const std::vector<std::string>&
                      [](const markup::ParseError& a, const markup::ParseError& b) {
                        return a.offset < b.offset;
                      });
-    documents.push_back(std::move(document));
+    for (const QJsonValue& value : page.value(QStringLiteral("open")).toArray()) {
+      const QJsonArray item = value.toArray();
+      Parse5Open open{std::size_t(item.at(0).toInteger()), {}};
+      for (const QJsonValue& element : item.at(1).toArray()) {
+        open.elements.push_back(element.toInt());
+      }
+      result.open.push_back(std::move(open));
+    }
+    results.push_back(std::move(result));
   }
+  return results;
+}
+
+inline std::vector<markup::Document> parse5Trees(const std::vector<std::string>& pages) {
+  std::vector<markup::Document> documents;
+  for (Parse5Page& page : parse5Pages(pages)) documents.push_back(std::move(page.document));
   return documents;
 }
 
