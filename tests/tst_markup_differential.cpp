@@ -1,0 +1,697 @@
+// The HTML parser against two independent parsers of the same standard, on the same pages:
+// parse5 for the tree (every element, its parent, the tag that opened it and the tag or event
+// that closed it, by byte) and the tokenizer's errors (code and byte), html5lib for the tree
+// construction's errors (mapped onto our kinds, by position). The pages are those of
+// tests/fixtures/markup and tag soup made at random from a seed the test prints.
+//
+//   TAGWRIGHT_DIFFERENTIAL_PAGES=<n>    how many random pages (default 10000)
+//   TAGWRIGHT_DIFFERENTIAL_SEED=<seed>  the seed, to replay a run
+//   TAGWRIGHT_DIFFERENTIAL_TRACE=1      name each page before ours parses it (one that crashes)
+//
+// A page that disagrees is printed, escaped, with what each side holds, so that it can become
+// a fixed page.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdint>
+#include <map>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup/html_parser.h"
+#include "support/html_oracles.h"
+
+using namespace tagwright;
+using markup::Closed;
+using markup::Document;
+using markup::ErrorCode;
+using markup::Namespace;
+using markup::Opened;
+
+namespace {
+
+// ---- Random tag soup -------------------------------------------------------------------------
+
+class TagSoup {
+ public:
+  explicit TagSoup(std::uint64_t seed) : random_(seed) {}
+
+  std::string page() {
+    std::string out;
+    if (chance(50)) out += pick(doctypes_);
+    const int pieces = 1 + below(chance(10) ? 120 : 30);
+    for (int i = 0; i < pieces; ++i) out += piece();
+    // A page cut anywhere ends in any state of the tokenizer.
+    if (chance(15) && !out.empty()) out.resize(std::size_t(below(int(out.size()))));
+    return out;
+  }
+
+ private:
+  template <std::size_t N>
+  std::string pick(const std::string_view (&list)[N]) {
+    return std::string(list[below(int(N))]);
+  }
+  int below(int n) { return n <= 0 ? 0 : int(random_() % std::uint64_t(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+
+  std::string name() {
+    std::string tag;
+    switch (below(10)) {
+      case 0: tag = pick(tableNames_); break;
+      case 1: tag = pick(foreignNames_); break;
+      case 2: tag = pick(rawNames_); break;
+      case 3: tag = pick(formNames_); break;
+      case 4: case 5: tag = pick(formattingNames_); break;
+      default: tag = pick(names_); break;
+    }
+    if (chance(5)) {
+      for (char& c : tag) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return tag;
+  }
+
+  std::string text() {
+    std::string out;
+    const int parts = 1 + below(4);
+    for (int i = 0; i < parts; ++i) out += chance(55) ? pick(words_) : pick(oddText_);
+    return out;
+  }
+
+  std::string attributeValue() {
+    std::string value = chance(60) ? pick(words_) : pick(oddValues_);
+    switch (below(4)) {
+      case 0: return value;
+      case 1: return "'" + value + "'";
+      default: return "\"" + value + "\"";
+    }
+  }
+
+  std::string attributes() {
+    std::string out;
+    const int count = chance(50) ? 0 : 1 + below(3);
+    for (int i = 0; i < count; ++i) {
+      out += chance(90) ? " " : pick(oddSpaces_);
+      out += pick(attributeNames_);
+      if (chance(75)) out += (chance(90) ? "=" : " = ") + attributeValue();
+    }
+    if (chance(4)) out += pick(oddAttributes_);
+    return out;
+  }
+
+  std::string startTag(const std::string& tag) {
+    std::string out = "<" + tag + attributes();
+    if (chance(8)) out += chance(80) ? "/" : " /";
+    return out + (chance(97) ? ">" : "");
+  }
+
+  std::string endTag(const std::string& tag) {
+    std::string out = "</" + tag;
+    if (chance(3)) out += attributes();
+    if (chance(3)) out += "/";
+    return out + ">";
+  }
+
+  std::string piece() {
+    const int kind = below(100);
+    if (kind < 30) return startTag(name());
+    if (kind < 50) return endTag(name());
+    if (kind < 68) return text();
+    if (kind < 73) return pick(markup_);
+    if (kind < 76) return pick(doctypes_);
+    if (kind < 88) return pick(shapes_);
+    // Raw text and script data, with what ends them early or late inside.
+    const std::string tag = pick(rawNames_);
+    std::string out = startTag(tag);
+    const int parts = below(4);
+    for (int i = 0; i < parts; ++i) out += chance(50) ? pick(rawContent_) : text();
+    if (chance(85)) out += endTag(chance(90) ? tag : name());
+    return out;
+  }
+
+  std::mt19937_64 random_;
+
+  static constexpr std::string_view names_[] = {
+      "html", "head", "body", "div", "p", "span", "ul", "ol", "li", "dl", "dt", "dd", "h1", "h2",
+      "h6", "address", "article", "aside", "blockquote", "center", "details", "summary",
+      "dialog", "dir", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main",
+      "menu", "nav", "pre", "listing", "search", "section", "hr", "br", "img", "image", "wbr",
+      "area", "embed", "param", "source", "track", "keygen", "basefont", "bgsound", "frame",
+      "frameset", "meta", "link", "base", "label", "q", "sub", "sup", "data", "slot", "ruby", "rb",
+      "rp", "rt", "rtc", "marquee", "object", "applet", "map", "video", "canvas", "trn",
+      "x-widget", "foo", "menuitem", "selectedcontent", "noscript", "template", "head", "body"};
+  static constexpr std::string_view formattingNames_[] = {
+      "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt",
+      "u", "a", "b", "i"};
+  static constexpr std::string_view tableNames_[] = {
+      "table", "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th", "table",
+      "tr", "td"};
+  static constexpr std::string_view formNames_[] = {
+      "form", "input", "button", "select", "option", "optgroup", "datalist", "textarea",
+      "keygen", "select", "option", "input type=hidden"};
+  static constexpr std::string_view foreignNames_[] = {
+      "svg", "math", "foreignObject", "foreignobject", "desc", "title", "mi", "mo", "mn", "ms",
+      "mtext", "annotation-xml", "annotation-xml encoding=\"text/html\"", "malignmark",
+      "mglyph", "circle", "path", "g", "clipPath", "linearGradient", "font color=red", "svg",
+      "math"};
+  static constexpr std::string_view rawNames_[] = {
+      "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes",
+      "noscript", "script", "plaintext"};
+  static constexpr std::string_view attributeNames_[] = {
+      "id", "class", "href", "src", "type", "name", "value", "style", "encoding", "color",
+      "face", "size", "definitionurl", "xlink:href", "xml:lang", "viewbox", "ID", "a\"b", "c'd",
+      "e<f", "=g", "shadowrootmode", "selected", "id"};
+  static constexpr std::string_view words_[] = {
+      "x", "hello world", " ", "  ", "\n", "\t", "a", "text", "\xC3\xA9t\xC3\xA9",
+      "\xF0\x9F\x98\x80", "1 < 2"};
+  static constexpr std::string_view oddText_[] = {
+      "&amp;", "&amp", "&notin", "&noti;", "&notit;", "&#65;", "&#x41;", "&#;", "&#x;", "&#0;",
+      "&#x110000;", "&#xD800;", "&#128;", "&#x80;", "&#xFFFE;", "&#1;", "&#x0D;", "&zzz;",
+      "&b=", "&display=", "& ", "&", "<", "< b", "a<b", "<3", std::string_view("\0", 1),
+      "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xEF\xBF\xBE", "\x01", "\x7F", "\xC2\x80",
+      "\xEF\xB7\x90", "\r", "\r\n", "\n\r", "&#9999999999;", "&AMP", "&lt&gt", "&#X1F600;"};
+  static constexpr std::string_view oddValues_[] = {
+      "?a=1&b=2", "&display=swap", "&amp=", "&lt", "x&notin;y", "&notin=", "a&#65;b", "&#0;",
+      "a\"b", "a'b", "a=b", "a<b", "a`b", "", "\xFF", "&amp", "&zz;"};
+  static constexpr std::string_view oddSpaces_[] = {"", "\n", "\t", "/", " / ", "\r\n", "\f"};
+  static constexpr std::string_view oddAttributes_[] = {
+      " a=", " b=\"c\"d", " =e", " f='g", " h\"i", " j=k\"l", " m=n=o", " p=>"};
+  static constexpr std::string_view markup_[] = {
+      "<!-- c -->", "<!---->", "<!-->", "<!--->", "<!-- a -- b -->", "<!-- a --!>",
+      "<!-- <!-- -->", "<!--", "<!-- a -", "<!-- a --", "<!-- a --!", "<?php x ?>", "<!x>",
+      "</ x>", "</>", "<![CDATA[x]]>", "<![CDATA[x", "</3>", "<!", "</", "<!-", "<!--x--!-->",
+      "<!--<!-->", "<!-- -!>"};
+  static constexpr std::string_view doctypes_[] = {
+      "<!DOCTYPE html>", "<!doctype html>\n", "<!DOCTYPE>", "<!DOCTYPE html",
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+      "\"http://www.w3.org/TR/html4/loose.dtd\">",
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\">",
+      "<!DOCTYPE html SYSTEM \"about:legacy-compat\">", "<!DOCTYPEhtml>",
+      "<!DOCTYPE html PUBLIC'x'>", "<!DOCTYPE html PUBLIC>", "<!DOCTYPE html SYSTEM>",
+      "<!DOCTYPE html x>", "<!DOCTYPE html PUBLIC \"a\"\"b\">", "<!DOCTYPE html PUBLIC \"a>",
+      "<!DOCTYPE html SYSTEM 'b' x>", "<!DOCTYPE html PUBLICx>", "<!DOCTYPE html SYSTEM\"x\">",
+      "<!doctype html public \"-//W3O//DTD W3 HTML Strict 3.0//EN//\">", "<!DOCTYPE svg>",
+      "<!DOCTYPE html PUBLIC \"x\" 'y'>", "<!DOCTYPE html PUBLIC \"x\"'y'>",
+      "<!DOCTYPE html SYSTEM \"y\"", "<!DOCTYPE html PUBLIC", "<!DOCTYPE \x01html>"};
+  // Shapes that the standard's special cases hang on.
+  static constexpr std::string_view shapes_[] = {
+      "<table><tr><td>", "<table>x<tr>y<td>z", "<table><caption>c<tr>", "<table><colgroup><col>",
+      "<table><td>", "<table><form><input type=hidden>", "<select><option>a<option>b</select>",
+      "<select><optgroup><option></optgroup>", "<table><select><td>", "<select><input>",
+      "<svg><foreignObject><p>x</foreignObject></svg>", "<math><mi><b>x</b></mi></math>",
+      "<math><annotation-xml encoding=\"text/html\"><div>", "<svg><desc><b>", "<svg><p>",
+      "<svg/>", "<math><mglyph/><malignmark>", "<template><tr><td>x</template>",
+      "<template><col>", "<frameset><frame></frameset>", "<frameset><noframes>x</noframes>",
+      "<b><i>x</b>y</i>", "<a><p>x</a>y", "<p><li>", "<dl><div><dt>a<dd>b</dl>",
+      "<ruby>a<rb>b<rt>c<rp>d</ruby>", "<p><table>", "<button><button>", "<form><form>",
+      "<h1><h2>", "<nobr><nobr>", "<li><ul><li>", "<pre>\n\nx</pre>", "<textarea>\nx</textarea>",
+      "<head><title>t</title>x", "</p>", "</br>", "<image>", "<isindex>", "<body><body>",
+      "<html><html>", "</body>x", "</html><p>", "<svg><![CDATA[x]]></svg>", "<noscript><p>"};
+  static constexpr std::string_view rawContent_[] = {
+      "<!--<script>x</script>-->", "<!--", "-->", "</scr", "</script", "<script>", "</style ",
+      "<!--<script>", "</SCRIPT>", "a<b", "</title>", "-", "<!-- -- -->"};
+};
+
+// ---- Printing --------------------------------------------------------------------------------
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '"') out += "\\\"";
+    else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+      // A hex digit after an escape would be read as part of it.
+    } else {
+      if (!out.empty() && out.size() >= 4 && out[out.size() - 4] == '\\' &&
+          out[out.size() - 3] == 'x' && std::isxdigit(c)) {
+        out += "\"\"";
+      }
+      out += char(c);
+    }
+  }
+  return "\"" + out + "\"";
+}
+
+std::string spanText(const markup::Span& span) {
+  return "[" + std::to_string(span.begin) + "," + std::to_string(span.end) + ")";
+}
+
+const char* nsPrefix(Namespace ns) {
+  return ns == Namespace::Svg ? "svg " : ns == Namespace::MathMl ? "math " : "";
+}
+
+const char* openedName(Opened opened) {
+  switch (opened) {
+    case Opened::ByStartTag: return "tag";
+    case Opened::Implied: return "implied";
+    case Opened::Reconstructed: return "copy";
+  }
+  return "?";
+}
+
+const char* closedName(Closed closed) {
+  switch (closed) {
+    case Closed::ByEndTag: return "end tag";
+    case Closed::ByOtherEndTag: return "other end tag";
+    case Closed::Implied: return "implied";
+    case Closed::Void: return "void";
+    case Closed::AtEndOfFile: return "end of file";
+  }
+  return "?";
+}
+
+// ---- The tree --------------------------------------------------------------------------------
+
+// Elements are matched by what made them: the tag's offset (or none, for those the parser made
+// up), name and namespace, and their order among the elements made from the same. Elements are
+// compared on that, so that the order each side lists them in does not matter.
+std::vector<std::string> elementKeys(const Document& document) {
+  std::map<std::string, int> seen;
+  std::vector<std::string> keys;
+  for (const markup::Element& element : document.elements) {
+    std::string key = std::string(nsPrefix(element.ns)) + "<" + element.name + ">@" +
+                      (element.opened == Opened::Implied || element.startTag.empty()
+                           ? std::string("-")
+                           : std::to_string(element.startTag.begin));
+    const int n = seen[key]++;
+    if (n > 0) key += "#" + std::to_string(n);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::string describeElement(const Document& document, const std::vector<std::string>& keys,
+                            int index) {
+  const markup::Element& element = document.elements[std::size_t(index)];
+  std::string parent = element.parent == test::detachedElement ? "taken out of the tree"
+                       : element.parent < 0
+                           ? "at the top"
+                           : "in " + keys[std::size_t(element.parent)];
+  std::string out = parent + ", opened " + openedName(element.opened);
+  if (!element.startTag.empty()) out += " " + spanText(element.startTag);
+  out += std::string(", closed ") + closedName(element.closed);
+  if (!element.endTag.empty()) out += " " + spanText(element.endTag);
+  return out;
+}
+
+// The differences of two trees, one line each ("" when they agree).
+std::string treeDifferences(const Document& theirs, const Document& ours) {
+  const std::vector<std::string> theirKeys = elementKeys(theirs);
+  const std::vector<std::string> ourKeys = elementKeys(ours);
+  std::map<std::string, int> ourIndex;
+  for (std::size_t i = 0; i < ourKeys.size(); ++i) ourIndex[ourKeys[i]] = int(i);
+  std::set<std::string> matched;
+  std::string out;
+  for (std::size_t i = 0; i < theirKeys.size(); ++i) {
+    const std::string& key = theirKeys[i];
+    const auto found = ourIndex.find(key);
+    if (found == ourIndex.end()) {
+      out += "  " + key + ": parse5 " + describeElement(theirs, theirKeys, int(i)) +
+             "; ours has no such element\n";
+      continue;
+    }
+    matched.insert(key);
+    const markup::Element& a = theirs.elements[i];
+    const markup::Element& b = ours.elements[std::size_t(found->second)];
+    const auto parentKey = [](const std::vector<std::string>& keys, int parent) {
+      return parent < 0 ? std::string() : keys[std::size_t(parent)];
+    };
+    const bool sameParent = a.parent == test::detachedElement ||
+                            parentKey(theirKeys, a.parent) == parentKey(ourKeys, b.parent);
+    const bool sameStart = a.opened == Opened::Implied
+                               ? b.opened == Opened::Implied
+                               : a.opened == b.opened && a.startTag.begin == b.startTag.begin &&
+                                     a.startTag.end == b.startTag.end;
+    const bool sameEnd = a.closed == b.closed && a.endTag.begin == b.endTag.begin &&
+                         a.endTag.end == b.endTag.end;
+    if (!sameParent || !sameStart || !sameEnd) {
+      out += "  " + key + ": parse5 " + describeElement(theirs, theirKeys, int(i)) + "\n" +
+             std::string(key.size() + 4, ' ') + "ours   " +
+             describeElement(ours, ourKeys, found->second) + "\n";
+    }
+  }
+  for (std::size_t i = 0; i < ourKeys.size(); ++i) {
+    if (!matched.count(ourKeys[i])) {
+      out += "  " + ourKeys[i] + ": ours " + describeElement(ours, ourKeys, int(i)) +
+             "; parse5 has no such element\n";
+    }
+  }
+  return out;
+}
+
+// ---- Tokenizer errors ------------------------------------------------------------------------
+
+using CodeAt = std::pair<std::size_t, std::string>;
+
+std::multiset<CodeAt> tokenizerErrors(const Document& document) {
+  std::multiset<CodeAt> errors;
+  for (const markup::ParseError& error : document.errors) {
+    // Not the standard's: parse5 reads the text already decoded.
+    if (!markup::isTokenizerError(error.code) || error.code == ErrorCode::InvalidUtf8) continue;
+    errors.insert({error.offset, markup::errorCodeName(error.code)});
+  }
+  return errors;
+}
+
+std::string setDifferences(const std::multiset<CodeAt>& theirs, const std::multiset<CodeAt>& ours,
+                           const char* theirName) {
+  std::vector<CodeAt> onlyTheirs;
+  std::vector<CodeAt> onlyOurs;
+  std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(),
+                      std::back_inserter(onlyTheirs));
+  std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
+                      std::back_inserter(onlyOurs));
+  std::string out;
+  for (const CodeAt& e : onlyTheirs) {
+    out += "  " + std::string(theirName) + " only: " + e.second + " at " +
+           std::to_string(e.first) + "\n";
+  }
+  for (const CodeAt& e : onlyOurs) {
+    out += "  ours only: " + e.second + " at " + std::to_string(e.first) + "\n";
+  }
+  return out;
+}
+
+// ---- Tree-construction errors -----------------------------------------------------------------
+
+// html5lib's names onto ours. A name may be told apart by the insertion mode html5lib was in
+// ("InCaptionPhase/XXX-undefined-error": it gives some errors no name).
+struct Html5libKind {
+  ErrorCode code;
+  // html5lib reports it where the current rule sometimes has none: compared when ours has it.
+  bool optional = false;
+};
+
+const std::map<std::string, Html5libKind>& html5libKinds() {
+  static const std::map<std::string, Html5libKind> kinds = [] {
+    std::map<std::string, Html5libKind> all;
+    const auto add = [&](ErrorCode code, std::initializer_list<const char*> names) {
+      for (const char* name : names) all[name] = {code};
+    };
+    add(ErrorCode::MissingDoctype,
+        {"expected-doctype-but-got-start-tag", "expected-doctype-but-got-end-tag",
+         "expected-doctype-but-got-chars", "expected-doctype-but-got-eof"});
+    add(ErrorCode::QuirksModeDoctype, {"unknown-doctype"});
+    add(ErrorCode::UnexpectedDoctype, {"unexpected-doctype"});
+    add(ErrorCode::UnexpectedStartTag,
+        {"unexpected-start-tag", "unexpected-start-tag-out-of-my-head",
+         "two-heads-are-not-better-than-one", "unexpected-start-tag-ignored",
+         "unexpected-start-tag-in-select", "unexpected-select-in-select",
+         "unexpected-input-in-select", "unexpected-start-tag-in-frameset",
+         "unexpected-start-tag-after-frameset", "unexpected-start-tag-after-body",
+         "expected-eof-but-got-start-tag", "unexpected-start-tag-treated-as",
+         "unexpected-table-element-start-tag-in-select-in-table", "unexpected-inhead-noscript-tag",
+         "unexpected-start-tag-implies-end-tag", "unexpected-form-in-table",
+         "unexpected-hidden-input-in-table", "unexpected-cell-in-table-body", "non-html-root",
+         "deprecated-tag", "InBodyPhase/XXX-undefined-error"});
+    add(ErrorCode::FosterParented,
+        {"unexpected-start-tag-implies-table-voodoo", "unexpected-end-tag-implies-table-voodoo",
+         "unexpected-char-implies-table-voodoo"});
+    add(ErrorCode::UnexpectedEndTag,
+        {"unexpected-end-tag", "unexpected-end-tag-before-html", "unexpected-end-tag-after-body",
+         "unexpected-end-tag-in-frameset", "unexpected-end-tag-after-frameset",
+         "expected-eof-but-got-end-tag", "unexpected-end-tag-in-table-body",
+         "unexpected-end-tag-in-table-row", "unexpected-end-tag-in-select",
+         "unexpected-end-tag-treated-as", "end-tag-too-early-ignored",
+         "unexpected-table-element-end-tag-in-select-in-table", "adoption-agency-1.1",
+         "adoption-agency-1.2", "adoption-agency-4.4", "end-tag-after-implied-root", "no-end-tag",
+         "InRowPhase/XXX-undefined-error", "InCellPhase/XXX-undefined-error"});
+    add(ErrorCode::UnclosedElements,
+        {"end-tag-too-early", "end-tag-too-early-named", "expected-one-end-tag-but-got-another",
+         "unexpected-cell-end-tag", "unexpected-implied-end-tag-in-table",
+         "unexpected-implied-end-tag-in-table-body", "unexpected-implied-end-tag-in-table-row",
+         "expected-closing-tag-but-got-eof", "eof-in-table", "eof-in-select", "missing-end-tag",
+         "missing-end-tags"});
+    add(ErrorCode::MisnestedFormattingElement, {"adoption-agency-1.3"});
+    add(ErrorCode::UnexpectedCharacters,
+        {"expected-eof-but-got-char", "unexpected-char-after-body", "unexpected-char-in-frameset",
+         "unexpected-char-after-frameset", "char-in-head-noscript"});
+    add(ErrorCode::UnexpectedEndOfFile,
+        {"expected-named-closing-tag-but-got-eof", "eof-in-frameset", "eof-in-foreign-lands",
+         "eof-in-head-noscript", "eof-in-script-in-script"});
+    add(ErrorCode::ForeignContentBreakout, {"unexpected-html-element-in-foreign-content"});
+    // html5lib's older caption rule: a table tag that ends a caption is an error. Now: only
+    // when elements other than the caption are still open then (they are closed with it).
+    all["InCaptionPhase/XXX-undefined-error"] = {ErrorCode::UnclosedElements, true};
+    return all;
+  }();
+  return kinds;
+}
+
+// Where html5lib's older edition, or its gaps, differ from the standard's current rules; each
+// case leaves out what it names.
+struct TreeErrorException {
+  const char* name;
+  const char* rule;  // the standard's current rule
+};
+
+const TreeErrorException templateUnknown = {
+    "html5lib knows no template",
+    "template contents are parsed in the in-template insertion mode, with a stack of template "
+    "modes; html5lib 1.1 parses <template> as an ordinary element, so errors from the first "
+    "template on are not compared"};
+const TreeErrorException tableTextUnreported = {
+    "text moved out of a table",
+    "in table text, non-whitespace characters are a parse error and are foster parented; "
+    "html5lib moves them without reporting it"};
+const TreeErrorException treeNulUnreported = {
+    "NUL ignored by the tree construction",
+    "in body (and the other modes that ignore it) a U+0000 character token is a parse error "
+    "of the tree construction too; html5lib reports only its tokenizer's"};
+
+struct TreeErrorComparison {
+  std::string differences;
+  std::set<std::string> exceptionsUsed;
+};
+
+bool isInsideTag(std::string_view text, const markup::Span& span) {
+  return span.begin < text.size() && text[span.begin] == '<';
+}
+
+TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& parse5,
+                                         const Document& ours,
+                                         const std::vector<test::Html5libError>& html5lib) {
+  TreeErrorComparison result;
+  std::size_t compareBefore = text.size() + 1;
+  for (const markup::Element& element : parse5.elements) {
+    if (element.name == "template" && element.ns == Namespace::Html && !element.startTag.empty()) {
+      compareBefore = std::min(compareBefore, element.startTag.begin);
+    }
+  }
+  struct Ours {
+    const markup::ParseError* error;
+    bool matched = false;
+  };
+  std::vector<Ours> mine;
+  for (const markup::ParseError& error : ours.errors) {
+    if (markup::isTokenizerError(error.code)) continue;
+    if (error.offset >= compareBefore) {
+      result.exceptionsUsed.insert(templateUnknown.name);
+      continue;
+    }
+    if (error.code == ErrorCode::FosterParented && !isInsideTag(text, error.span)) {
+      result.exceptionsUsed.insert(tableTextUnreported.name);
+      continue;
+    }
+    if (error.code == ErrorCode::UnexpectedNullInTree) {
+      result.exceptionsUsed.insert(treeNulUnreported.name);
+      continue;
+    }
+    mine.push_back({&error});
+  }
+  const auto& kinds = html5libKinds();
+  for (const test::Html5libError& error : html5lib) {
+    // html5lib reports after the token that caused it: compared with where the token ends.
+    if (error.offset > compareBefore) {
+      result.exceptionsUsed.insert(templateUnknown.name);
+      continue;
+    }
+    auto kind = kinds.find(error.phase + "/" + error.name);
+    if (kind == kinds.end()) kind = kinds.find(error.name);
+    const std::string described = error.name + " (" + error.phase +
+                                  (error.element.empty() ? "" : ", " + error.element) + ") at " +
+                                  std::to_string(error.offset);
+    if (kind == kinds.end()) {
+      result.differences += "  html5lib only, a name not mapped onto ours: " + described + "\n";
+      continue;
+    }
+    auto match = std::find_if(mine.begin(), mine.end(), [&](const Ours& candidate) {
+      const markup::ParseError& e = *candidate.error;
+      return !candidate.matched && e.code == kind->second.code &&
+             (e.offset == error.offset || (e.span.begin <= error.offset && error.offset <= e.span.end));
+    });
+    if (match != mine.end()) {
+      match->matched = true;
+    } else if (!kind->second.optional) {
+      result.differences += "  html5lib only: " + described + ", as ours " +
+                            markup::errorCodeName(kind->second.code) + "\n";
+    }
+  }
+  for (const Ours& candidate : mine) {
+    if (candidate.matched) continue;
+    const markup::ParseError& e = *candidate.error;
+    result.differences += "  ours only: " + std::string(markup::errorCodeName(e.code)) + " at " +
+                          std::to_string(e.offset) + " " + spanText(e.span) + "\n";
+  }
+  return result;
+}
+
+}  // namespace
+
+class MarkupDifferentialTest : public QObject {
+  Q_OBJECT
+
+  struct Pages {
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<Document> ours;
+    std::vector<Document> parse5;
+    std::vector<std::vector<test::Html5libError>> html5lib;
+  };
+  Pages fixed_;
+  Pages random_;
+
+  static void parseAll(Pages& pages) {
+    // A page that crashes the parser: each is named first, to stderr, when asked.
+    const bool trace = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_TRACE");
+    for (std::size_t i = 0; i < pages.texts.size(); ++i) {
+      if (trace) std::fprintf(stderr, "%s: %s\n", pages.names[i].c_str(), escaped(pages.texts[i]).c_str());
+      pages.ours.push_back(markup::parse(pages.texts[i]));
+    }
+    pages.parse5 = test::parse5Trees(pages.texts);
+    pages.html5lib = test::html5libTreeErrors(pages.texts);
+  }
+
+  Pages& pagesOf(const QString& set) { return set == QLatin1String("fixed") ? fixed_ : random_; }
+
+  // Prints each page a check finds a difference in; the count of them.
+  template <typename Check>
+  static int report(const Pages& pages, const char* what, Check check) {
+    int failing = 0;
+    for (std::size_t i = 0; i < pages.texts.size(); ++i) {
+      const std::string differences = check(i);
+      if (differences.empty()) continue;
+      if (++failing <= 12) {
+        qInfo().noquote() << QString::fromStdString(
+            what + std::string(" differ on ") + pages.names[i] + ": " + escaped(pages.texts[i]) +
+            "\n" + differences);
+      }
+    }
+    if (failing > 12) qInfo() << failing - 12 << "more pages differ in" << what;
+    return failing;
+  }
+
+ private slots:
+  void initTestCase() {
+    const QDir folder(QStringLiteral(TAGWRIGHT_FIXTURES "/markup"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.html")}, QDir::Files)) {
+      QFile file(folder.filePath(name));
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+      fixed_.names.push_back(name.toStdString());
+      fixed_.texts.push_back(file.readAll().toStdString());
+    }
+    QVERIFY(!fixed_.texts.empty());
+
+    bool given = false;
+    const int count = qEnvironmentVariableIntValue("TAGWRIGHT_DIFFERENTIAL_PAGES", &given);
+    const std::uint64_t seed = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_SEED")
+                                   ? qgetenv("TAGWRIGHT_DIFFERENTIAL_SEED").toULongLong()
+                                   : std::random_device{}();
+    const int pages = given ? count : 10000;
+    qInfo().noquote() << QStringLiteral("random pages: %1, TAGWRIGHT_DIFFERENTIAL_SEED=%2")
+                             .arg(pages)
+                             .arg(seed);
+    TagSoup soup(seed);
+    for (int i = 0; i < pages; ++i) {
+      random_.names.push_back("random page " + std::to_string(i) + " of seed " +
+                              std::to_string(seed));
+      random_.texts.push_back(soup.page());
+    }
+    try {
+      parseAll(fixed_);
+      parseAll(random_);
+    } catch (const std::exception& failure) {
+      QFAIL(failure.what());
+    }
+  }
+
+  void treesAgreeWithParse5_data() {
+    QTest::addColumn<QString>("set");
+    QTest::newRow("fixed pages") << QStringLiteral("fixed");
+    QTest::newRow("random pages") << QStringLiteral("random");
+  }
+  void treesAgreeWithParse5() {
+    QFETCH(QString, set);
+    const Pages& pages = pagesOf(set);
+    const int failing = report(pages, "trees", [&](std::size_t i) {
+      return treeDifferences(pages.parse5[i], pages.ours[i]);
+    });
+    QCOMPARE(failing, 0);
+  }
+
+  void tokenizerErrorsAgreeWithParse5_data() { treesAgreeWithParse5_data(); }
+  void tokenizerErrorsAgreeWithParse5() {
+    QFETCH(QString, set);
+    const Pages& pages = pagesOf(set);
+    const int failing = report(pages, "tokenizer errors", [&](std::size_t i) {
+      return setDifferences(tokenizerErrors(pages.parse5[i]), tokenizerErrors(pages.ours[i]),
+                            "parse5");
+    });
+    QCOMPARE(failing, 0);
+  }
+
+  void treeErrorsAgreeWithHtml5lib_data() { treesAgreeWithParse5_data(); }
+  void treeErrorsAgreeWithHtml5lib() {
+    QFETCH(QString, set);
+    const Pages& pages = pagesOf(set);
+    std::set<std::string> exceptions;
+    const int failing = report(pages, "tree-construction errors", [&](std::size_t i) {
+      TreeErrorComparison comparison = treeErrorDifferences(pages.texts[i], pages.parse5[i],
+                                                            pages.ours[i], pages.html5lib[i]);
+      exceptions.insert(comparison.exceptionsUsed.begin(), comparison.exceptionsUsed.end());
+      return comparison.differences;
+    });
+    for (const TreeErrorException& exception :
+         {templateUnknown, tableTextUnreported, treeNulUnreported}) {
+      if (exceptions.count(exception.name)) {
+        qInfo().noquote() << "not compared:" << exception.name << "-" << exception.rule;
+      }
+    }
+    QCOMPARE(failing, 0);
+  }
+
+  // The fixed pages hold every error the standard's tokenizer names (but a surrogate in the
+  // input: UTF-8 cannot hold one, and the decoder reads its bytes as U+FFFD).
+  void fixedPagesHoldEveryTokenizerError() {
+    std::set<std::string> found;
+    for (const Document& document : fixed_.parse5) {
+      for (const auto& error : tokenizerErrors(document)) found.insert(error.second);
+    }
+    std::string missing;
+    for (int value = 0; markup::isTokenizerError(ErrorCode(value)); ++value) {
+      const auto code = ErrorCode(value);
+      if (code != ErrorCode::InvalidUtf8 && code != ErrorCode::SurrogateInInputStream &&
+          !found.count(markup::errorCodeName(code))) {
+        missing += std::string(" ") + markup::errorCodeName(code);
+      }
+    }
+    QVERIFY2(missing.empty(), ("no fixed page has:" + missing).c_str());
+  }
+};
+
+QTEST_GUILESS_MAIN(MarkupDifferentialTest)
+#include "tst_markup_differential.moc"
