@@ -389,9 +389,10 @@ std::string setDifferences(const std::multiset<CodeAt>& theirs, const std::multi
 // ---- Tree-construction errors -----------------------------------------------------------------
 
 // html5lib's names onto ours. A name may be told apart by the insertion mode html5lib was in
-// ("InCaptionPhase/XXX-undefined-error": it gives some errors no name).
+// ("InCaptionPhase/XXX-undefined-error": it gives some errors no name). Some of its names stand
+// for two of our kinds: the position decides.
 struct Html5libKind {
-  ErrorCode code;
+  std::vector<ErrorCode> codes;
   // html5lib reports it where the current rule sometimes has none: compared when ours has it.
   bool optional = false;
 };
@@ -399,15 +400,15 @@ struct Html5libKind {
 const std::map<std::string, Html5libKind>& html5libKinds() {
   static const std::map<std::string, Html5libKind> kinds = [] {
     std::map<std::string, Html5libKind> all;
-    const auto add = [&](ErrorCode code, std::initializer_list<const char*> names) {
-      for (const char* name : names) all[name] = {code};
+    const auto add = [&](std::vector<ErrorCode> codes, std::initializer_list<const char*> names) {
+      for (const char* name : names) all[name] = {codes};
     };
-    add(ErrorCode::MissingDoctype,
+    add({ErrorCode::MissingDoctype},
         {"expected-doctype-but-got-start-tag", "expected-doctype-but-got-end-tag",
          "expected-doctype-but-got-chars", "expected-doctype-but-got-eof"});
-    add(ErrorCode::QuirksModeDoctype, {"unknown-doctype"});
-    add(ErrorCode::UnexpectedDoctype, {"unexpected-doctype"});
-    add(ErrorCode::UnexpectedStartTag,
+    add({ErrorCode::QuirksModeDoctype}, {"unknown-doctype"});
+    add({ErrorCode::UnexpectedDoctype}, {"unexpected-doctype"});
+    add({ErrorCode::UnexpectedStartTag},
         {"unexpected-start-tag", "unexpected-start-tag-out-of-my-head",
          "two-heads-are-not-better-than-one", "unexpected-start-tag-ignored",
          "unexpected-start-tag-in-select", "unexpected-select-in-select",
@@ -415,38 +416,50 @@ const std::map<std::string, Html5libKind>& html5libKinds() {
          "unexpected-start-tag-after-frameset", "unexpected-start-tag-after-body",
          "expected-eof-but-got-start-tag", "unexpected-start-tag-treated-as",
          "unexpected-table-element-start-tag-in-select-in-table", "unexpected-inhead-noscript-tag",
-         "unexpected-start-tag-implies-end-tag", "unexpected-form-in-table",
-         "unexpected-hidden-input-in-table", "unexpected-cell-in-table-body", "non-html-root",
-         "deprecated-tag", "InBodyPhase/XXX-undefined-error"});
-    add(ErrorCode::FosterParented,
+         "unexpected-form-in-table", "unexpected-hidden-input-in-table",
+         "unexpected-cell-in-table-body", "non-html-root"});
+    // <a> in <a>, <nobr> in <nobr> run the adoption agency; <h2> in <h1>, <button> in <button>
+    // end the open one.
+    add({ErrorCode::UnexpectedStartTag, ErrorCode::MisnestedFormattingElement},
+        {"unexpected-start-tag-implies-end-tag"});
+    add({ErrorCode::FosterParented},
         {"unexpected-start-tag-implies-table-voodoo", "unexpected-end-tag-implies-table-voodoo",
          "unexpected-char-implies-table-voodoo"});
-    add(ErrorCode::UnexpectedEndTag,
-        {"unexpected-end-tag", "unexpected-end-tag-before-html", "unexpected-end-tag-after-body",
+    add({ErrorCode::UnexpectedEndTag},
+        {"unexpected-end-tag-before-html", "unexpected-end-tag-after-body",
          "unexpected-end-tag-in-frameset", "unexpected-end-tag-after-frameset",
          "expected-eof-but-got-end-tag", "unexpected-end-tag-in-table-body",
          "unexpected-end-tag-in-table-row", "unexpected-end-tag-in-select",
          "unexpected-end-tag-treated-as", "end-tag-too-early-ignored",
          "unexpected-table-element-end-tag-in-select-in-table", "adoption-agency-1.1",
          "adoption-agency-1.2", "adoption-agency-4.4", "end-tag-after-implied-root", "no-end-tag",
-         "InRowPhase/XXX-undefined-error", "InCellPhase/XXX-undefined-error"});
-    add(ErrorCode::UnclosedElements,
-        {"end-tag-too-early", "end-tag-too-early-named", "expected-one-end-tag-but-got-another",
-         "unexpected-cell-end-tag", "unexpected-implied-end-tag-in-table",
-         "unexpected-implied-end-tag-in-table-body", "unexpected-implied-end-tag-in-table-row",
-         "expected-closing-tag-but-got-eof", "eof-in-table", "eof-in-select", "missing-end-tag",
-         "missing-end-tags"});
-    add(ErrorCode::MisnestedFormattingElement, {"adoption-agency-1.3"});
-    add(ErrorCode::UnexpectedCharacters,
+         "InBodyPhase/XXX-undefined-error", "InRowPhase/XXX-undefined-error",
+         "InCellPhase/XXX-undefined-error"});
+    // html5lib says "unexpected-end-tag p" for a start tag that closes a p with elements still
+    // open in it, and "end-tag-too-early" for a block's or heading's end tag not in scope.
+    add({ErrorCode::UnexpectedEndTag, ErrorCode::UnclosedElements},
+        {"unexpected-end-tag", "end-tag-too-early", "end-tag-too-early-named"});
+    add({ErrorCode::UnclosedElements},
+        {"expected-one-end-tag-but-got-another", "unexpected-cell-end-tag",
+         "unexpected-implied-end-tag-in-table", "unexpected-implied-end-tag-in-table-body",
+         "unexpected-implied-end-tag-in-table-row", "eof-in-table", "eof-in-select",
+         "missing-end-tag", "missing-end-tags"});
+    // The end of the text with a textarea open: html5lib reads textarea in the body's mode.
+    add({ErrorCode::UnclosedElements, ErrorCode::UnexpectedEndOfFile},
+        {"expected-closing-tag-but-got-eof"});
+    add({ErrorCode::MisnestedFormattingElement}, {"adoption-agency-1.3"});
+    add({ErrorCode::UnexpectedCharacters},
         {"expected-eof-but-got-char", "unexpected-char-after-body", "unexpected-char-in-frameset",
          "unexpected-char-after-frameset", "char-in-head-noscript"});
-    add(ErrorCode::UnexpectedEndOfFile,
+    add({ErrorCode::UnexpectedEndOfFile},
         {"expected-named-closing-tag-but-got-eof", "eof-in-frameset", "eof-in-foreign-lands",
          "eof-in-head-noscript", "eof-in-script-in-script"});
-    add(ErrorCode::ForeignContentBreakout, {"unexpected-html-element-in-foreign-content"});
+    add({ErrorCode::ForeignContentBreakout}, {"unexpected-html-element-in-foreign-content"});
     // html5lib's older caption rule: a table tag that ends a caption is an error. Now: only
     // when elements other than the caption are still open then (they are closed with it).
-    all["InCaptionPhase/XXX-undefined-error"] = {ErrorCode::UnclosedElements, true};
+    all["InCaptionPhase/XXX-undefined-error"] = {{ErrorCode::UnclosedElements}, true};
+    // A start tag's "/>": one of the tokenizer's codes for us, compared with parse5's.
+    all["non-void-element-with-trailing-solidus"] = {{}, true};
     return all;
   }();
   return kinds;
@@ -472,14 +485,35 @@ const TreeErrorException treeNulUnreported = {
     "NUL ignored by the tree construction",
     "in body (and the other modes that ignore it) a U+0000 character token is a parse error "
     "of the tree construction too; html5lib reports only its tokenizer's"};
+const TreeErrorException isindexObsolete = {
+    "isindex is an ordinary element",
+    "isindex has no rule of its own any more (an unknown element, no error); html5lib still "
+    "rewrites it into a form"};
+const TreeErrorException rubyBases = {
+    "rb and rtc end implicitly",
+    "rb and rtc have implied end tags, rt and rp end an rb, and rt ends at rtc's end; "
+    "html5lib 1.1 reads rb and rtc as ordinary elements, so its ruby errors are compared only "
+    "where ours has them"};
+const TreeErrorException foreignParagraphEnd = {
+    "</p> and </br> in svg or math",
+    "in foreign content an end tag p or br is a parse error that pops to the HTML element and "
+    "is then reprocessed; html5lib 1.1 takes it as any other end tag there"};
+
+const TreeErrorException* const treeErrorExceptions[] = {
+    &templateUnknown, &tableTextUnreported, &treeNulUnreported,
+    &isindexObsolete, &rubyBases,           &foreignParagraphEnd};
 
 struct TreeErrorComparison {
   std::string differences;
   std::set<std::string> exceptionsUsed;
 };
 
-bool isInsideTag(std::string_view text, const markup::Span& span) {
-  return span.begin < text.size() && text[span.begin] == '<';
+bool startsWithTag(std::string_view text, const markup::Span& span, std::string_view tag) {
+  if (span.begin + tag.size() > text.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[span.begin + i])) != tag[i]) return false;
+  }
+  return true;
 }
 
 TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& parse5,
@@ -487,10 +521,13 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
                                          const std::vector<test::Html5libError>& html5lib) {
   TreeErrorComparison result;
   std::size_t compareBefore = text.size() + 1;
+  bool rubyBase = false;
   for (const markup::Element& element : parse5.elements) {
-    if (element.name == "template" && element.ns == Namespace::Html && !element.startTag.empty()) {
+    if (element.ns != Namespace::Html) continue;
+    if (element.name == "template" && !element.startTag.empty()) {
       compareBefore = std::min(compareBefore, element.startTag.begin);
     }
+    if (element.name == "rb" || element.name == "rtc") rubyBase = true;
   }
   struct Ours {
     const markup::ParseError* error;
@@ -499,46 +536,75 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
   std::vector<Ours> mine;
   for (const markup::ParseError& error : ours.errors) {
     if (markup::isTokenizerError(error.code)) continue;
+    const TreeErrorException* exception = nullptr;
     if (error.offset >= compareBefore) {
-      result.exceptionsUsed.insert(templateUnknown.name);
-      continue;
+      exception = &templateUnknown;
+    } else if (error.code == ErrorCode::FosterParented && !startsWithTag(text, error.span, "<")) {
+      exception = &tableTextUnreported;
+    } else if (error.code == ErrorCode::UnexpectedNullInTree) {
+      exception = &treeNulUnreported;
+    } else if (error.code == ErrorCode::ForeignContentBreakout &&
+               (startsWithTag(text, error.span, "</p") || startsWithTag(text, error.span, "</br"))) {
+      exception = &foreignParagraphEnd;
     }
-    if (error.code == ErrorCode::FosterParented && !isInsideTag(text, error.span)) {
-      result.exceptionsUsed.insert(tableTextUnreported.name);
-      continue;
-    }
-    if (error.code == ErrorCode::UnexpectedNullInTree) {
-      result.exceptionsUsed.insert(treeNulUnreported.name);
+    if (exception) {
+      result.exceptionsUsed.insert(exception->name);
       continue;
     }
     mine.push_back({&error});
   }
   const auto& kinds = html5libKinds();
+  struct Theirs {
+    const test::Html5libError* error;
+    Html5libKind kind;
+  };
+  std::vector<Theirs> theirs;
   for (const test::Html5libError& error : html5lib) {
-    // html5lib reports after the token that caused it: compared with where the token ends.
     if (error.offset > compareBefore) {
       result.exceptionsUsed.insert(templateUnknown.name);
       continue;
     }
-    auto kind = kinds.find(error.phase + "/" + error.name);
-    if (kind == kinds.end()) kind = kinds.find(error.name);
-    const std::string described = error.name + " (" + error.phase +
-                                  (error.element.empty() ? "" : ", " + error.element) + ") at " +
-                                  std::to_string(error.offset);
-    if (kind == kinds.end()) {
-      result.differences += "  html5lib only, a name not mapped onto ours: " + described + "\n";
+    if (error.name == "deprecated-tag" && error.element == "isindex") {
+      result.exceptionsUsed.insert(isindexObsolete.name);
       continue;
     }
+    auto kind = kinds.find(error.phase + "/" + error.name);
+    if (kind == kinds.end()) kind = kinds.find(error.name);
+    if (kind == kinds.end()) {
+      result.differences += "  html5lib only, a name not mapped onto ours: " + error.name +
+                            " (" + error.phase + ") at " + std::to_string(error.offset) + "\n";
+      continue;
+    }
+    Theirs entry{&error, kind->second};
+    static const std::set<std::string> rubyElements = {"ruby", "rb", "rtc", "rt", "rp"};
+    if (rubyBase && (error.name == "XXX-undefined-error" || rubyElements.count(error.element))) {
+      entry.kind.optional = true;
+      result.exceptionsUsed.insert(rubyBases.name);
+    }
+    theirs.push_back(entry);
+  }
+  // Those html5lib must have matched first: an optional one may not take their partner.
+  std::stable_partition(theirs.begin(), theirs.end(),
+                        [](const Theirs& entry) { return !entry.kind.optional; });
+  for (const Theirs& entry : theirs) {
+    const test::Html5libError& error = *entry.error;
+    // html5lib reports after the token that caused it: within our error's span, at its end.
     auto match = std::find_if(mine.begin(), mine.end(), [&](const Ours& candidate) {
       const markup::ParseError& e = *candidate.error;
-      return !candidate.matched && e.code == kind->second.code &&
-             (e.offset == error.offset || (e.span.begin <= error.offset && error.offset <= e.span.end));
+      return !candidate.matched &&
+             std::find(entry.kind.codes.begin(), entry.kind.codes.end(), e.code) !=
+                 entry.kind.codes.end() &&
+             (e.offset == error.offset ||
+              (e.span.begin <= error.offset && error.offset <= e.span.end));
     });
     if (match != mine.end()) {
       match->matched = true;
-    } else if (!kind->second.optional) {
-      result.differences += "  html5lib only: " + described + ", as ours " +
-                            markup::errorCodeName(kind->second.code) + "\n";
+    } else if (!entry.kind.optional) {
+      std::string as;
+      for (ErrorCode code : entry.kind.codes) as += std::string(" ") + markup::errorCodeName(code);
+      result.differences += "  html5lib only: " + error.name + " (" + error.phase +
+                            (error.element.empty() ? "" : ", " + error.element) + ") at " +
+                            std::to_string(error.offset) + ", as ours" + as + "\n";
     }
   }
   for (const Ours& candidate : mine) {
@@ -665,10 +731,9 @@ class MarkupDifferentialTest : public QObject {
       exceptions.insert(comparison.exceptionsUsed.begin(), comparison.exceptionsUsed.end());
       return comparison.differences;
     });
-    for (const TreeErrorException& exception :
-         {templateUnknown, tableTextUnreported, treeNulUnreported}) {
-      if (exceptions.count(exception.name)) {
-        qInfo().noquote() << "not compared:" << exception.name << "-" << exception.rule;
+    for (const TreeErrorException* exception : treeErrorExceptions) {
+      if (exceptions.count(exception->name)) {
+        qInfo().noquote() << "not compared:" << exception->name << "-" << exception->rule;
       }
     }
     QCOMPARE(failing, 0);

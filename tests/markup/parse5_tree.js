@@ -93,8 +93,21 @@ const NAMESPACES = {
   'http://www.w3.org/1998/Math/MathML': 'math',
 };
 
+// parse5 7.1.2 predates <search>, which the standard parses as it parses the elements of its
+// group (address, header, footer, figure, dialog...): it is given one of them of the same
+// length that the page does not use, and keeps its own name in the result.
+const SEARCH_TAG = /(<\/?)search(?=[\t\n\f\r />]|$)/gi;
+const SEARCH_STAND_INS = ['header', 'footer', 'figure', 'dialog'];
+function withSearchAsItsGroup(text) {
+  if (!/<\/?search/i.test(text)) return { text, name: null };
+  const name = SEARCH_STAND_INS.find((n) => !new RegExp('<\\/?' + n, 'i').test(text));
+  if (!name) return { text, name: null };
+  return { text: text.replace(SEARCH_TAG, (_, open) => open + name), name };
+}
+
 function read(bytes, withOpen) {
   const { text, at } = decode(bytes);
+  const searchAsItsGroup = withSearchAsItsGroup(text);
   const open = [];  // [offset, open elements innermost first] as each token comes
   const made = [];  // elements in the order made
   const info = new Map();  // element -> { index, startTag, copy, closing }
@@ -108,13 +121,16 @@ function read(bytes, withOpen) {
       const element = defaultTreeAdapter.createElement(tagName, namespaceURI, attrs);
       // Elements made from a tag (or made again from one, by the adoption agency) are given
       // the tag's own attribute list; those the parser makes up get a new empty one.
-      const tag = tagOf.get(attrs);
+      // </br> is read as <br>: the element made from that end tag has it as its tag.
+      const fromEndTag = !tagOf.has(attrs) && token && token.type === TokenType.END_TAG &&
+                         tagName === 'br';
+      const tag = fromEndTag ? token : tagOf.get(attrs);
       let copy = false;
       if (tag) {
         copy = seenTags.has(tag);
         seenTags.add(tag);
       }
-      info.set(element, { index: made.length, tag: tag || null, copy, closing: null });
+      info.set(element, { index: made.length, tag: tag || null, copy, closing: null, fromEndTag });
       made.push(element);
       return element;
     },
@@ -162,7 +178,22 @@ function read(bytes, withOpen) {
     return replace.call(this, oldElement, newElement);
   };
 
-  parser.tokenizer.write(text, true);
+  // parse5 7.1.2 reads <noframes> in body (and where the body's rules apply) as an ordinary
+  // element. The standard processes it there by the in-head rules: raw text, as in head.
+  const startTag = parser._startTagOutsideForeignContent;
+  parser._startTagOutsideForeignContent = function (t) {
+    if (t.tagID === TAG_ID.NOFRAMES && NOFRAMES_AS_IN_BODY.has(this.insertionMode)) {
+      const foster = this.fosterParentingEnabled;
+      if (FOSTERING_MODES.has(this.insertionMode)) this.fosterParentingEnabled = true;
+      this.insertionMode = BODY_MODES.has(this.insertionMode) ? this.insertionMode : MODE.IN_BODY;
+      this._switchToTextParsing(t, TokenizerMode.RAWTEXT);
+      this.fosterParentingEnabled = foster;
+      return;
+    }
+    return startTag.call(this, t);
+  };
+
+  parser.tokenizer.write(searchAsItsGroup.text, true);
 
   const stillOpen = new Set(parser.openElements.items.slice(0, parser.openElements.stackTop + 1));
   const span = (location) => (location ? [at[location.startOffset], at[location.endOffset]] : [-1, -1]);
@@ -180,21 +211,36 @@ function read(bytes, withOpen) {
     let closed;
     let endTag = [-1, -1];
     const closing = entry.closing;
-    if (!closing) {
+    if (!closing || entry.fromEndTag) {
       closed = stillOpen.has(element) ? 'eof' : 'void';
+      if (entry.fromEndTag) closed = 'void';
     } else {
       closed = kindOf(closing, element);
       if (closed === 'end' || closed === 'other') endTag = span(closing.location);
     }
     const startTag = entry.tag ? span(entry.tag.location) : [-1, -1];
     const opened = !entry.tag ? 'implied' : entry.copy ? 'copy' : 'tag';
-    return [element.tagName, NAMESPACES[element.namespaceURI] || element.namespaceURI, parent,
+    let name = element.tagName;
+    if (name === searchAsItsGroup.name && entry.tag &&
+        /^<search/i.test(text.substr(entry.tag.location.startOffset, 7))) {
+      name = 'search';
+    }
+    return [name, NAMESPACES[element.namespaceURI] || element.namespaceURI, parent,
             startTag[0], startTag[1], endTag[0], endTag[1], opened, closed, detached];
   });
   return withOpen ? { elements, errors, open } : { elements, errors };
 }
 
-const { TokenType } = require('parse5').Token;
+const { Token, html, TokenizerMode } = require('parse5');
+const { TokenType } = Token;
+const { TAG_ID } = html;
+// parse5's insertion modes (its own numbering, not exported).
+const MODE = { IN_BODY: 6, IN_TABLE: 8, IN_CAPTION: 10, IN_TABLE_BODY: 12, IN_ROW: 13,
+               IN_CELL: 14, AFTER_BODY: 18, AFTER_AFTER_BODY: 21 };
+const BODY_MODES = new Set([MODE.IN_BODY, MODE.IN_CAPTION, MODE.IN_CELL, MODE.IN_TABLE,
+                            MODE.IN_TABLE_BODY, MODE.IN_ROW]);
+const FOSTERING_MODES = new Set([MODE.IN_TABLE, MODE.IN_TABLE_BODY, MODE.IN_ROW]);
+const NOFRAMES_AS_IN_BODY = new Set([...BODY_MODES, MODE.AFTER_BODY, MODE.AFTER_AFTER_BODY]);
 
 function kindOf(closing, element) {
   if (closing.type === TokenType.EOF) return 'eof';
