@@ -433,17 +433,28 @@ const std::map<std::string, Html5libKind>& html5libKinds() {
          "unexpected-end-tag-treated-as", "end-tag-too-early-ignored",
          "unexpected-table-element-end-tag-in-select-in-table", "adoption-agency-1.1",
          "adoption-agency-1.2", "adoption-agency-4.4", "end-tag-after-implied-root", "no-end-tag",
-         "InBodyPhase/XXX-undefined-error", "InRowPhase/XXX-undefined-error",
-         "InCellPhase/XXX-undefined-error"});
+         "InRowPhase/XXX-undefined-error", "InCellPhase/XXX-undefined-error"});
+    // Its unnamed errors of the body's rules: an rt or rp where the ruby holds more, a </body>
+    // out of scope (in a table, under its foster parenting).
+    add({ErrorCode::UnexpectedStartTag, ErrorCode::UnexpectedEndTag},
+        {"InBodyPhase/XXX-undefined-error", "InTablePhase/XXX-undefined-error"});
     // html5lib says "unexpected-end-tag p" for a start tag that closes a p with elements still
     // open in it, and "end-tag-too-early" for a block's or heading's end tag not in scope.
     add({ErrorCode::UnexpectedEndTag, ErrorCode::UnclosedElements},
-        {"unexpected-end-tag", "end-tag-too-early", "end-tag-too-early-named"});
+        {"end-tag-too-early", "end-tag-too-early-named"});
+    // And for </p> or </br> in svg or math, where we say the end tag ends the foreign content.
+    add({ErrorCode::UnexpectedEndTag, ErrorCode::UnclosedElements,
+         ErrorCode::ForeignContentBreakout},
+        {"unexpected-end-tag"});
     add({ErrorCode::UnclosedElements},
         {"expected-one-end-tag-but-got-another", "unexpected-cell-end-tag",
-         "unexpected-implied-end-tag-in-table", "unexpected-implied-end-tag-in-table-body",
-         "unexpected-implied-end-tag-in-table-row", "eof-in-table", "eof-in-select",
-         "missing-end-tag", "missing-end-tags"});
+         "eof-in-table", "eof-in-select", "missing-end-tag", "missing-end-tags"});
+    // Clearing the stack back to a table context pops what was foster parented without error.
+    for (const char* name : {"unexpected-implied-end-tag-in-table",
+                             "unexpected-implied-end-tag-in-table-body",
+                             "unexpected-implied-end-tag-in-table-row"}) {
+      all[name] = {{ErrorCode::UnclosedElements}, true};
+    }
     // The end of the text with a textarea open: html5lib reads textarea in the body's mode.
     add({ErrorCode::UnclosedElements, ErrorCode::UnexpectedEndOfFile},
         {"expected-closing-tag-but-got-eof"});
@@ -455,6 +466,14 @@ const std::map<std::string, Html5libKind>& html5libKinds() {
         {"expected-named-closing-tag-but-got-eof", "eof-in-frameset", "eof-in-foreign-lands",
          "eof-in-head-noscript", "eof-in-script-in-script"});
     add({ErrorCode::ForeignContentBreakout}, {"unexpected-html-element-in-foreign-content"});
+    // html5lib's older table rules report a table's start tag in a row or a section once for
+    // each element it ends on the way, and the end of the table it implies: the standard has
+    // one error, the table's start tag in the table.
+    for (const char* name : {"InRowPhase/unexpected-start-tag-implies-end-tag",
+                             "InTableBodyPhase/unexpected-start-tag-implies-end-tag"}) {
+      all[name] = {{ErrorCode::UnexpectedStartTag, ErrorCode::MisnestedFormattingElement}, true};
+    }
+    all["InTablePhase/end-tag-too-early-named"] = {{ErrorCode::UnclosedElements}, true};
     // html5lib's older caption rule: a table tag that ends a caption is an error. Now: only
     // when elements other than the caption are still open then (they are closed with it).
     all["InCaptionPhase/XXX-undefined-error"] = {{ErrorCode::UnclosedElements}, true};
@@ -491,17 +510,45 @@ const TreeErrorException isindexObsolete = {
     "rewrites it into a form"};
 const TreeErrorException rubyBases = {
     "rb and rtc end implicitly",
-    "rb and rtc have implied end tags, rt and rp end an rb, and rt ends at rtc's end; "
-    "html5lib 1.1 reads rb and rtc as ordinary elements, so its ruby errors are compared only "
-    "where ours has them"};
+    "rb and rtc have implied end tags, rt and rp end an rb, and rt ends at rtc's end, and "
+    "rb and rtc may stay open at </body> and the end of the file; html5lib 1.1 reads rb and "
+    "rtc as ordinary elements, so its ruby errors are compared only where ours has them"};
 const TreeErrorException foreignParagraphEnd = {
     "</p> and </br> in svg or math",
     "in foreign content an end tag p or br is a parse error that pops to the HTML element and "
-    "is then reprocessed; html5lib 1.1 takes it as any other end tag there"};
+    "is then reprocessed; html5lib 1.1 takes it as any other end tag there, so errors from "
+    "there on are not compared"};
+
+const TreeErrorException textareaInBody = {
+    "textarea has a text mode",
+    "a textarea's contents are read in the text insertion mode: its end tag ends it there "
+    "(no error in a table), and the end of the file in it is an error of its own before the "
+    "body's; html5lib reads textarea in the mode around it"};
+const TreeErrorException endOfFileList = {
+    "what the end of the file may leave open",
+    "at the end of the file, open dd, dt, li, optgroup, option, p, rb, rp, rt, rtc, tbody, td, "
+    "tfoot, th, thead, tr, body and html are no error; html5lib's list lacks optgroup, option, "
+    "rb, rp and rtc"};
+const TreeErrorException foreignScope = {
+    "svg and math elements bound the scope",
+    "foreignObject, desc and title in svg, and mi, mo, mn, ms, mtext and annotation-xml in "
+    "math, bound an element's scope: </body> or </html> inside them is an error; html5lib "
+    "looks past them"};
+
+const TreeErrorException impliedEndTags = {
+    "html5lib's implied end tags",
+    "a start tag that ends open elements (<button> in a button, <dd> after <dt>, a table in a "
+    "table) is one parse error at most; html5lib also reports the end tags it implies"};
+const TreeErrorException htmlInTable = {
+    "an html start tag in a table",
+    "in a table an html start tag is a parse error (foster parenting's) and then the body's "
+    "error for a second html; html5lib reports the second only"};
 
 const TreeErrorException* const treeErrorExceptions[] = {
-    &templateUnknown, &tableTextUnreported, &treeNulUnreported,
-    &isindexObsolete, &rubyBases,           &foreignParagraphEnd};
+    &impliedEndTags, &htmlInTable,
+    &templateUnknown,     &tableTextUnreported, &treeNulUnreported, &isindexObsolete,
+    &rubyBases,           &foreignParagraphEnd, &textareaInBody,    &endOfFileList,
+    &foreignScope};
 
 struct TreeErrorComparison {
   std::string differences;
@@ -516,21 +563,75 @@ bool startsWithTag(std::string_view text, const markup::Span& span, std::string_
   return true;
 }
 
+// Whether an error's span is one tag (not text that starts with '<', as "<3" or plaintext's).
+bool isTagSpan(std::string_view text, const markup::Span& span) {
+  if (span.empty() || span.end > text.size() || text[span.begin] != '<') return false;
+  if (span.begin + 1 >= span.end) return false;
+  const unsigned char next = static_cast<unsigned char>(text[span.begin + 1]);
+  if (!std::isalpha(next) && next != '/') return false;
+  return text.find('>', span.begin) == span.end - 1;
+}
+
+// The run of text an offset is in: how many tags start before it. Errors about text are
+// compared by run, as each side cuts the text into tokens of its own.
+int textRun(std::string_view text, std::size_t offset) {
+  int run = 0;
+  for (std::size_t i = 0; i + 1 < text.size() && i < offset; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+    if (text[i] == '<' && (std::isalpha(next) || next == '/' || next == '!' || next == '?')) ++run;
+  }
+  return run;
+}
+
 TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& parse5,
                                          const Document& ours,
                                          const std::vector<test::Html5libError>& html5lib) {
   TreeErrorComparison result;
   std::size_t compareBefore = text.size() + 1;
   bool rubyBase = false;
+  bool textareaAtEnd = false;
+  bool endOfFileMayLeaveOpen = true;
+  static const std::set<std::string> mayStayOpen = {
+      "dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc", "tbody", "td",
+      "tfoot", "th", "thead", "tr", "body", "html"};
+  // Those the text insertion mode ends at the end of the file, before the body's check.
+  static const std::set<std::string> textMode = {"script", "style", "textarea", "title", "xmp",
+                                                 "iframe", "noembed", "noframes", "noscript"};
   for (const markup::Element& element : parse5.elements) {
+    if (element.closed == Closed::AtEndOfFile &&
+        (element.ns != Namespace::Html ||
+         (!mayStayOpen.count(element.name) && !textMode.count(element.name)))) {
+      endOfFileMayLeaveOpen = false;
+    }
     if (element.ns != Namespace::Html) continue;
     if (element.name == "template" && !element.startTag.empty()) {
       compareBefore = std::min(compareBefore, element.startTag.begin);
     }
+    if (element.name == "isindex" && !element.startTag.empty()) {
+      compareBefore = std::min(compareBefore, element.startTag.begin);
+    }
     if (element.name == "rb" || element.name == "rtc") rubyBase = true;
+    if (element.name == "textarea" && element.closed == Closed::AtEndOfFile) textareaAtEnd = true;
+  }
+  // A foreign element open at an offset, as far as the tree tells (started before it, not
+  // closed by an end tag before it).
+  const auto foreignOpenAt = [&](std::size_t offset) {
+    return std::any_of(parse5.elements.begin(), parse5.elements.end(), [&](const auto& e) {
+      return e.ns != Namespace::Html && !e.startTag.empty() && e.startTag.begin < offset &&
+             (e.endTag.empty() || e.endTag.begin >= offset);
+    });
+  };
+  // After a </p> or </br> that ended svg or math, html5lib's stack is another.
+  for (const markup::ParseError& error : ours.errors) {
+    if (error.code == ErrorCode::ForeignContentBreakout &&
+        (startsWithTag(text, error.span, "</p") || startsWithTag(text, error.span, "</br"))) {
+      compareBefore = std::min(compareBefore, error.offset);
+      result.exceptionsUsed.insert(foreignParagraphEnd.name);
+    }
   }
   struct Ours {
     const markup::ParseError* error;
+    bool optional = false;  // compared when html5lib has it
     bool matched = false;
   };
   std::vector<Ours> mine;
@@ -539,13 +640,27 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
     const TreeErrorException* exception = nullptr;
     if (error.offset >= compareBefore) {
       exception = &templateUnknown;
-    } else if (error.code == ErrorCode::FosterParented && !startsWithTag(text, error.span, "<")) {
+    } else if (error.code == ErrorCode::FosterParented && !isTagSpan(text, error.span)) {
       exception = &tableTextUnreported;
     } else if (error.code == ErrorCode::UnexpectedNullInTree) {
       exception = &treeNulUnreported;
-    } else if (error.code == ErrorCode::ForeignContentBreakout &&
-               (startsWithTag(text, error.span, "</p") || startsWithTag(text, error.span, "</br"))) {
-      exception = &foreignParagraphEnd;
+    } else if (error.code == ErrorCode::FosterParented &&
+               startsWithTag(text, error.span, "<html")) {
+      exception = &htmlInTable;
+    } else if (textareaAtEnd && error.offset == text.size() &&
+               (error.code == ErrorCode::UnexpectedEndOfFile ||
+                error.code == ErrorCode::UnclosedElements)) {
+      // One of them has html5lib's partner; the other is the text mode's.
+      result.exceptionsUsed.insert(textareaInBody.name);
+      mine.push_back({&error, true});
+      continue;
+    } else if (error.code == ErrorCode::UnexpectedEndTag &&
+               (startsWithTag(text, error.span, "</html") ||
+                startsWithTag(text, error.span, "</body")) &&
+               foreignOpenAt(error.offset)) {
+      result.exceptionsUsed.insert(foreignScope.name);
+      mine.push_back({&error, true});
+      continue;
     }
     if (exception) {
       result.exceptionsUsed.insert(exception->name);
@@ -564,8 +679,13 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
       result.exceptionsUsed.insert(templateUnknown.name);
       continue;
     }
-    if (error.name == "deprecated-tag" && error.element == "isindex") {
-      result.exceptionsUsed.insert(isindexObsolete.name);
+    const bool closedTextarea = std::any_of(
+        parse5.elements.begin(), parse5.elements.end(), [&](const markup::Element& e) {
+          return e.name == "textarea" && e.closed == Closed::ByEndTag &&
+                 e.endTag.end == error.offset;
+        });
+    if (error.name == "unexpected-end-tag-implies-table-voodoo" && closedTextarea) {
+      result.exceptionsUsed.insert(textareaInBody.name);
       continue;
     }
     auto kind = kinds.find(error.phase + "/" + error.name);
@@ -577,28 +697,66 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
     }
     Theirs entry{&error, kind->second};
     static const std::set<std::string> rubyElements = {"ruby", "rb", "rtc", "rt", "rp"};
-    if (rubyBase && (error.name == "XXX-undefined-error" || rubyElements.count(error.element))) {
+    if (rubyBase && (error.name == "XXX-undefined-error" || rubyElements.count(error.element) ||
+                     error.name == "expected-one-end-tag-but-got-another" ||
+                     error.name == "expected-closing-tag-but-got-eof")) {
       entry.kind.optional = true;
       result.exceptionsUsed.insert(rubyBases.name);
+    }
+    // An end tag html5lib names that is not the token there: one it implied.
+    static const std::set<std::string> endTagNames = {
+        "unexpected-end-tag", "end-tag-too-early", "end-tag-too-early-named",
+        "unexpected-end-tag-implies-table-voodoo"};
+    if (endTagNames.count(error.name) && !error.element.empty()) {
+      const std::size_t open = text.rfind('<', error.offset == 0 ? 0 : error.offset - 1);
+      if (open == std::string_view::npos ||
+          !startsWithTag(text, markup::Span{open, error.offset}, "</" + error.element)) {
+        entry.kind.optional = true;
+        result.exceptionsUsed.insert(impliedEndTags.name);
+      }
+    }
+    if (error.name == "expected-closing-tag-but-got-eof" && endOfFileMayLeaveOpen) {
+      entry.kind.optional = true;
+      result.exceptionsUsed.insert(endOfFileList.name);
     }
     theirs.push_back(entry);
   }
   // Those html5lib must have matched first: an optional one may not take their partner.
-  std::stable_partition(theirs.begin(), theirs.end(),
-                        [](const Theirs& entry) { return !entry.kind.optional; });
+  // and the narrowest first.
+  std::stable_sort(theirs.begin(), theirs.end(), [](const Theirs& a, const Theirs& b) {
+    if (a.kind.optional != b.kind.optional) return !a.kind.optional;
+    return a.kind.codes.size() < b.kind.codes.size();
+  });
   for (const Theirs& entry : theirs) {
     const test::Html5libError& error = *entry.error;
     // html5lib reports after the token that caused it: within our error's span, at its end.
+    // A missing DOCTYPE is one error of the page, wherever each reports it (html5lib after the
+    // first token, ours at its start).
     auto match = std::find_if(mine.begin(), mine.end(), [&](const Ours& candidate) {
       const markup::ParseError& e = *candidate.error;
+      const bool sameKind = std::find(entry.kind.codes.begin(), entry.kind.codes.end(),
+                                      e.code) != entry.kind.codes.end();
+      if (!sameKind) return false;
+      // Text is cut into tokens differently on each side: one error of ours for a run of
+      // text stands for any number of html5lib's in it.
+      if (e.code == ErrorCode::UnexpectedCharacters) {
+        return textRun(text, e.span.begin) == textRun(text, error.offset - 1);
+      }
       return !candidate.matched &&
-             std::find(entry.kind.codes.begin(), entry.kind.codes.end(), e.code) !=
-                 entry.kind.codes.end() &&
-             (e.offset == error.offset ||
+             (e.code == ErrorCode::MissingDoctype || e.offset == error.offset ||
               (e.span.begin <= error.offset && error.offset <= e.span.end));
     });
     if (match != mine.end()) {
       match->matched = true;
+      if (match->error->code == ErrorCode::UnexpectedCharacters) {
+        const int run = textRun(text, match->error->span.begin);
+        for (Ours& other : mine) {
+          if (other.error->code == ErrorCode::UnexpectedCharacters &&
+              textRun(text, other.error->span.begin) == run) {
+            other.matched = true;
+          }
+        }
+      }
     } else if (!entry.kind.optional) {
       std::string as;
       for (ErrorCode code : entry.kind.codes) as += std::string(" ") + markup::errorCodeName(code);
@@ -608,10 +766,12 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
     }
   }
   for (const Ours& candidate : mine) {
-    if (candidate.matched) continue;
+    if (candidate.matched || candidate.optional) continue;
     const markup::ParseError& e = *candidate.error;
+    const std::size_t shown = std::min<std::size_t>(e.span.end - e.span.begin, 40);
     result.differences += "  ours only: " + std::string(markup::errorCodeName(e.code)) + " at " +
-                          std::to_string(e.offset) + " " + spanText(e.span) + "\n";
+                          std::to_string(e.offset) + " " + spanText(e.span) + " " +
+                          escaped(text.substr(std::min(e.span.begin, text.size()), shown)) + "\n";
   }
   return result;
 }
@@ -626,7 +786,7 @@ class MarkupDifferentialTest : public QObject {
     std::vector<std::string> texts;
     std::vector<Document> ours;
     std::vector<Document> parse5;
-    std::vector<std::vector<test::Html5libError>> html5lib;
+    std::vector<std::optional<std::vector<test::Html5libError>>> html5lib;
   };
   Pages fixed_;
   Pages random_;
@@ -635,7 +795,9 @@ class MarkupDifferentialTest : public QObject {
     // A page that crashes the parser: each is named first, to stderr, when asked.
     const bool trace = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_TRACE");
     for (std::size_t i = 0; i < pages.texts.size(); ++i) {
-      if (trace) std::fprintf(stderr, "%s: %s\n", pages.names[i].c_str(), escaped(pages.texts[i]).c_str());
+      if (trace) {
+        std::fprintf(stderr, "%s: %s\n", pages.names[i].c_str(), escaped(pages.texts[i]).c_str());
+      }
       pages.ours.push_back(markup::parse(pages.texts[i]));
     }
     pages.parse5 = test::parse5Trees(pages.texts);
@@ -725,12 +887,18 @@ class MarkupDifferentialTest : public QObject {
     QFETCH(QString, set);
     const Pages& pages = pagesOf(set);
     std::set<std::string> exceptions;
+    int unread = 0;
     const int failing = report(pages, "tree-construction errors", [&](std::size_t i) {
+      if (!pages.html5lib[i]) {
+        ++unread;
+        return std::string();
+      }
       TreeErrorComparison comparison = treeErrorDifferences(pages.texts[i], pages.parse5[i],
-                                                            pages.ours[i], pages.html5lib[i]);
+                                                            pages.ours[i], *pages.html5lib[i]);
       exceptions.insert(comparison.exceptionsUsed.begin(), comparison.exceptionsUsed.end());
       return comparison.differences;
     });
+    if (unread > 0) qInfo() << "html5lib failed on" << unread << "pages: not compared";
     for (const TreeErrorException* exception : treeErrorExceptions) {
       if (exceptions.count(exception->name)) {
         qInfo().noquote() << "not compared:" << exception->name << "-" << exception->rule;

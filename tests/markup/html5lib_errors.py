@@ -2,7 +2,8 @@
 tests.
 
 Input on stdin: pages one after another, each as its length in bytes, a newline, the bytes.
-Output on stdout: one JSON line per page, a list of [name, offset, element, phase] for each
+Output on stdout: one JSON line per page (null where html5lib fails on it), a list of
+[name, offset, element, phase] for each
 error html5lib's tree construction reports: its own error name, the byte after the token that
 caused it (html5lib reports where its tokenizer stands), the tag name it names ("" when none)
 and the insertion mode it was in (html5lib's class for it, "InBodyPhase").
@@ -11,6 +12,7 @@ Run with Debian's python3 (python3-html5lib), with scripting on as in a browser.
 """
 
 import json
+import re
 import sys
 
 import html5lib
@@ -114,11 +116,28 @@ def positions(text, at):
     return byte
 
 
+# html5lib 1.1 predates <search> and <dialog> in the group of address, header, footer...: each
+# is given one of that group of the same length that the page does not use.
+_NEWER = ("search", "dialog")
+_STAND_INS = ("header", "footer", "figure")
+
+
+def with_newer_as_their_group(text):
+    free = [n for n in _STAND_INS if not re.search("</?" + n, text, re.I)]
+    for name in _NEWER:
+        if not re.search("</?" + name, text, re.I) or not free:
+            continue
+        text = re.sub(r"(</?)" + name + r"(?=[\t\n\f\r />]|$)",
+                      lambda m: m.group(1) + free[0], text, flags=re.I)
+        free.pop(0)
+    return text
+
+
 def read(data):
     text, at = decode(data)
     byte = positions(text, at)
     parser = html5lib.HTMLParser(namespaceHTMLElements=True)
-    parser.parse(text, scripting=True)
+    parser.parse(with_newer_as_their_group(text), scripting=True)
     errors = []
     for (line, column), name, values, phase in parser.errors:
         if name.startswith("tokenizer:"):
@@ -139,7 +158,13 @@ def main():
         length = int(data[pos:newline])
         page = data[newline + 1:newline + 1 + length]
         pos = newline + 1 + length
-        out.write(json.dumps(read(page)) + "\n")
+        try:
+            errors = read(page)
+        except AssertionError:
+            # html5lib's own asserts fail on some tag soup (a </select> that resets the
+            # insertion mode to one it thinks a fragment's): no answer for that page.
+            errors = None
+        out.write(json.dumps(errors) + "\n")
     out.flush()
 
 

@@ -121,16 +121,13 @@ function read(bytes, withOpen) {
       const element = defaultTreeAdapter.createElement(tagName, namespaceURI, attrs);
       // Elements made from a tag (or made again from one, by the adoption agency) are given
       // the tag's own attribute list; those the parser makes up get a new empty one.
-      // </br> is read as <br>: the element made from that end tag has it as its tag.
-      const fromEndTag = !tagOf.has(attrs) && token && token.type === TokenType.END_TAG &&
-                         tagName === 'br';
-      const tag = fromEndTag ? token : tagOf.get(attrs);
+      const tag = tagOf.get(attrs);
       let copy = false;
       if (tag) {
         copy = seenTags.has(tag);
         seenTags.add(tag);
       }
-      info.set(element, { index: made.length, tag: tag || null, copy, closing: null, fromEndTag });
+      info.set(element, { index: made.length, tag: tag || null, copy, closing: null });
       made.push(element);
       return element;
     },
@@ -193,10 +190,21 @@ function read(bytes, withOpen) {
     return startTag.call(this, t);
   };
 
+  // A CR can reach the tree only from a character reference (&#x0D;): parse5 then takes it for
+  // text that is not whitespace, where the tree construction counts U+000D as whitespace.
+  const emitCodePoint = parser.tokenizer._emitCodePoint;
+  parser.tokenizer._emitCodePoint = function (cp) {
+    if (cp === 0x0d) {
+      return this._appendCharToCurrentCharacterToken(TokenType.WHITESPACE_CHARACTER, '\r');
+    }
+    return emitCodePoint.call(this, cp);
+  };
+
   parser.tokenizer.write(searchAsItsGroup.text, true);
 
   const stillOpen = new Set(parser.openElements.items.slice(0, parser.openElements.stackTop + 1));
-  const span = (location) => (location ? [at[location.startOffset], at[location.endOffset]] : [-1, -1]);
+  const span = (location) =>
+    (location ? [at[location.startOffset], at[location.endOffset]] : [-1, -1]);
   const elements = made.map((element) => {
     const entry = info.get(element);
     let parentNode = element.parentNode;
@@ -211,9 +219,8 @@ function read(bytes, withOpen) {
     let closed;
     let endTag = [-1, -1];
     const closing = entry.closing;
-    if (!closing || entry.fromEndTag) {
+    if (!closing) {
       closed = stillOpen.has(element) ? 'eof' : 'void';
-      if (entry.fromEndTag) closed = 'void';
     } else {
       closed = kindOf(closing, element);
       if (closed === 'end' || closed === 'other') endTag = span(closing.location);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -125,8 +126,8 @@ inline std::vector<Parse5Page> parse5Pages(const std::vector<std::string>& pages
       element.parent = item.at(9).toBool() ? detachedElement : item.at(2).toInt();
       const auto span = [&](int at) {
         const qint64 begin = item.at(at).toInteger();
-        return begin < 0 ? markup::Span{}
-                         : markup::Span{std::size_t(begin), std::size_t(item.at(at + 1).toInteger())};
+        if (begin < 0) return markup::Span{};
+        return markup::Span{std::size_t(begin), std::size_t(item.at(at + 1).toInteger())};
       };
       element.startTag = span(3);
       element.endTag = span(5);
@@ -184,16 +185,21 @@ struct Html5libError {
 };
 
 // html5lib's tree-construction errors of each page (its tokenizer's are left out: parse5 is the
-// oracle for those).
-inline std::vector<std::vector<Html5libError>> html5libTreeErrors(
+// oracle for those); none for a page html5lib fails on (its own asserts stop it).
+inline std::vector<std::optional<std::vector<Html5libError>>> html5libTreeErrors(
     const std::vector<std::string>& pages) {
   const std::vector<QByteArray> lines = runHtmlOracle(
       QStringLiteral("/usr/bin/python3"), {htmlOracleScript("html5lib_errors.py")}, pages);
-  std::vector<std::vector<Html5libError>> all;
+  std::vector<std::optional<std::vector<Html5libError>>> all;
   all.reserve(lines.size());
   for (const QByteArray& line : lines) {
+    const QJsonDocument answer = QJsonDocument::fromJson(line);
+    if (!answer.isArray()) {
+      all.emplace_back();
+      continue;
+    }
     std::vector<Html5libError> errors;
-    for (const QJsonValue& value : QJsonDocument::fromJson(line).array()) {
+    for (const QJsonValue& value : answer.array()) {
       const QJsonArray item = value.toArray();
       errors.push_back({item.at(0).toString().toStdString(),
                         std::size_t(item.at(1).toInteger()),
