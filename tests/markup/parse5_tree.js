@@ -227,10 +227,13 @@ function read(bytes, withOpen) {
     }
     const startTag = entry.tag ? span(entry.tag.location) : [-1, -1];
     const opened = !entry.tag ? 'implied' : entry.copy ? 'copy' : 'tag';
+    // The stand-in may be in any tag name that held "<search" ("<font<search>" is one name).
     let name = element.tagName;
-    if (name === searchAsItsGroup.name && entry.tag &&
-        /^<search/i.test(text.substr(entry.tag.location.startOffset, 7))) {
-      name = 'search';
+    const standIn = searchAsItsGroup.name;
+    if (standIn && entry.tag && name.toLowerCase().includes(standIn)) {
+      const written = text.substr(entry.tag.location.startOffset + 1, name.length).toLowerCase();
+      const read = name.toLowerCase();
+      if (written !== read && written.replaceAll('search', standIn) === read) name = written;
     }
     return [name, NAMESPACES[element.namespaceURI] || element.namespaceURI, parent,
             startTag[0], startTag[1], endTag[0], endTag[1], opened, closed, detached];
