@@ -93,21 +93,8 @@ const NAMESPACES = {
   'http://www.w3.org/1998/Math/MathML': 'math',
 };
 
-// parse5 7.1.2 predates <search>, which the standard parses as it parses the elements of its
-// group (address, header, footer, figure, dialog...): it is given one of them of the same
-// length that the page does not use, and keeps its own name in the result.
-const SEARCH_TAG = /(<\/?)search(?=[\t\n\f\r />]|$)/gi;
-const SEARCH_STAND_INS = ['header', 'footer', 'figure', 'dialog'];
-function withSearchAsItsGroup(text) {
-  if (!/<\/?search/i.test(text)) return { text, name: null };
-  const name = SEARCH_STAND_INS.find((n) => !new RegExp('<\\/?' + n, 'i').test(text));
-  if (!name) return { text, name: null };
-  return { text: text.replace(SEARCH_TAG, (_, open) => open + name), name };
-}
-
 function read(bytes, withOpen) {
   const { text, at } = decode(bytes);
-  const searchAsItsGroup = withSearchAsItsGroup(text);
   const open = [];  // [offset, open elements innermost first] as each token comes
   const made = [];  // elements in the order made
   const info = new Map();  // element -> { index, startTag, copy, closing }
@@ -177,8 +164,19 @@ function read(bytes, withOpen) {
 
   // parse5 7.1.2 reads <noframes> in body (and where the body's rules apply) as an ordinary
   // element. The standard processes it there by the in-head rules: raw text, as in head.
+  // parse5 7.1.2 also predates <search>, which the standard parses as the rest of the group
+  // of address, header, section...: its start tag closes a p in button scope, its end tag
+  // closes it when it is in scope, with what is open in it.
   const startTag = parser._startTagOutsideForeignContent;
   parser._startTagOutsideForeignContent = function (t) {
+    if (t.tagName === 'search' && BODY_MODES.has(this.insertionMode)) {
+      const foster = this.fosterParentingEnabled;
+      if (FOSTERING_MODES.has(this.insertionMode)) this.fosterParentingEnabled = true;
+      if (this.openElements.hasInButtonScope(TAG_ID.P)) this._closePElement();
+      this._insertElement(t, NS.HTML);
+      this.fosterParentingEnabled = foster;
+      return;
+    }
     if (t.tagID === TAG_ID.NOFRAMES && NOFRAMES_AS_IN_BODY.has(this.insertionMode)) {
       const foster = this.fosterParentingEnabled;
       if (FOSTERING_MODES.has(this.insertionMode)) this.fosterParentingEnabled = true;
@@ -200,7 +198,23 @@ function read(bytes, withOpen) {
     return emitCodePoint.call(this, cp);
   };
 
-  parser.tokenizer.write(searchAsItsGroup.text, true);
+  const endTag = parser._endTagOutsideForeignContent;
+  parser._endTagOutsideForeignContent = function (t) {
+    if (t.tagName !== 'search' || !BODY_MODES.has(this.insertionMode)) return endTag.call(this, t);
+    const stack = this.openElements;
+    for (let i = stack.stackTop; i > 0; i--) {
+      const element = stack.items[i];
+      const ns = this.treeAdapter.getNamespaceURI(element);
+      if (ns === NS.HTML && this.treeAdapter.getTagName(element) === 'search') {
+        stack.generateImpliedEndTags();
+        stack.shortenToLength(i);
+        return;
+      }
+      if ((SCOPE_BOUNDARIES[ns] || new Set()).has(stack.tagIDs[i])) return;  // not in scope
+    }
+  };
+
+  parser.tokenizer.write(text, true);
 
   const stillOpen = new Set(parser.openElements.items.slice(0, parser.openElements.stackTop + 1));
   const span = (location) =>
@@ -227,14 +241,7 @@ function read(bytes, withOpen) {
     }
     const startTag = entry.tag ? span(entry.tag.location) : [-1, -1];
     const opened = !entry.tag ? 'implied' : entry.copy ? 'copy' : 'tag';
-    // The stand-in may be in any tag name that held "<search" ("<font<search>" is one name).
-    let name = element.tagName;
-    const standIn = searchAsItsGroup.name;
-    if (standIn && entry.tag && name.toLowerCase().includes(standIn)) {
-      const written = text.substr(entry.tag.location.startOffset + 1, name.length).toLowerCase();
-      const read = name.toLowerCase();
-      if (written !== read && written.replaceAll('search', standIn) === read) name = written;
-    }
+    const name = element.tagName;
     return [name, NAMESPACES[element.namespaceURI] || element.namespaceURI, parent,
             startTag[0], startTag[1], endTag[0], endTag[1], opened, closed, detached];
   });
@@ -243,12 +250,19 @@ function read(bytes, withOpen) {
 
 const { Token, html, TokenizerMode } = require('parse5');
 const { TokenType } = Token;
-const { TAG_ID } = html;
+const { TAG_ID, NS } = html;
 // parse5's insertion modes (its own numbering, not exported).
 const MODE = { IN_BODY: 6, IN_TABLE: 8, IN_CAPTION: 10, IN_TABLE_BODY: 12, IN_ROW: 13,
                IN_CELL: 14, AFTER_BODY: 18, AFTER_AFTER_BODY: 21 };
 const BODY_MODES = new Set([MODE.IN_BODY, MODE.IN_CAPTION, MODE.IN_CELL, MODE.IN_TABLE,
                             MODE.IN_TABLE_BODY, MODE.IN_ROW]);
+const SCOPE_BOUNDARIES = {
+  [NS.HTML]: new Set([TAG_ID.APPLET, TAG_ID.CAPTION, TAG_ID.HTML, TAG_ID.TABLE, TAG_ID.TD,
+                      TAG_ID.TH, TAG_ID.MARQUEE, TAG_ID.OBJECT, TAG_ID.TEMPLATE]),
+  [NS.MATHML]: new Set([TAG_ID.MI, TAG_ID.MO, TAG_ID.MN, TAG_ID.MS, TAG_ID.MTEXT,
+                        TAG_ID.ANNOTATION_XML]),
+  [NS.SVG]: new Set([TAG_ID.FOREIGN_OBJECT, TAG_ID.DESC, TAG_ID.TITLE]),
+};
 const FOSTERING_MODES = new Set([MODE.IN_TABLE, MODE.IN_TABLE_BODY, MODE.IN_ROW]);
 const NOFRAMES_AS_IN_BODY = new Set([...BODY_MODES, MODE.AFTER_BODY, MODE.AFTER_AFTER_BODY]);
 
