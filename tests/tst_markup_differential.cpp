@@ -827,6 +827,7 @@ class MarkupDifferentialTest : public QObject {
     const char* name;
     const char* pageHolds;
     const char* lineHolds;
+    const char* pageHoldsToo;  // and this as well (when given)
   };
   static constexpr KnownDisagreement knownDisagreements[] = {
       {"trees", "the parser knows no <search> (one of address's group: it ends a p)", "<search",
@@ -835,6 +836,9 @@ class MarkupDifferentialTest : public QObject {
        "the parser knows no <search> (one of address's group: it ends a p)", "<search", nullptr},
       {"trees", "an <image> after reconstructed formatting elements: a void copy of the last "
        "of them, not an img (<p><big><div><image>)", "<image", nullptr},
+      {"trees", "a second <nobr> after a template ends in a nobr's end: the adoption agency "
+       "does not end the first (<nobr><template><td></template><nobr>)", "<nobr", nullptr,
+       "<template"},
       {"tree-construction errors",
        "quirks-mode-doctype for a DOCTYPE a tokenizer error forced into quirks mode, with no "
        "identifiers: the tokenizer's error is the only one there",
@@ -884,7 +888,10 @@ class MarkupDifferentialTest : public QObject {
         for (const KnownDisagreement& k : knownDisagreements) {
           const std::string_view check(k.check);
           if (check != what && check != std::string(what) + " " + pages.set) continue;
-          if ((k.pageHolds && lowerPage.find(k.pageHolds) != std::string::npos) ||
+          const auto holds = [&](const char* part) {
+            return !part || lowerPage.find(part) != std::string::npos;
+          };
+          if ((k.pageHolds && holds(k.pageHolds) && holds(k.pageHoldsToo)) ||
               (k.lineHolds && line.find(k.lineHolds) != std::string_view::npos)) {
             classes.insert(k.name);
             lineExplained = true;
