@@ -836,9 +836,11 @@ class MarkupDifferentialTest : public QObject {
        "the parser knows no <search> (one of address's group: it ends a p)", "<search", nullptr},
       {"trees", "an <image> after reconstructed formatting elements: a void copy of the last "
        "of them, not an img (<p><big><div><image>)", "<image", nullptr},
-      {"trees", "a second <nobr> after a template ends in a nobr's end: the adoption agency "
-       "does not end the first (<nobr><template><td></template><nobr>)", "<nobr", nullptr,
-       "<template"},
+      {"trees", "a second <nobr> does not end the first after a template's end "
+       "(<nobr><template><td></template><nobr>)", "<nobr", nullptr, "<template"},
+      {"trees", "whitespace after a frameset's </html> does not reconstruct the formatting "
+       "elements of the body the frameset replaced (<tt><frameset></frameset></html> )",
+       "<frameset", nullptr, "</html"},
       {"tree-construction errors",
        "quirks-mode-doctype for a DOCTYPE a tokenizer error forced into quirks mode, with no "
        "identifiers: the tokenizer's error is the only one there",
