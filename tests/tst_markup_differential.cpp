@@ -841,10 +841,6 @@ class MarkupDifferentialTest : public QObject {
       {"trees", "whitespace after a frameset's </html> does not reconstruct the formatting "
        "elements of the body the frameset replaced (<tt><frameset></frameset></html> )",
        "<frameset", nullptr, "</html"},
-      {"tree-construction errors",
-       "quirks-mode-doctype for a DOCTYPE a tokenizer error forced into quirks mode, with no "
-       "identifiers: the tokenizer's error is the only one there",
-       nullptr, "ours only: quirks-mode-doctype"},
       // Not sorted yet into the parser's faults and html5lib's older rules: a tail of about
       // 0.2 % of the random pages (text after a frameset, table tags in rows, </form> with
       // elements open...). Their kinds are printed; the fixed pages have none.
