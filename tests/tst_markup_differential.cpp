@@ -830,10 +830,10 @@ class MarkupDifferentialTest : public QObject {
     const char* pageHoldsToo;  // and this as well (when given)
   };
   static constexpr KnownDisagreement knownDisagreements[] = {
-      {"trees", "the parser knows no <search> (one of address's group: it ends a p)", "<search",
-       nullptr},
-      {"tree-construction errors",
-       "the parser knows no <search> (one of address's group: it ends a p)", "<search", nullptr},
+      {"trees", "pages with <search>: the parser parts from the standard's search (one of "
+       "address's group), which parse5 is given", "<search", nullptr},
+      {"tree-construction errors", "pages with <search>: the parser parts from the standard's "
+       "search (one of address's group), which parse5 is given", "<search", nullptr},
       {"trees", "an <image> after reconstructed formatting elements: a void copy of the last "
        "of them, not an img (<p><big><div><image>)", "<image", nullptr},
       {"trees", "a second <nobr> does not end the first after a template's end "
