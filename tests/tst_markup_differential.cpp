@@ -841,6 +841,9 @@ class MarkupDifferentialTest : public QObject {
       {"trees", "whitespace after a frameset's </html> does not reconstruct the formatting "
        "elements of the body the frameset replaced (<tt><frameset></frameset></html> )",
        "<frameset", nullptr, "</html"},
+      {"tokenizer errors", "attribute names that are the same once invalid UTF-8 is read as "
+       "U+FFFD are a duplicate-attribute (<r g=''\\xFF \\xC3>)", nullptr,
+       "parse5 only: duplicate-attribute"},
       // Not sorted yet into the parser's faults and html5lib's older rules: a tail of about
       // 0.2 % of the random pages (text after a frameset, table tags in rows, </form> with
       // elements open...). Their kinds are printed; the fixed pages have none.
