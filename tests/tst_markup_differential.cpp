@@ -917,7 +917,12 @@ class MarkupDifferentialTest : public QObject {
       }
     }
     if (failing > 12) qInfo() << failing - 12 << "more pages differ in" << what;
-    for (const auto& [kind, count] : kinds) {
+    // The ten commonest kinds of what is not sorted yet.
+    std::vector<std::pair<int, std::string>> commonest;
+    for (const auto& [kind, count] : kinds) commonest.push_back({count, kind});
+    std::sort(commonest.rbegin(), commonest.rend());
+    if (commonest.size() > 10) commonest.resize(10);
+    for (const auto& [count, kind] : commonest) {
       qInfo().noquote() << QStringLiteral("not sorted: %1 pages with").arg(count)
                         << QString::fromStdString(kind);
     }
