@@ -301,8 +301,12 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     QTRY_COMPARE_WITH_TIMEOUT(scriptText(window, "document.getElementById('name').value"),
                               QString("typed"), kLoadTimeoutMs);
     QSignalSpy loads(&window->webView(), &browser::BrowserComponent::LoadStarted);
+    auto* reload = window->webView().findChild<browser::LiveReload*>();
+    QVERIFY(reload);
+    QSignalSpy due(reload, &browser::LiveReload::reloadDue);
     QVERIFY(testing::writeFileBytes(path("style.css"), "body { color: rgb(9, 9, 9); }"));
-    QTest::qWait(kNoReloadMs);
+    // Due a second time only once the first time found the user typing and put it off.
+    QTRY_VERIFY_WITH_TIMEOUT(due.count() >= 2, kLoadTimeoutMs);
     QCOMPARE(loads.count(), 0);
     QCOMPARE(scriptText(window, "document.getElementById('name').value"), QString("typed"));
     // The user moves on to the button: the page reloads and shows the change.
@@ -329,10 +333,17 @@ class BrowserLiveReloadTest : public testing::BrowserWindowHarness {
     QWidget* surface = window->webView().viewForTests().focusProxy();
     QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     QTest::keyClicks(surface, "typed");
-    QTest::qWait(300);
+    // The field has the focus once the engine turns input methods on for it.
+    QWidget* inner = surface;
+    while (inner->focusProxy() != nullptr) inner = inner->focusProxy();
+    QTRY_VERIFY_WITH_TIMEOUT(inner->testAttribute(Qt::WA_InputMethodEnabled), kLoadTimeoutMs);
     QSignalSpy loads(&window->webView(), &browser::BrowserComponent::LoadStarted);
+    auto* reload = window->webView().findChild<browser::LiveReload*>();
+    QVERIFY(reload);
+    QSignalSpy due(reload, &browser::LiveReload::reloadDue);
     QVERIFY(testing::writeFileBytes(path("style.css"), "body { color: rgb(8, 8, 8); }"));
-    QTest::qWait(kNoReloadMs);
+    // Due a second time only once the first time found the user typing and put it off.
+    QTRY_VERIFY_WITH_TIMEOUT(due.count() >= 2, kLoadTimeoutMs);
     QCOMPARE(loads.count(), 0);
     QVERIFY(clickElement(window, "go"));
     QTRY_COMPARE_WITH_TIMEOUT(loads.count(), 1, kLoadTimeoutMs);
