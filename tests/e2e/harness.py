@@ -84,6 +84,7 @@ class Desktop:
         os.makedirs(self.artefacts)
         self.shots = 0
         self.processes = []
+        self.bound = set()  # characters given a key of their own (bind_keys)
         self.root = tempfile.mkdtemp(prefix=f"tagwright-e2e-{name}-")
         self.home = os.path.join(self.root, "home")
         self.files = os.path.join(self.root, "files")
@@ -260,7 +261,23 @@ class Desktop:
     def keys(self, *keys):
         self.xdo("key", "--clearmodifiers", *keys)
 
+    def bind_keys(self, text):
+        """xdotool types a character the keymap lacks by binding a spare key to it and undoing
+        that at once; a program that reads the keymap only after the undo (as a busy one does)
+        gets another key or none. Each such character gets a spare key for good instead."""
+        missing = [c for c in dict.fromkeys(text) if ord(c) > 0x7E and c not in self.bound]
+        if not missing:
+            return
+        spare = [int(m.group(1)) for m in re.finditer(
+            r"^keycode\s+(\d+) =\s*$", run("xmodmap", "-pke", env=self.env), re.M)]
+        for c in missing:
+            if not spare:
+                raise Failure(f"no spare key for {c!r}")
+            run("xmodmap", "-e", f"keycode {spare.pop()} = U{ord(c):04X}", env=self.env)
+            self.bound.add(c)
+
     def type(self, text):
+        self.bind_keys(text)
         # Line by line, since xdotool's Return for "\n" is not typed reliably on every keymap.
         for i, line in enumerate(text.split("\n")):
             if i:
