@@ -691,7 +691,7 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
           return e.name == "textarea" && e.closed == Closed::ByEndTag &&
                  e.endTag.end == error.offset;
         });
-    if (error.name == "unexpected-end-tag-implies-table-voodoo" && closedTextarea) {
+    if (closedTextarea && error.element == "textarea") {
       result.exceptionsUsed.insert(textareaInBody.name);
       continue;
     }
@@ -734,6 +734,7 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
     if (a.kind.optional != b.kind.optional) return !a.kind.optional;
     return a.kind.codes.size() < b.kind.codes.size();
   });
+  std::vector<const Theirs*> unmatched;
   for (const Theirs& entry : theirs) {
     const test::Html5libError& error = *entry.error;
     // html5lib reports after the token that caused it: within our error's span, at its end.
@@ -764,19 +765,25 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
           }
         }
       }
-    } else if (std::any_of(mine.begin(), mine.end(), [&](const Ours& candidate) {
-                 return candidate.matched && candidate.error->span.begin < error.offset &&
-                        error.offset <= candidate.error->span.end;
-               })) {
-      // ours has this token's error already: html5lib's further one for it
-      result.exceptionsUsed.insert(repeatedErrors.name);
     } else if (!entry.kind.optional) {
-      std::string as;
-      for (ErrorCode code : entry.kind.codes) as += std::string(" ") + markup::errorCodeName(code);
-      result.differences += "  html5lib only: " + error.name + " (" + error.phase +
-                            (error.element.empty() ? "" : ", " + error.element) + ") at " +
-                            std::to_string(error.offset) + ", as ours" + as + "\n";
+      unmatched.push_back(&entry);
     }
+  }
+  for (const Theirs* entry : unmatched) {
+    const test::Html5libError& error = *entry->error;
+    // ours has this token's error already: html5lib's further one for it
+    if (std::any_of(mine.begin(), mine.end(), [&](const Ours& candidate) {
+          return candidate.matched && candidate.error->span.begin < error.offset &&
+                 error.offset <= candidate.error->span.end;
+        })) {
+      result.exceptionsUsed.insert(repeatedErrors.name);
+      continue;
+    }
+    std::string as;
+    for (ErrorCode code : entry->kind.codes) as += std::string(" ") + markup::errorCodeName(code);
+    result.differences += "  html5lib only: " + error.name + " (" + error.phase +
+                          (error.element.empty() ? "" : ", " + error.element) + ") at " +
+                          std::to_string(error.offset) + ", as ours" + as + "\n";
   }
   for (const Ours& candidate : mine) {
     if (candidate.matched || candidate.optional) continue;
