@@ -210,7 +210,8 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
 
   // Asked for by the user, a web address leads to no local file, by a redirect or by a frame
   // without an origin that may move the whole page, nor does a Refresh of what it led to. The
-  // window's caption does not take the name of the file it refused.
+  // window's caption does not take the name of the file it refused, nor stays empty (the child
+  // window's frame would keep "Working...").
   void theWebNeverShowsALocalFile() {
     QFETCH(QString, address);
     QFETCH(QString, button);
@@ -235,8 +236,10 @@ class BrowserLocalPagesTest : public testing::BrowserWindowHarness {
       QVERIFY2(!text.contains(QLatin1String("TOPSECRET")) &&
                    !text.contains(QLatin1String("secret.htm")),
                qPrintable(text));
-      QVERIFY2(!window->windowTitle().contains(QLatin1String("secret")),
-               qPrintable(window->windowTitle()));
+      const QString caption = window->windowTitle();
+      QVERIFY2(!caption.isEmpty() &&
+                   (caption == address || !caption.contains(QLatin1String("secret"))),
+               qPrintable(caption));
       QCOMPARE(finished.last().at(0).toBool(), false);
     }
   }

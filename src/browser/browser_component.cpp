@@ -269,6 +269,7 @@ bool BrowserComponent::load(const QUrl& url) {
   // can load, so nothing changes.
   if (!url.isValid() || url.isEmpty()) return false;
   requested();
+  asked_ = url;
   userAsksFor(page_, localPageUrl(url));
   view_->setUrl(localPageUrl(url));
   return true;
@@ -340,8 +341,10 @@ QString BrowserComponent::LocationName() const {
   const bool localAddress = title.startsWith(QLatin1String(kLocalScheme) + QLatin1String("://"));
   if (!title.isEmpty() && !localAddress) return title;
   const QUrl shown = view_->url();
-  // A file that was refused is not the page's name.
-  if (wasRefused(page_, shown)) return QString();
+  // A file that was refused is not the page's name; what the user asked for, which led
+  // there, is. (An empty name would leave the child window's frame with the caption before,
+  // "Working..." among them.)
+  if (wasRefused(page_, shown)) return asked_.isLocalFile() ? QString() : asked_.toDisplayString();
   if (isLocalPageUrl(shown)) return fileUrlOf(shown).fileName();
   return shown.isEmpty() ? title : shown.toDisplayString();
 }

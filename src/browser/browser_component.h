@@ -130,6 +130,8 @@ class BrowserComponent final : public QWidget {
   QTimer startGrace_;
   // The page whose renderer died, while the window says so in its place.
   QUrl stopped_;
+  // The address last asked for with Navigate, Home or Search.
+  QUrl asked_;
   Page* page_;
   InfoBar* infoBar_;
   LiveReload* liveReload_;
