@@ -217,13 +217,24 @@ class MarkupParserTest : public QObject {
     QVERIFY(d.errors.back().offset <= page.size());
   }
 
-  // A key in the text of a long page parses again only the text around it.
+  // A key in the text of a long page parses again only the text around it, in raw text too.
+  void aKeyInTextParsesLittle_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("text") << QByteArray("<p class=x>Some text, <b>bold</b> and more.</p>\n")
+                          << QByteArray("mo");
+    QTest::newRow("script") << QByteArray("<script>var total = 2 * 3;</script>\n")
+                            << QByteArray("tot");
+    QTest::newRow("title") << QByteArray("<title>A title</title>\n") << QByteArray("A ti");
+  }
   void aKeyInTextParsesLittle() {
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, after);
     std::string text;
-    for (int i = 0; i < 20000; ++i) text += "<p class=x>Some text, <b>bold</b> and more.</p>\n";
+    for (int i = 0; i < 20000; ++i) text += unit.toStdString();
     IncrementalParse parser;
     parser.reset(text);
-    const std::size_t at = text.find("more", text.size() / 2) + 2;
+    const std::size_t at = text.find(after.toStdString(), text.size() / 2) + std::size_t(after.size());
     text.insert(at, "xy");
     parser.edit(text, at, 0, 2);
     QVERIFY(parser.lastParsedBytes() < 100);
@@ -234,14 +245,26 @@ class MarkupParserTest : public QObject {
     QVERIFY(sameDocument(parser.document(), parse(text)));
   }
 
-  // A reference before the text is matched by looking ahead: "&notin x" holds "&not", and a
-  // ';' typed after "in" makes it "&notin;".
-  void aKeyNextToAReferenceParsesAgain() {
-    std::string text = "<p>&notin x</p>";
+  // Keys where moving offsets is not enough: a reference before the text is matched by
+  // looking ahead ("&notin x" holds "&not"; a ';' after "in" makes it "&notin;"), and the
+  // error of a character just before the key ends where the key goes.
+  void aKeyNearWhatLooksAheadParsesAgain_data() {
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("reference") << QByteArray("<p>&notin x</p>") << 9 << QByteArray(";");
+    QTest::newRow("stray <") << QByteArray("<p>x<>>y</p>") << 6 << QByteArray("n");
+    QTest::newRow("control") << QByteArray("<p>a\x01b</p>") << 5 << QByteArray("x");
+  }
+  void aKeyNearWhatLooksAheadParsesAgain() {
+    QFETCH(QByteArray, html);
+    QFETCH(int, at);
+    QFETCH(QByteArray, key);
+    std::string text = html.toStdString();
     IncrementalParse parser;
     parser.reset(text);
-    text.insert(9, ";");
-    parser.edit(text, 9, 0, 1);
+    text.insert(std::size_t(at), key.toStdString());
+    parser.edit(text, std::size_t(at), 0, std::size_t(key.size()));
     QVERIFY(sameDocument(parser.document(), parse(text)));
   }
 

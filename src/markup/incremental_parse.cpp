@@ -134,36 +134,46 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
   });
   if (it == runs.begin()) return false;
   detail::TextRun& run = *--it;
+  if (run.raw && utf8.substr(at, inserted).find_first_of("-") != std::string_view::npos)
+    return false;
   if (run.cut || at <= run.firstNonSpace || run.firstNonSpace >= run.end ||
       at + removed > run.end || run.end - run.begin - removed + inserted >= detail::Tokenizer::kMaxRun)
     return false;
   const std::size_t limit = at + removed;
+  // No error of a character at the edit or just before it (a byte sequence is at most 4).
   auto errorAt = std::lower_bound(
-      document.errors.begin(), document.errors.end(), at,
+      document.errors.begin(), document.errors.end(), at > 4 ? at - 4 : 0,
       [](const ParseError& e, std::size_t v) { return e.offset < v; });
   if (errorAt != document.errors.end() && errorAt->offset < limit) return false;
+  // What begins at the edit's end moves; what ends there moves only if it is the run's own
+  // end (a span of the run's characters), not the end of a byte before the edit.
+  const std::size_t runEnd = run.end;
   auto shift = [&](std::size_t& p) {
     if (p >= limit) p = p - removed + inserted;
   };
+  auto shiftEnd = [&](std::size_t& p) {
+    if (p > limit || (p == limit && p == runEnd)) p = p - removed + inserted;
+  };
   for (Element& e : document.elements) {
     shift(e.startTag.begin);
-    shift(e.startTag.end);
+    shiftEnd(e.startTag.end);
     shift(e.endTag.begin);
-    shift(e.endTag.end);
+    shiftEnd(e.endTag.end);
   }
   for (ParseError& e : document.errors) {
     shift(e.offset);
     shift(e.span.begin);
-    shift(e.span.end);
+    shiftEnd(e.span.end);
   }
-  for (auto r = it; r != runs.end(); ++r) {
+  run.end = run.end - removed + inserted;
+  for (auto r = it + 1; r != runs.end(); ++r) {
     shift(r->begin);
     shift(r->end);
     shift(r->firstNonSpace);
   }
   for (TagPlace& place : places) {
     shift(place.span.begin);
-    shift(place.span.end);
+    shiftEnd(place.span.end);
   }
   parsedBytes = run.end - run.begin;
   return true;

@@ -12,9 +12,19 @@ ParseRun::ParseRun(std::string_view text, Document& document)
 
 bool ParseRun::step() {
   if (done_) return false;
-  const bool data = tokenizer_.state() == TokenizerState::Data;
+  const TokenizerState before = tokenizer_.state();
+  const bool data = before == TokenizerState::Data;
+  const bool raw = before == TokenizerState::Rcdata || before == TokenizerState::Rawtext ||
+                   before == TokenizerState::ScriptData;
   const Token& token = tokenizer_.next();
   lastSpan_ = token.span;
+  if (runs_ && raw && token.type == TokenType::Characters && token.chars == CharKind::Text) {
+    const std::string_view run = text_.substr(token.span.begin, token.span.end - token.span.begin);
+    if (run.find_first_of(std::string_view("<-&\0", 4)) == std::string_view::npos) {
+      runs_->push_back({token.span.begin, token.span.end, token.span.begin,
+                        run.size() >= Tokenizer::kMaxRun, true});
+    }
+  }
   if (runs_ && data && token.type == TokenType::Characters && token.chars == CharKind::Text &&
       text_[token.span.begin] != '<' && text_[token.span.begin] != '&') {
     TextRun run{token.span.begin, token.span.end, token.span.end,

@@ -15,6 +15,8 @@ struct TextRun {
   std::size_t end = 0;
   std::size_t firstNonSpace = 0;  // == end when it is all whitespace
   bool cut = false;               // ended because runs are cut at Tokenizer::kMaxRun
+  bool raw = false;               // raw text (RCDATA, RAWTEXT, script data) without any of
+                                  // '<', '-', '&' or NUL, all the bytes that steer it
 };
 
 class ParseRun {
