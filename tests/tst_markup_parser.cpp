@@ -80,7 +80,8 @@ class MarkupParserTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Where the standard and parse5 part, the standard's reading.
+  // Where the standard and parse5 part, the standard's reading; and a case the random pages
+  // seldom reach.
   void theStandardsReadingWhereParse5Parts_data() {
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<QByteArray>("tree");
@@ -90,6 +91,9 @@ class MarkupParserTest : public QObject {
     // noscript holds raw text: pages are read with scripting on
     QTest::newRow("noscript") << QByteArray("<noscript><p>x</p></noscript>")
                               << QByteArray("html[head[noscript] body]");
+    // an image start tag is an img, also where formatting elements are made again first
+    QTest::newRow("image") << QByteArray("<p><i>x</p><image>")
+                           << QByteArray("html[head body[p[i] i[img]]]");
   }
   void theStandardsReadingWhereParse5Parts() {
     QFETCH(QByteArray, html);

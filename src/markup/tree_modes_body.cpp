@@ -220,10 +220,10 @@ void TreeBuilder::startTagInBodyRare(const Token& t, Tag tag) {
       return;
     case Tag::Image:
       error(ErrorCode::UnexpectedStartTag);
+      reconstructFormatting();  // before the copy below: reconstruction makes its own
       scratch_ = t;
       scratch_.name = "img";
       scratch_.tag = Tag::Img;
-      reconstructFormatting();
       insertVoid(scratch_);
       s_.framesetOk = false;
       return;
