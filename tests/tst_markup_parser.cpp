@@ -211,6 +211,14 @@ class MarkupParserTest : public QObject {
     QVERIFY(d.elements.size() >= std::size_t(elementsPerShape) * 1000000);
   }
 
+  // Attributes by the hundred thousand in one tag, every other one given twice.
+  void aTagWithManyAttributes() {
+    std::string page = "<p";
+    for (int i = 0; i < 100000; ++i) page += " a" + std::to_string(i) + " a" + std::to_string(i);
+    page += ">";
+    QCOMPARE(countOf(parse(page), ErrorCode::DuplicateAttribute), 100000);
+  }
+
   void aLongLineFullOfProblems() {
     const std::string problem = "a < b && c <p/> &bogus; </x> <a name=x/> <td> \x01 ";
     std::string page;

@@ -300,23 +300,34 @@ void Tokenizer::startTag(TokenType type, std::size_t lessThan) {
   tag_.selfClosing = false;
   tag_.attributeCount = 0;
   nameHasHighBytes_ = false;
+  if (!attributeNames_.empty()) attributeNames_ = {};  // clear() would keep its buckets
 }
 
 void Tokenizer::startAttribute() {
   if (tag_.attributes.size() <= tag_.attributeCount) tag_.attributes.emplace_back();
   attribute_ = &tag_.attributes[tag_.attributeCount++];
+  attributeHasHighBytes_ = false;
   attribute_->name.clear();
   attribute_->value.clear();
 }
 
 void Tokenizer::leaveAttributeName() {
-  // A tag with very many attributes would make this quadratic: past a few, the names are
-  // looked up in the ones kept sorted aside.
   const std::size_t count = tag_.attributeCount - 1;
+  // Names are compared as characters: bytes that are not UTF-8 are U+FFFD by then.
+  if (attributeHasHighBytes_) replaceInvalidUtf8(attribute_->name);
   const std::string& name = attribute_->name;
   bool duplicate = false;
-  for (std::size_t i = 0; i < count && !duplicate; ++i)
-    duplicate = tag_.attributes[i].name == name;
+  // A tag with very many attributes would make this quadratic: past a few, the names are
+  // looked up in a set kept aside.
+  constexpr std::size_t kFew = 16;
+  if (count < kFew) {
+    for (std::size_t i = 0; i < count && !duplicate; ++i)
+      duplicate = tag_.attributes[i].name == name;
+  } else {
+    if (attributeNames_.empty())
+      for (std::size_t i = 0; i < count; ++i) attributeNames_.insert(tag_.attributes[i].name);
+    duplicate = !attributeNames_.insert(name).second;
+  }
   if (!duplicate) return;
   error(ErrorCode::DuplicateAttribute);
   droppedAttribute_ = std::move(*attribute_);

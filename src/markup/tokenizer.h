@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tagwright::markup::detail {
@@ -160,6 +161,8 @@ class Tokenizer {
   Attribute* attribute_ = nullptr;
   Attribute droppedAttribute_;
   bool nameHasHighBytes_ = false;
+  bool attributeHasHighBytes_ = false;
+  std::unordered_set<std::string> attributeNames_;  // of a tag with many attributes
 };
 
 bool isSpace(int c);

@@ -40,6 +40,7 @@ bool Tokenizer::stepAttribute() {
             error(ErrorCode::UnexpectedNullCharacter);
             attribute_->name += "\xEF\xBF\xBD";
           } else {
+            if (c >= 0x80) attributeHasHighBytes_ = true;
             attribute_->name += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
           }
           ++pos_;

@@ -117,7 +117,9 @@ void TreeBuilder::startTagInBody(const Token& t) {
       reconstructFormatting();
       if (inScope(Tag::Nobr, Scope::Default)) {
         error(ErrorCode::MisnestedFormattingElement);
-        adoptionAgency(t);
+        // No nobr after the last marker (a template's): the nobr in scope ends as an end tag
+        // would end it.
+        if (!adoptionAgency(t)) anyOtherEndTagInBody(t);
         reconstructFormatting();
       }
       pushFormatting(insertHtml(t), t);
