@@ -369,9 +369,13 @@ bool BrowserComponent::eventFilter(QObject* watched, QEvent* event) {
         if (child->isWidgetType()) child->installEventFilter(this);
       }
       break;
+    // The release too: the press may be answered before the page has seen it, and a page
+    // that hangs on the key or the click itself (onkeydown, onclick) would be missed.
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
       checkResponsive();

@@ -501,6 +501,28 @@ def hostile_page(desktop, start):
         server.shutdown()
 
 
+def hung_page(desktop, start):
+    """A page that hangs on the very key typed into it is offered to be stopped, and Enter on the
+    offer stops it."""
+    path = os.path.join(desktop.files, "hangs.htm")
+    with open(path, "w") as f:
+        f.write("<title>Hangs</title><body style='margin:0;height:100vh'>"
+                "<script>onkeydown = () => { for (;;) {} };</script></body>\n")
+    program, _ = start_program(desktop, start)
+    program.menu("File", "Open")
+    type_into_file_dialog(desktop, program, "Open", path)
+    answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+n")
+    view = program.wait_for("frame", "Hangs", "the page in browser view")
+    desktop.wait(lambda: view.find(name="Page"), "the web view").click()
+    desktop.keys("a")
+    strip = program.wait_for(name="Page message", what="the offer to stop the page")
+    equal([n.name for n in strip.find_all("push button")], ["Stop Page", "Wait"],
+          "the offer's buttons")
+    desktop.screenshot("offer")
+    desktop.keys("Return")
+    program.wait_for("frame", "Page stopped working", "the page stopped")
+
+
 def squiggled_pixels(desktop, program, caption):
     """How many pixels of the editor are drawn in the red of a problem's squiggle."""
     frame = program.find("frame", caption)
@@ -760,6 +782,7 @@ SCENARIOS = {
     "outside_change": outside_change,
     "search_follows": search_follows,
     "hostile_page": hostile_page,
+    "hung_page": hung_page,
     "html_help": html_help,
     "file_drop": file_drop,
     "recovery_after_kill": recovery_after_kill,
