@@ -1,6 +1,6 @@
 // How the editor copes with large pages: opening a 20 MB page and a 2 MB single-line page up to
 // the first paint, typing into them, scrolling, saving unchanged; matching a tag whose partner
-// is far away, and checking a page.
+// is far away, checking a page, and checking it again after a key.
 //   bench_editor_large_pages [--benchmark_filter=...]
 // Runs on the offscreen platform when there is no display.
 #include <benchmark/benchmark.h>
@@ -16,11 +16,12 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_component.h"
-#include "documents/html_check.h"
-#include "documents/html_structure.h"
+#include "documents/tag_highlight.h"
 #include "documents/pages/journal_folder.h"
 #include "documents/pages/page_journal.h"
 #include "large_pages.h"
+#include "markup/html_check.h"
+#include "markup/html_parser.h"
 #include "platform/process_setup.h"
 
 using tagwright::documents::EditorComponent;
@@ -188,8 +189,8 @@ void BM_SaveLargePageUnchanged(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFile(largePath()).size());
 }
 
-// The tag matching at a caret in a start tag whose end tag is the argument's KiB further on:
-// within the bound it is found, past it the search stops there.
+// The tag matching at a caret in a start tag whose end tag is the argument's KiB further on,
+// after a key typed in the middle of the text (the parse at the caret is brought up to date).
 void BM_MatchTagFarAway(benchmark::State& state) {
   const QByteArray line = "<p>Some text of a paragraph, <b>bold</b> and <a href=\"x\">a link</a>.</p>\n";
   QByteArray text = "<div>\n";
@@ -199,19 +200,65 @@ void BM_MatchTagFarAway(benchmark::State& state) {
   editor.SetTextBytes(text);
   editor.ColourToEnd();
   QsciScintilla& scintilla = editor.scintillaForTests();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(tagwright::documents::html_structure::match(scintilla, 2).kind);
+  auto* highlight = editor.findChild<tagwright::documents::TagHighlight*>();
+  const unsigned long middle = static_cast<unsigned long>(text.size() / 2);
+  benchmark::DoNotOptimize(highlight->matchAt(2).kind);  // the first parse of the whole text
+  bool inserted = false;
+  for (auto _ : state) {
+    if (inserted)
+      scintilla.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, 1L);
+    else
+      scintilla.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, middle, "x");
+    inserted = !inserted;
+    benchmark::DoNotOptimize(highlight->matchAt(2).kind);
+  }
 }
 
 // The check of a page of many lines of the argument's KiB, as the checker's thread runs it.
 void BM_CheckLargePage(benchmark::State& state) {
   const QByteArray page = tagwright::bench::LargePage(state.range(0) * 1024);
-  for (auto _ : state) benchmark::DoNotOptimize(tagwright::documents::html::check(page).size());
+  const std::string_view text(page.constData(), std::size_t(page.size()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        tagwright::markup::html::problems(text, tagwright::markup::parse(text)).size());
   state.SetBytesProcessed(state.iterations() * page.size());
 }
 
+// A key typed in the middle of a page and checked again, as the checker's thread does it: the
+// parse goes again from its checkpoint before the key, then the problems of the page.
+void recheckAfterKey(benchmark::State& state, const QByteArray& page) {
+  std::string text(page.constData(), std::size_t(page.size()));
+  tagwright::markup::IncrementalParse parse;
+  parse.reset(text);
+  const std::size_t middle = text.size() / 2;
+  std::size_t parsed = 0;
+  for (auto _ : state) {
+    // Alternately a letter typed and taken out again.
+    if (text[middle] == 'x' && text.size() > page.size()) {
+      text.erase(middle, 1);
+      parse.edit(text, middle, 1, 0);
+    } else {
+      text.insert(middle, 1, 'x');
+      parse.edit(text, middle, 0, 1);
+    }
+    parsed += parse.lastParsedBytes();
+    benchmark::DoNotOptimize(tagwright::markup::html::problems(text, parse.document()).size());
+  }
+  state.counters["parsed_bytes_per_key"] =
+      benchmark::Counter(double(parsed) / double(std::max<std::int64_t>(1, state.iterations())));
+}
+
+void BM_RecheckAfterKeyLargePage(benchmark::State& state) {
+  recheckAfterKey(state, tagwright::bench::LargePage(tagwright::bench::kLargePageBytes));
+}
+void BM_RecheckAfterKeySingleLinePage(benchmark::State& state) {
+  recheckAfterKey(state, tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes));
+}
+
 BENCHMARK(BM_MatchTagFarAway)->Arg(100)->Arg(500)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Arg(20 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecheckAfterKeyLargePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecheckAfterKeySingleLinePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSingleLinePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleStylingLargePage)->Unit(benchmark::kMillisecond);

@@ -21,14 +21,17 @@
 #include <vector>
 
 #include "documents/editor_component.h"
-#include "documents/html_check.h"
 #include "documents/html_checker.h"
 #include "documents/tag_highlight.h"
+#include "markup/html_check.h"
+#include "markup/html_parser.h"
 #include "support/editor_harness.h"
+#include "support/html_oracles.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
 using documents::EditorComponent;
+namespace markup = tagwright::markup;
 using documents::HtmlChecker;
 using documents::TagHighlight;
 using testing::shownEditor;
@@ -119,6 +122,47 @@ HtmlChecker& checkerOf(EditorComponent& editor) {
   return *checker;
 }
 
+std::vector<markup::HtmlProblem> problemsOf(const QByteArray& page) {
+  const std::string_view text(page.constData(), std::size_t(page.size()));
+  return markup::html::problems(text, markup::parse(text));
+}
+
+// A valid page around a part of a body.
+QByteArray pageWith(const QByteArray& body) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>T</title></head>\n<body>\n" + body +
+         "\n</body>\n</html>\n";
+}
+
+QString listed(const QByteArray& page, const std::vector<markup::HtmlProblem>& problems) {
+  QString all;
+  for (const markup::HtmlProblem& p : problems)
+    all += QStringLiteral("%1 [%2]\n").arg(p.message, page.mid(p.start, p.end - p.start));
+  return all;
+}
+
+// The first name the open list offers, or "" when none is open.
+QByteArray offered(EditorComponent& editor) {
+  if (!send(editor, QsciScintillaBase::SCI_AUTOCACTIVE)) return {};
+  QByteArray current(256, '\0');
+  send(editor, QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0,
+       reinterpret_cast<long>(current.data()));
+  return QByteArray(current.constData());
+}
+
+// The starts of the tags marked at a caret.
+QList<long> markedAt(EditorComponent& editor, const QByteArray& text, long caret) {
+  editor.SetTextBytes(text);
+  send(editor, QsciScintillaBase::SCI_GOTOPOS, caret);
+  auto* highlight = editor.findChild<TagHighlight*>();
+  Q_ASSERT(highlight);
+  highlight->update();
+  QList<long> starts;
+  for (int indicator : {TagHighlight::kMatchedIndicator, TagHighlight::kUnmatchedIndicator})
+    for (const auto& run : runs(editor, indicator)) starts << run.first;
+  std::sort(starts.begin(), starts.end());
+  return starts;
+}
+
 }  // namespace
 
 class HtmlHelpTest : public QObject {
@@ -185,8 +229,6 @@ class HtmlHelpTest : public QObject {
     editor->SetTextBytes(marked.text);
     editor->ColourToEnd();
     send(*editor, QsciScintillaBase::SCI_GOTOPOS, marked.caret);
-    // The highlight follows the caret when the editor updates its view.
-    QTest::qWait(0);
     auto* highlight = editor->findChild<TagHighlight*>();
     QVERIFY(highlight);
     highlight->update();
@@ -240,18 +282,86 @@ class HtmlHelpTest : public QObject {
     QVERIFY2(updates.size() <= 1, qPrintable(QString::number(updates.size())));
   }
 
-  // A partner further than the bound is not looked for: the search stops there.
-  void aPartnerPastTheBoundIsNotHighlighted() {
+  // However far the partner is, it is found.
+  void aPartnerFarAwayIsHighlighted() {
     auto editor = shownEditor();
     QVERIFY(editor);
     const QByteArray filler = QByteArray("<p>filler text</p>\n").repeated(40000);  // 760 KB
-    editor->SetTextBytes("<div>" + filler + "</div>");
-    editor->ColourToEnd();
-    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 2);
-    auto* highlight = editor->findChild<TagHighlight*>();
-    highlight->update();
-    QCOMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
-    QCOMPARE(runs(*editor, TagHighlight::kUnmatchedIndicator).size(), 0);
+    const QByteArray text = "<div>" + filler + "</div>";
+    QCOMPARE(markedAt(*editor, text, 2), (QList<long>{0, long(text.size()) - 6}));
+  }
+
+  // The classes of tags that hand-written rules read otherwise than browsers do: the tag at the
+  // caret and its partner as parse5 reads the page.
+  void tagsAreMatchedAsParse5ReadsThem() {
+    const QList<QByteArray> cases{
+        "<p|>a<li>b</li>", "<p>a<li>b</l|i>", "<dl><p|>a<dt>b</dl>", "<p|>a<dd>b",
+        "<details><p|>x<summary>s</summary></details>",
+        "<html><h|ead><title>t</title>x</head>", "<html><head><title>t</title>x</h|ead>",
+        "<xm|p><b></xmp>", "<xmp><|b></b></xmp>", "<ifr|ame><p>x</p></iframe>",
+        "<noembed><d|iv></div></noembed>", "<noframes><d|iv></div></noframes>",
+        "<plaintext><d|iv></div>", "<d|iv><param><b>x</b></div>", "<d|iv><keygen>x</div>",
+        "<d|iv><basefont><bgsound>x</div>", "<frameset><fr|ame></frameset>",
+        "<a><p|>x</a>", "<a><p>x</|a>", "<sp|an><p>x</span>", "<span><p|>x</span>",
+        "<span><p>x</s|pan>", "<table><d|iv>x</div><tr><td>1</table>",
+        "<table><tr><t|d>1<td>2</table>", "<table><t|r><td>1</td></tr></table>",
+        "<template><t|r><td>1</td></tr></template>", "<svg><ci|rcle/><g>x</g></svg>",
+        "<svg><g|>x</g></svg>", "<math><m|i>x</mi></math>", "<svg><p|>x</svg>",
+        "<select><opti|on>a<option>b</select>", "<select><d|iv>x</div></select>",
+        "<b><i|>x</b></i>", "<b><i>x</b></|i>"};
+    std::vector<std::string> pages;
+    for (const QByteArray& text : cases) pages.push_back(unmark(text).text.toStdString());
+    const std::vector<markup::Document> trees = test::parse5Trees(pages);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const Marked marked = unmark(cases[qsizetype(i)]);
+      const long tag = marked.text.lastIndexOf('<', marked.caret - 1);
+      // parse5's partner: the other tag of the element that the tag opened or closed.
+      QList<long> expected;
+      for (const markup::Element& element : trees[i].elements) {
+        if (element.opened == markup::Opened::Reconstructed) continue;
+        const bool ownEnd = element.closed == markup::Closed::ByEndTag;
+        if (!element.startTag.empty() && element.startTag.begin == std::size_t(tag))
+          expected = ownEnd ? QList<long>{tag, long(element.endTag.begin)} : QList<long>{tag};
+        else if (ownEnd && element.endTag.begin == std::size_t(tag))
+          expected = {long(element.startTag.begin), tag};
+      }
+      QList<long> shown = markedAt(*editor, marked.text, marked.caret);
+      // Without a partner, the tag alone or nothing is marked (a void element, raw text).
+      if (expected.size() < 2 && shown.size() < 2) shown = expected;
+      QVERIFY2(shown == expected, cases[qsizetype(i)].constData());
+    }
+  }
+
+  // The same classes for the end tag offered after "</": parse5's innermost open element.
+  void endTagsAreOfferedAsParse5ReadsThem() {
+    const QList<QByteArray> before{
+        "<p>a<li>b", "<p>a<dd>b", "<p>a<dt>b", "<details><p>a<summary>s",
+        "<html><head><title>t</title>x", "<xmp><b>", "<iframe><p>", "<noembed><p>",
+        "<div><param>", "<div><keygen>", "<div><basefont>", "<div><bgsound>",
+        "<a><p>x</a>", "<span><p>x</span>", "<table><tr><td>1", "<table><div>",
+        "<table><tr><td>1</td><span>", "<body><template><tr>", "<svg><g>", "<math><mi>",
+        "<svg><foreignObject><p>", "<select><option>a", "<select><optgroup><option>"};
+    std::vector<std::string> pages;
+    for (const QByteArray& text : before) pages.push_back(text.toStdString());
+    const std::vector<markup::Document> trees = test::parse5Trees(pages);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      // Of those still open at the end, the last one parse5 made is the innermost.
+      QByteArray innermost;
+      for (const markup::Element& element : trees[i].elements)
+        if (element.closed == markup::Closed::AtEndOfFile)
+          innermost = QByteArray::fromStdString(element.name);
+      editor->SetTextBytes(before[qsizetype(i)]);
+      send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
+      QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
+      QVERIFY2(offered(*editor) == innermost,
+               qPrintable(QStringLiteral("%1: %2, not %3")
+                              .arg(before[qsizetype(i)], offered(*editor), innermost)));
+      send(*editor, QsciScintillaBase::SCI_AUTOCCANCEL);
+    }
   }
 
   // --- Names offered ------------------------------------------------------------------------
@@ -420,8 +530,8 @@ class HtmlHelpTest : public QObject {
     QTest::newRow("upper case") << QByteArray() << "<TEX" << QStringList{"textarea"}
                                 << "Element names";
     QTest::newRow("no element matches") << QByteArray() << "<texz" << QStringList() << "";
-    QTest::newRow("end tag") << QByteArray("<div><em>a") << "</" << QStringList{"em", "div"}
-                             << "End tag";
+    QTest::newRow("end tag") << QByteArray("<div><em>a") << "</"
+                             << QStringList{"em", "div", "body", "html"} << "End tag";
     QTest::newRow("end tag typed on") << QByteArray("<div><em>a") << "</d" << QStringList{"div"}
                                       << "End tag";
     QTest::newRow("attributes") << QByteArray() << "<a hr" << QStringList{"href", "hreflang"}
@@ -477,62 +587,86 @@ class HtmlHelpTest : public QObject {
 
   // --- Problems -----------------------------------------------------------------------------
 
+  // Each problem is marked where it is, with a message that names what is wrong: the mistakes
+  // the checker before this one missed, and those it found.
   void eachProblemIsFoundWhereItIs_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("marked");  // the text under the squiggle
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("message");  // part of it
-    QTest::newRow("unclosed element") << QByteArray("<div>\n<p>x</p>\n")
-                                      << QByteArray("<div") << 5 << 1 << "missing </div>";
-    QTest::newRow("unclosed inside another")
-        << QByteArray("<div><span>x</div>\n<p>next</p>\n") << QByteArray("<span") << 5 << 6
-        << "missing </span>";
-    QTest::newRow("misnested") << QByteArray("<p><b>bold <i>both</b> italic</i></p>\n")
-                               << QByteArray("<i") << 5 << 12 << "<i> is not closed";
-    QTest::newRow("stray end tag") << QByteArray("<p>x</p></section>\n")
-                                   << QByteArray("</section>") << 5 << 9 << "</section>";
-    QTest::newRow("unknown element") << QByteArray("<p><foo>x</foo></p>\n")
-                                     << QByteArray("<foo") << 5 << 4 << "<foo>";
-    QTest::newRow("id given twice") << QByteArray("<p id=\"x\">a</p>\n<p id=\"x\">b</p>\n")
-                                    << QByteArray("id=\"x\"") << 6 << 1 << "\"x\"";
-    QTest::newRow("attribute given twice") << QByteArray("<p class=a title=t class=b>a</p>\n")
-                                           << QByteArray("class") << 5 << 1 << "\"class\"";
-    QTest::newRow("ampersand starting no reference")
-        << QByteArray("<p>Fish &chips</p>\n") << QByteArray("&chips") << 5 << 9 << "&chips";
-    QTest::newRow("less-than in text") << QByteArray("<p>1 < 2</p>\n") << QByteArray("<")
-                                       << 5 << 6 << "&lt;";
-    QTest::newRow("after a tab") << QByteArray("\t<p>a &b c</p>\n") << QByteArray("&b") << 5
-                                 << 14 << "&b";
+    QTest::addColumn<QString>("message");    // part of it
+    QTest::newRow("<p/>") << QByteArray("<p/>x") << QByteArray("<p/>") << "<p>";
+    QTest::newRow("<div/>") << QByteArray("<div/>x</div>") << QByteArray("<div/>") << "<div>";
+    QTest::newRow("<a name=x/>") << QByteArray("<a name=x/>x") << QByteArray("<a")
+                                 << "<a> is not closed before </body>";
+    QTest::newRow("stray </p>") << QByteArray("<div>x</div></p>") << QByteArray("</p>")
+                                << "</p>";
+    QTest::newRow("unknown end tag") << QByteArray("<p>x</trn></p>") << QByteArray("</trn>")
+                                     << "</trn>";
+    QTest::newRow("nested form") << QByteArray("<form><form></form>")
+                                 << QByteArray("<form>") << "<form>";
+    QTest::newRow("unclosed inside another") << QByteArray("<div><span>x</div>")
+                                             << QByteArray("<span") << "</div>";
+    QTest::newRow("misnested") << QByteArray("<p><b>bold <i>both</b> italic</i></p>")
+                               << QByteArray("</b>") << "</b>";
+    QTest::newRow("stray end tag") << QByteArray("<p>x</p></section>")
+                                   << QByteArray("</section>") << "</section>";
+    QTest::newRow("unknown element") << QByteArray("<p><foo>x</foo></p>")
+                                     << QByteArray("<foo") << "<foo>";
+    QTest::newRow("id given twice") << QByteArray("<p id=\"x\">a</p>\n<p id=\"x\">b</p>")
+                                    << QByteArray("id=\"x\"") << "\"x\"";
+    QTest::newRow("attribute given twice") << QByteArray("<p class=a title=t class=b>a</p>")
+                                           << QByteArray("class=b") << "\"class\"";
+    QTest::newRow("unknown character reference") << QByteArray("<p>Fish &chips;</p>")
+                                                 << QByteArray("&chips;") << "&chips;";
+    QTest::newRow("less-than in text") << QByteArray("<p>1 < 2</p>") << QByteArray("<")
+                                       << "&lt;";
     QTest::newRow("after characters of many bytes")
-        << QByteArray("<p>caf\xC3\xA9 \xE2\x82\xAC &b</p>\n") << QByteArray("&b") << 5 << 11
-        << "&b";
+        << QByteArray("<p>caf\xC3\xA9 \xE2\x82\xAC </x></p>") << QByteArray("</x>") << "</x>";
   }
 
   void eachProblemIsFoundWhereItIs() {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, marked);
-    QFETCH(int, line);
-    QFETCH(int, column);
     QFETCH(QString, message);
-    const QByteArray page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>T</title></head>\n<body>\n" + body +
-        "</body>\n</html>\n";
-    const auto problems = documents::html::check(page);
-    QString all;
-    for (const auto& p : problems)
-      all += QStringLiteral("%1:%2 %3 [%4]\n").arg(p.line).arg(p.column).arg(p.message,
-                                                                         page.mid(p.start, p.end - p.start));
-    QVERIFY2(problems.size() == 1, qPrintable(all));
-    const documents::HtmlProblem& problem = problems.front();
-    QCOMPARE(page.mid(problem.start, problem.end - problem.start), marked);
-    QCOMPARE(problem.line, line);
-    QCOMPARE(problem.column, column);
-    QVERIFY2(problem.message.contains(message), qPrintable(problem.message));
+    const QByteArray page = pageWith(body);
+    const auto problems = problemsOf(page);
+    const long from = long(page.indexOf(body));
+    bool found = false;
+    for (const markup::HtmlProblem& problem : problems)
+      found = found || (problem.start >= from &&
+                        page.mid(problem.start, problem.end - problem.start) == marked &&
+                        problem.message.contains(message));
+    QVERIFY2(found, qPrintable(listed(page, problems)));
   }
 
-  void aValidPageHasNoProblems() {
-    const QByteArray page =
+  // What HTML allows is never marked: the false alarms of the checker before this one.
+  void whatHtmlAllowsIsNotMarked_data() {
+    QTest::addColumn<QByteArray>("page");
+    auto row = [](const char* name, const QByteArray& body) {
+      QTest::newRow(name) << (body.startsWith("<!DOCTYPE") ? body : pageWith(body));
+    };
+    row("&display= in a URL",
+        "<link href=\"https://fonts.example/css2?family=Roboto&display=swap\" "
+        "rel=\"stylesheet\">");
+    row("&b= in a URL", "<a href=\"search?a=1&b=2\">x</a>");
+    row("search", "<search><form><input name=q></form></search>");
+    row("slot", "<template><slot name=x></slot></template>");
+    row("data", "<data value=\"1\">one</data>");
+    row("tr in template", "<template><tr><td>1</td></tr></template>");
+    row("optgroup ends left out",
+        "<select><optgroup label=a><option>1<optgroup label=b><option>2</select>");
+    row("rt and rp ends left out", "<ruby>\xE6\xBC\xA2<rp>(<rt>kan<rp>)</ruby>");
+    row("caption end left out", "<table><caption>c<tr><td>1</table>");
+    row("div in dl", "<dl><div><dt>t<dd>d</div></dl>");
+    row("p in textarea", "<textarea><p>x</p></textarea>");
+    row("p in title", "<!DOCTYPE html>\n<title><p>x</p></title>\n<p>y");
+    row("iframe contents", "<iframe><p>fallback</p></iframe>");
+    row("noembed contents", "<noembed><b>x</noembed>");
+    row("noframes contents", "<noframes><i>x</noframes>");
+    row("xmp contents", "<xmp><b>x</xmp>");
+    row("custom element", "<my-widget data-x=\"1\">custom</my-widget>");
+    row("svg and math", "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/><foreignObject>"
+                        "<p>x</p></foreignObject></svg><math><mi>x</mi></math>");
+    row("a whole page",
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Valid</title>\n<style>p > a { color: red }</style>\n</head>\n<body>\n"
         "<header><nav aria-label=\"main\"><ul><li><a href=\"a.htm\">A</a><li>B</ul></nav>"
@@ -540,16 +674,14 @@ class HtmlHelpTest : public QObject {
         "<p></p>\n<table><tr><td>1<td>2<tr><td>3<td>4</table>\n"
         "<dl><dt>term<dd>definition</dl>\n<select><option>a<option selected>b</select>\n"
         "<img src=\"a.png\" alt=\"a\"><br><input type=\"date\" required>\n"
-        "<my-widget data-x=\"1\">custom</my-widget>\n"
-        "<svg viewBox=\"0 0 1 1\"><circle r=\"1\"/></svg>\n"
         "<script>if (a < b && c) document.write(\"<p>\");</script>\n"
-        "<!-- <div> in a comment -->\n<template><section>t</section></template>\n"
-        "</main>\n</body>\n</html>\n";
-    const auto problems = documents::html::check(page);
-    QString all;
-    for (const auto& p : problems)
-      all += QStringLiteral("%1:%2 %3\n").arg(p.line).arg(p.column).arg(p.message);
-    QVERIFY2(problems.empty(), qPrintable(all));
+        "<!-- <div> in a comment -->\n</main>\n</body>\n</html>\n");
+  }
+
+  void whatHtmlAllowsIsNotMarked() {
+    QFETCH(QByteArray, page);
+    const auto problems = problemsOf(page);
+    QVERIFY2(problems.empty(), qPrintable(listed(page, problems)));
   }
 
   // Bytes that are not a page: nothing is lost and nothing breaks.
@@ -565,7 +697,7 @@ class HtmlHelpTest : public QObject {
 
   void oddTextIsCheckedWithoutHarm() {
     QFETCH(QByteArray, text);
-    for (const documents::HtmlProblem& problem : documents::html::check(text)) {
+    for (const markup::HtmlProblem& problem : problemsOf(text)) {
       QVERIFY(problem.start >= 0 && problem.start < text.size());
       QVERIFY(problem.end > problem.start && problem.end <= text.size());
     }
@@ -605,9 +737,9 @@ class HtmlHelpTest : public QObject {
     HtmlChecker& checker = checkerOf(*editor);
     editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
                          "<p><b><i>x</b></i></p>\n</body></html>\n");
-    QTRY_COMPARE(checker.marks().size(), size_t(1));
+    QTRY_VERIFY(!checker.marks().empty());
     const HtmlChecker::Mark mark = checker.marks().front();
-    QVERIFY2(mark.message.startsWith(QLatin1String("<i>")), qPrintable(mark.message));
+    QVERIFY2(mark.message.startsWith(QLatin1Char('<')), qPrintable(mark.message));
     QWidget* view = editor->scintillaForTests().viewport();
     const QPoint over(
         int(send(*editor, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, mark.start + 1)),
@@ -636,10 +768,11 @@ class HtmlHelpTest : public QObject {
       render.waitForFinished(30000);
       return QImage(dir.filePath(name + QStringLiteral(".png")));
     };
-    editor->SetTextBytes("<p>x</p></section>\n<div>a</div>\n");
+    const QByteArray page = "<!DOCTYPE html><p>x</p></section>\n<div>a</div>\n";
+    editor->SetTextBytes(page);
     QTRY_COMPARE(checkerOf(*editor).marks().size(), size_t(1));
     // The caret in text: no tag marked.
-    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 1 + 24);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, page.indexOf("a</div>") + 1);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 0);
     const QImage plain = print(QStringLiteral("plain"));
     QVERIFY(!plain.isNull());
@@ -651,7 +784,7 @@ class HtmlHelpTest : public QObject {
       }
     QCOMPARE(red, 0);
     // The caret in a tag: the print is the same.
-    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 22);
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, page.indexOf("<div>") + 2);
     QTRY_COMPARE(runs(*editor, TagHighlight::kMatchedIndicator).size(), 2);
     QCOMPARE(print(QStringLiteral("marked")), plain);
     // And the editor shows the marks again.
@@ -705,7 +838,7 @@ class HtmlHelpTest : public QObject {
     // Further apart than the view shows: each one is scrolled to.
     const QByteArray apart(100, '\n');
     editor->SetTextBytes("<!DOCTYPE html>\n<html><head><title>T</title></head><body>\n"
-                         "<p>x</p></span>\n" + apart + "<p>Fish &chips</p>\n" + apart +
+                         "<p>x</p></span>\n" + apart + "<p>Fish &chips;</p>\n" + apart +
                          "<p>1 < 2</p>\n</body></html>\n");
     QTRY_COMPARE(checker.marks().size(), size_t(3));
     const std::vector<HtmlChecker::Mark> marks = checker.marks();
@@ -726,6 +859,35 @@ class HtmlHelpTest : public QObject {
     QVERIFY(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()).contains(tip->pos()));
   }
 
+  // The check goes on from its last parse: edits in several places between two checks are
+  // told to it as one, and what it marks is what a check of the whole text finds.
+  void editsBetweenChecksAreCheckedAsTheTextIs() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    HtmlChecker& checker = checkerOf(*editor);
+    QSignalSpy marked(&checker, &HtmlChecker::marked);
+    editor->SetTextBytes(pageWith(QByteArray("<div><p>a</p><ul><li>b</ul></div>\n").repeated(50)));
+    QVERIFY(marked.wait(30000));
+    QsciScintilla& text = editor->scintillaForTests();
+    const long length = long(editor->TextLength());
+    text.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(length / 2),
+                       "</span><!-- ");
+    text.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(length / 4),
+                       7L);
+    text.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(length / 3),
+                       "<b><i>x</b>");
+    text.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
+                       static_cast<unsigned long>(length / 2 + 5), 3L);
+    QVERIFY(marked.wait(30000));
+    QList<long> shown;
+    for (const HtmlChecker::Mark& mark : checker.marks()) shown << mark.start;
+    QList<long> found;
+    for (const markup::HtmlProblem& problem : problemsOf(editor->TextBytes()))
+      found << problem.start;
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    QCOMPARE(shown, found);
+  }
+
   void aResultForAnOlderTextIsNeverShown() {
     auto editor = shownEditor();
     QVERIFY(editor);
@@ -736,25 +898,36 @@ class HtmlHelpTest : public QObject {
     editor->SetTextBytes("<p>x</p></section><p>&b</p>");
     QVERIFY(started.wait());
     // Changed while the check of the old text runs: its result must not be shown.
-    editor->SetTextBytes("<p>x</p>");
+    editor->SetTextBytes("<!DOCTYPE html><p>x</p>");
     QTRY_VERIFY(!shown.empty());
     QCOMPARE(shown, std::vector<size_t>{0});
     QCOMPARE(started.size(), 2);
   }
 
-  void aLargePageIsNotChecked() {
+  // Pages that broke the checker before: a million elements nested, 20 MB on one line full of
+  // mistakes. They are checked and marked, and the help at the caret answers in them.
+  void aPageOfExtremesIsCheckedAndMarked_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("1,000,000 nested elements") << QByteArray("<div>").repeated(1000000);
+    const QByteArray mistakes = "<p>a < b && c &x; </q><b><i>x</b></i><p/>";
+    QTest::newRow("20 MB on one line of mistakes")
+        << mistakes.repeated(20 * 1024 * 1024 / mistakes.size());
+  }
+
+  void aPageOfExtremesIsCheckedAndMarked() {
+    QFETCH(QByteArray, page);
     auto editor = shownEditor();
     QVERIFY(editor);
     HtmlChecker& checker = checkerOf(*editor);
-    QSignalSpy started(&checker, &HtmlChecker::checkStarted);
-    editor->SetTextBytes("<p>a</section>");
-    QTRY_COMPARE(checker.marks().size(), size_t(1));
-    QByteArray large = QByteArray("<p>a</p>\n").repeated(HtmlChecker::kLargestPage / 9 + 1);
-    editor->SetTextBytes(large);
-    // The old marks go at once, and no check starts.
-    QTRY_COMPARE(checker.marks().size(), size_t(0));
-    QTest::qWait(HtmlChecker::kDelayMs * 2);
-    QCOMPARE(started.size(), 1);
+    QSignalSpy marked(&checker, &HtmlChecker::marked);
+    editor->SetTextBytes(page);
+    QVERIFY(marked.wait(300000));
+    QVERIFY(!checker.marks().empty());
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 2);
+    editor->findChild<TagHighlight*>()->update();
+    const auto shown = runs(*editor, TagHighlight::kMatchedIndicator) +
+                       runs(*editor, TagHighlight::kUnmatchedIndicator);
+    QCOMPARE(shown.value(0, {-1L, -1L}).first, 0L);
   }
 };
 

@@ -59,20 +59,14 @@ void watchClipboard() {
 }
 
 // For a benchmark that waits for everything a key sets off: the check is put off from a change
-// of the text until its marks are shown, unless the text is too large to be checked.
+// of the text until its marks are shown.
 void reportCheck(QsciScintilla& text, HtmlChecker& checker) {
   if (!platform::DeferredWork::reported()) return;
   QObject::connect(&text, &QsciScintillaBase::SCN_MODIFIED, &checker,
-                   [&text, &checker](int, int type, const char*, int length, int, int, int, int,
-                                     int, int) {
-                     long after = long(text.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-                     if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT)
-                       after += length;
-                     else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE)
-                       after -= length;
-                     else
-                       return;
-                     platform::DeferredWork::set(&checker, after <= HtmlChecker::kLargestPage);
+                   [&checker](int, int type, const char*, int, int, int, int, int, int, int) {
+                     if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT |
+                                 QsciScintillaBase::SC_MOD_BEFOREDELETE))
+                       platform::DeferredWork::set(&checker, true);
                    });
   QObject::connect(&checker, &HtmlChecker::marked, &checker,
                    [&checker] { platform::DeferredWork::set(&checker, false); });

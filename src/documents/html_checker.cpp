@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -13,6 +14,12 @@
 #include <Qsci/qsciscintilla.h>
 
 namespace tagwright::documents {
+
+struct HtmlChecker::Parsed {
+  markup::IncrementalParse parse;
+  bool any = false;
+};
+
 namespace {
 
 // Red, as 0xBBGGRR.
@@ -74,7 +81,8 @@ QString tipText(const QString& message, const QWidget* near) {
 
 }  // namespace
 
-HtmlChecker::HtmlChecker(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
+HtmlChecker::HtmlChecker(QsciScintilla& editor)
+    : QObject(&editor), editor_(editor), parsed_(std::make_shared<Parsed>()) {
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator,
                         long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kIndicator, kSquiggleColour);
@@ -83,10 +91,16 @@ HtmlChecker::HtmlChecker(QsciScintilla& editor) : QObject(&editor), editor_(edit
   connect(&timer_, &QTimer::timeout, this, &HtmlChecker::start);
   connect(&watcher_, &QFutureWatcherBase::finished, this, &HtmlChecker::finished);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this](int, int type, const char*, int, int, int, int, int, int, int) {
-            if (type &
-                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
-              changed();
+          [this](int position, int type, const char*, int length, int, int, int, int, int,
+                 int) {
+            const bool inserting = type & QsciScintillaBase::SC_MOD_BEFOREINSERT;
+            if (!inserting && !(type & QsciScintillaBase::SC_MOD_BEFOREDELETE)) return;
+            const long before = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            if (inserting)
+              pending_.inserting(position, length, before);
+            else
+              pending_.deleting(position, length, before);
+            changed();
           });
   editor_.viewport()->installEventFilter(this);
   editor_.installEventFilter(this);
@@ -108,18 +122,24 @@ void HtmlChecker::changed() {
 
 void HtmlChecker::start() {
   if (running_) return;  // started again when the one running ends
-  if (long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) > kLargestPage) {
-    // Clearing the marks redraws the view: only when there are some.
-    if (!messages_.isEmpty()) clear();
-    return;
-  }
   running_ = true;
   checking_ = generation_;
-  const QByteArray text = snapshot(editor_);
-  watcher_.setFuture(QtConcurrent::run(&checkThreads(), [text] {
-    pthread_setname_np(pthread_self(), "html check");
-    return html::check(text);
-  }));
+  QByteArray text = snapshot(editor_);
+  const std::optional<PendingEdit::Edit> edit = pending_.take(long(text.size()));
+  // A page with more problems than are marked has those around the caret marked.
+  const auto caret =
+      std::size_t(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  watcher_.setFuture(
+      QtConcurrent::run(&checkThreads(), [text = std::move(text), edit, caret, parsed = parsed_] {
+        pthread_setname_np(pthread_self(), "html check");
+        const std::string_view utf8(text.constData(), std::size_t(text.size()));
+        if (parsed->any && edit)
+          parsed->parse.edit(utf8, edit->at, edit->removed, edit->inserted);
+        else
+          parsed->parse.reset(utf8);
+        parsed->any = true;
+        return markup::html::problems(utf8, parsed->parse.document(), caret);
+      }));
   emit checkStarted();
 }
 
@@ -140,14 +160,20 @@ void HtmlChecker::clear() {
   messages_.clear();
 }
 
-void HtmlChecker::show(const std::vector<HtmlProblem>& problems) {
+void HtmlChecker::show(const std::vector<markup::HtmlProblem>& problems) {
   clear();
   const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  for (const HtmlProblem& problem : problems) {
+  // A message said many times is kept once.
+  QHash<QString, long> numbers;
+  for (const markup::HtmlProblem& problem : problems) {
     if (problem.start >= length) continue;
-    messages_ << problem.message;
+    auto number = numbers.constFind(problem.message);
+    if (number == numbers.constEnd()) {
+      messages_ << problem.message;
+      number = numbers.insert(problem.message, long(messages_.size()));
+    }
     // Each mark's value is its message's number, one-based.
-    editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, long(messages_.size()));
+    editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, *number);
     editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, problem.start,
                           std::max(1L, std::min(problem.end, length) - problem.start));
   }

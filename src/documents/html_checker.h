@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QFutureWatcher>
@@ -7,7 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "documents/html_check.h"
+#include "documents/pending_edit.h"
+#include "markup/html_check.h"
 
 class QsciScintilla;
 
@@ -18,7 +20,8 @@ namespace tagwright::documents {
 // caret to the next and previous problem, round from the end to the start, and show its
 // message (a tooltip, which screen readers read). The page is checked a moment after typing
 // stops, on a copy of the text, on a thread of its own; a result for a text that has changed
-// since is dropped. A page too large to check quickly is not checked. The marks are the
+// since is dropped. The check keeps its parse from one text to the next: the edits made since
+// the last copy are told to it as one, and it parses again only around them. The marks are the
 // editor's indicators: they never change the text and are never saved.
 class HtmlChecker final : public QObject {
   Q_OBJECT
@@ -27,8 +30,6 @@ class HtmlChecker final : public QObject {
   static constexpr int kIndicator = 11;
   // How long after the last change the check starts.
   static constexpr int kDelayMs = 500;
-  // Pages larger than this are not checked: Tidy takes about a second for 8 MB.
-  static constexpr long kLargestPage = 8L * 1024 * 1024;
   // How long the caret rests in a problem before its message shows.
   static constexpr int kCaretRestMs = 700;
 
@@ -60,7 +61,7 @@ class HtmlChecker final : public QObject {
   void changed();
   void start();
   void finished();
-  void show(const std::vector<HtmlProblem>& problems);
+  void show(const std::vector<markup::HtmlProblem>& problems);
   void clear();
   void caretMoved();
   // Shows the message of the problem at the caret, if any, below the caret.
@@ -73,7 +74,12 @@ class HtmlChecker final : public QObject {
   quint64 generation_ = 0;
   quint64 checking_ = 0;
   bool running_ = false;
-  QFutureWatcher<std::vector<HtmlProblem>> watcher_;
+  QFutureWatcher<std::vector<markup::HtmlProblem>> watcher_;
+  // The edits since the last copy was taken, and the parse of that copy (the check thread's
+  // while a check runs).
+  PendingEdit pending_;
+  struct Parsed;
+  std::shared_ptr<Parsed> parsed_;
   QStringList messages_;
   // Started by moves of the caret; nothing runs while the caret stays.
   QTimer caretRest_;

@@ -5,10 +5,9 @@
 #include <QByteArrayList>
 #include <QListWidget>
 
-#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/html_structure.h"
+#include "documents/editor_markup.h"
 #include "markup/html_tags.h"
 
 namespace tagwright::documents {
@@ -80,12 +79,16 @@ void HtmlCompletion::charAdded(int ch) {
   };
   const char before = charAt(caret - 2);
   if (ch == '/' && before == '<') {
-    // The scan says what the "</" is in: text, or a raw text element that it may end.
-    const html_structure::Context context = html_structure::contextAt(editor_, caret - 2);
-    if ((context.state == HtmlScanner::State::Text ||
-         context.state == HtmlScanner::State::RawText) &&
-        !context.open.isEmpty())
-      show(context.open, 0, 0, true, tr("End tag"));
+    // What the parser holds where the "</" starts: in text, the elements open there; in a raw
+    // text element, the one its end tag may end.
+    const EditorMarkup::Place place = EditorMarkup::of(editor_).placeAt(caret - 2);
+    const bool rawText = place.context == markup::Context::RawText;
+    if (!rawText && place.context != markup::Context::Text &&
+        place.context != markup::Context::ForeignText)
+      return;
+    // Only its own end tag ends a raw text element.
+    const QByteArrayList open = rawText ? place.open.mid(0, 1) : place.open;
+    if (!open.isEmpty()) show(open, 0, 0, true, tr("End tag"));
     return;
   }
   if (ch == ' ') {
@@ -95,9 +98,11 @@ void HtmlCompletion::charAdded(int ch) {
            tr("Attributes of <%1>").arg(QString::fromLatin1(tag).toLower()));
     return;
   }
-  if (isAsciiLetter(ch) && before == '<' &&
-      html_structure::contextAt(editor_, caret - 2).state == HtmlScanner::State::Text)
-    show(markup::html::elementNames(), 1, 1, false, tr("Element names"));
+  if (isAsciiLetter(ch) && before == '<') {
+    const markup::Context context = EditorMarkup::of(editor_).placeAt(caret - 2).context;
+    if (context == markup::Context::Text)
+      show(markup::html::elementNames(), 1, 1, false, tr("Element names"));
+  }
 }
 
 QByteArray HtmlCompletion::startTagBefore(long position) const {
@@ -111,34 +116,18 @@ QByteArray HtmlCompletion::startTagBefore(long position) const {
   if (lt < from || text[lt - from] != '<' || lt + 1 >= position ||
       !isAsciiLetter(text[lt + 1 - from]))
     return {};
-  // The lexer's colour of the '<' says whether it starts a tag or is in a comment, a script or
-  // a value. Keys typed faster than the editor paints may find it not coloured yet.
-  if (long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)) <= lt)
-    editor_.SendScintilla(QsciScintillaBase::SCI_COLOURISE,
-                          long(editor_.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)), lt + 2);
-  const int style = int(editor_.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, lt) & 0xFF);
-  if (style != QsciLexerHTML::Tag && style != QsciLexerHTML::UnknownTag) return {};
   long nameEnd = lt + 1;
   while (nameEnd < position && !isSpace(text[nameEnd - from]) && text[nameEnd - from] != '/')
     ++nameEnd;
   if (nameEnd >= position) return {};
-  // Between attributes, not in a value: quotes open only after '='.
-  char quote = 0;
-  char previous = 0;
-  for (long at = nameEnd; at < position; ++at) {
-    const char c = text[at - from];
-    if (quote != 0) {
-      if (c == quote) {
-        quote = 0;
-        previous = c;
-      }
-      continue;
-    }
-    if ((c == '"' || c == '\'') && previous == '=') quote = c;
-    if (!isSpace(c)) previous = c;
-  }
-  if (quote != 0 || previous == '=') return {};
-  return QByteArray(text + (lt + 1 - from), nameEnd - lt - 1);
+  // The parser says whether the space is between a start tag's attributes: not in a value, a
+  // comment or a script. Right after '=' a value is still to come.
+  long last = position - 1;
+  while (last > nameEnd && isSpace(text[last - from])) --last;
+  if (text[last - from] == '=') return {};
+  const QByteArray name(text + (lt + 1 - from), nameEnd - lt - 1);
+  if (EditorMarkup::of(editor_).placeAt(position).context != markup::Context::InTag) return {};
+  return name;
 }
 
 void HtmlCompletion::show(const QByteArrayList& names, int typed, int required,

@@ -1,8 +1,11 @@
 #include "documents/tag_highlight.h"
 
+#include <optional>
+
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/html_structure.h"
+#include "documents/editor_markup.h"
+#include "markup/html_tags.h"
 
 namespace tagwright::documents {
 namespace {
@@ -12,7 +15,120 @@ constexpr int kFillAlpha = 70;
 constexpr long kUnmatchedColour = 0x0000E0;
 constexpr int kOutlineAlpha = 160;
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// What ends a tag's name, as the tokenizer reads it.
+bool endsName(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>';
+}
+
+// A tag whose name (or its '<' or '</') holds the caret, as the characters around it show; the
+// parser says whether it is a tag at all.
+struct TagAround {
+  long start = 0;    // its '<'
+  long nameEnd = 0;  // after its name
+  bool closing = false;
+};
+
+std::optional<TagAround> tagAround(QsciScintilla& editor, long caret) {
+  // Names are short; past this the caret is not in one.
+  constexpr long kLongestName = 64;
+  auto charAt = [&](long position) {
+    return char(editor.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, position));
+  };
+  const long length = long(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+  long at = caret - 1;
+  while (at >= 0 && caret - at <= kLongestName && !endsName(charAt(at)) && charAt(at) != '<')
+    --at;
+  if (at < 0 || caret - at > kLongestName) return std::nullopt;
+  TagAround tag;
+  if (charAt(at) == '/' && at > 0 && charAt(at - 1) == '<') {
+    tag.closing = true;
+    tag.start = at - 1;
+  } else if (charAt(at) == '<') {
+    tag.start = at;
+  } else {
+    return std::nullopt;
+  }
+  const long nameStart = tag.start + (tag.closing ? 2 : 1);
+  if (nameStart >= length || !isAsciiLetter(charAt(nameStart))) return std::nullopt;
+  tag.nameEnd = nameStart;
+  while (tag.nameEnd < length && tag.nameEnd - nameStart <= kLongestName &&
+         !endsName(charAt(tag.nameEnd)))
+    ++tag.nameEnd;
+  if (caret > tag.nameEnd) return std::nullopt;
+  return tag;
+}
+
+// Whether HTML lets the element's end tag be left out.
+bool mayEndUnwritten(const markup::Element& element) {
+  if (element.ns != markup::Namespace::Html) return false;
+  const markup::HtmlElement* known = markup::html::element(QByteArrayView(element.name));
+  return known != nullptr && known->optionalEnd;
+}
+
 }  // namespace
+
+TagHighlight::Match TagHighlight::matchAt(long caret) {
+  const std::optional<TagAround> around = tagAround(editor_, caret);
+  if (!around) return {};
+  EditorMarkup& markup = EditorMarkup::of(editor_);
+  const markup::IncrementalParse& parse = markup.parse();
+  const std::string_view text = markup.text();
+  auto nameEnd = [&](std::size_t from) {
+    while (from < text.size() && !endsName(text[from])) ++from;
+    return long(from);
+  };
+  Match match;
+  match.tag = {around->start, around->nameEnd};
+  const int index = parse.elementAtTag(std::size_t(around->start));
+  if (index < 0) {
+    // A tag that opened and closed nothing (a stray end tag, a second <body>), or no tag.
+    const long nameStart = around->start + (around->closing ? 2 : 1);
+    if (markup.placeAt(nameStart).context != markup::Context::TagName) return {};
+    match.kind = Match::Unmatched;
+    return match;
+  }
+  const std::vector<markup::Element>& elements = parse.document().elements;
+  if (around->closing) {
+    // An end tag that closed elements of other names with its own: of those, its element is
+    // the outermost.
+    int closed = index;
+    while (elements[std::size_t(closed)].closed == markup::Closed::ByOtherEndTag) {
+      const int parent = elements[std::size_t(closed)].parent;
+      if (parent < 0 || elements[std::size_t(parent)].endTag.begin != std::size_t(around->start))
+        break;
+      closed = parent;
+    }
+    const markup::Element& element = elements[std::size_t(closed)];
+    if (element.endTag.begin != std::size_t(around->start)) return {};
+    match.tag = {long(element.endTag.begin), long(element.endTag.end)};
+    // A copy the parser made of a formatting element copies its start tag.
+    if (element.closed == markup::Closed::ByEndTag && element.opened != markup::Opened::Implied) {
+      match.kind = Match::Matched;
+      match.partner = {long(element.startTag.begin), nameEnd(element.startTag.begin + 1)};
+    } else {
+      match.kind = Match::Unmatched;
+    }
+    return match;
+  }
+  const markup::Element& element = elements[std::size_t(index)];
+  if (element.startTag.begin != std::size_t(around->start)) return {};
+  switch (element.closed) {
+    case markup::Closed::ByEndTag:
+      match.kind = Match::Matched;
+      match.partner = {long(element.endTag.begin), long(element.endTag.end)};
+      break;
+    case markup::Closed::Void:
+      return {};
+    case markup::Closed::Implied:
+    case markup::Closed::ByOtherEndTag:
+    case markup::Closed::AtEndOfFile:
+      match.kind = mayEndUnwritten(element) ? Match::Implicit : Match::Unmatched;
+      break;
+  }
+  return match;
+}
 
 TagHighlight::TagHighlight(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
   for (int indicator : {kMatchedIndicator, kUnmatchedIndicator}) {
@@ -46,8 +162,7 @@ void TagHighlight::update() {
   changesMarked_ = changes_;
   const bool selection = editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) == 0 ||
                          editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1;
-  const html_structure::TagMatch match =
-      selection ? html_structure::TagMatch{} : html_structure::match(editor_, caret);
+  const Match match = selection ? Match{} : matchAt(caret);
   if (marked_) {
     // The text may have changed since they were marked: cleared over the whole text, which
     // costs no more than the indicator's runs.
@@ -58,20 +173,18 @@ void TagHighlight::update() {
     }
     marked_ = false;
   }
-  // The start tag up to its name; an end tag whole.
-  auto extent = [](const HtmlTag& tag) { return tag.closing ? tag.end : tag.nameEnd; };
   switch (match.kind) {
-    case html_structure::TagMatch::None:
+    case Match::None:
       return;
-    case html_structure::TagMatch::Matched:
-      mark(kMatchedIndicator, match.tag.start, extent(match.tag));
-      mark(kMatchedIndicator, match.partner.start, extent(match.partner));
+    case Match::Matched:
+      mark(kMatchedIndicator, match.tag.first, match.tag.second);
+      mark(kMatchedIndicator, match.partner.first, match.partner.second);
       return;
-    case html_structure::TagMatch::Implicit:
-      mark(kMatchedIndicator, match.tag.start, extent(match.tag));
+    case Match::Implicit:
+      mark(kMatchedIndicator, match.tag.first, match.tag.second);
       return;
-    case html_structure::TagMatch::Unmatched:
-      mark(kUnmatchedIndicator, match.tag.start, extent(match.tag));
+    case Match::Unmatched:
+      mark(kUnmatchedIndicator, match.tag.first, match.tag.second);
       return;
   }
 }

@@ -6,20 +6,13 @@
 namespace tagwright::markup {
 namespace {
 
-// Start tags that end an open <p>.
-constexpr const char* kEndsParagraph =
-    "address article aside blockquote details dialog div dl fieldset figcaption figure footer "
-    "form h1 h2 h3 h4 h5 h6 header hgroup hr main menu nav ol p pre search section table ul";
-constexpr const char* kEndsCell = "td th tr tbody thead tfoot";
 constexpr const char* kMedia = "src crossorigin preload autoplay loop muted controls";
 
 struct Row {
   const char* name;
   const char* attributes = "";
-  const char* closedBy = "";
   bool isVoid = false;
   bool optionalEnd = false;
-  bool rawText = false;
 };
 
 constexpr bool V = true;
@@ -29,134 +22,128 @@ const Row kRows[] = {
     {"a", "href target download ping rel hreflang type referrerpolicy"},
     {"abbr"},
     {"address"},
-    {"area", "alt coords shape href target download ping rel referrerpolicy", "", V},
+    {"area", "alt coords shape href target download ping rel referrerpolicy", V},
     {"article"},
     {"aside"},
     {"audio", kMedia},
     {"b"},
-    {"base", "href target", "", V},
+    {"base", "href target", V},
     {"bdi"},
     {"bdo"},
     {"blockquote", "cite"},
     {"body",
      "onafterprint onbeforeprint onbeforeunload onhashchange onlanguagechange onmessage "
      "onmessageerror onoffline ononline onpagehide onpagereveal onpageshow onpageswap "
-     "onpopstate onrejectionhandled onstorage onunhandledrejection onunload",
-     "", false, V},
-    {"br", "", "", V},
+     "onpopstate onrejectionhandled onstorage onunhandledrejection onunload", false, V},
+    {"br", "", V},
     {"button", "command commandfor disabled form name type value formaction formenctype "
                "formmethod formnovalidate formtarget popovertarget popovertargetaction"},
     {"canvas", "width height"},
-    {"caption", "", "colgroup col thead tbody tfoot tr", false, V},
+    {"caption", "", false, V},
     {"cite"},
     {"code"},
-    {"col", "span", "", V},
-    {"colgroup", "span", "thead tbody tfoot tr", false, V},
+    {"col", "span", V},
+    {"colgroup", "span", false, V},
     {"data", "value"},
     {"datalist"},
-    {"dd", "", "dd dt", false, V},
+    {"dd", "", false, V},
     {"del", "cite datetime"},
     {"details", "name open"},
     {"dfn"},
     {"dialog", "closedby open"},
     {"div"},
     {"dl"},
-    {"dt", "", "dd dt", false, V},
+    {"dt", "", false, V},
     {"em"},
-    {"embed", "src type width height", "", V},
+    {"embed", "src type width height", V},
     {"fieldset", "disabled form name"},
     {"figcaption"},
     {"figure"},
     {"footer"},
     {"form", "accept-charset action autocomplete enctype method name novalidate rel target"},
     {"h1"}, {"h2"}, {"h3"}, {"h4"}, {"h5"}, {"h6"},
-    {"head", "", "body", false, V},
+    {"head", "", false, V},
     {"header"},
     {"hgroup"},
-    {"hr", "", "", V},
-    {"html", "", "", false, V},
+    {"hr", "", V},
+    {"html", "", false, V},
     {"i"},
     {"iframe", "src srcdoc name sandbox allow allowfullscreen width height referrerpolicy "
                "loading"},
     {"img", "alt src srcset sizes crossorigin usemap ismap width height referrerpolicy "
-            "decoding loading fetchpriority",
-     "", V},
+            "decoding loading fetchpriority", V},
     {"input", "accept alt autocomplete capture checked dirname disabled form formaction "
               "formenctype formmethod formnovalidate formtarget height list max maxlength min "
               "minlength "
               "multiple name pattern placeholder popovertarget popovertargetaction readonly "
-              "required size src step type value width",
-     "", V},
+              "required size src step type value width", V},
     {"ins", "cite datetime"},
     {"kbd"},
     {"label", "for"},
     {"legend"},
-    {"li", "value", "li", false, V},
+    {"li", "value", false, V},
     {"link", "href crossorigin rel as media hreflang type sizes imagesrcset imagesizes "
-             "referrerpolicy integrity blocking color disabled fetchpriority",
-     "", V},
+             "referrerpolicy integrity blocking color disabled fetchpriority", V},
     {"main"},
     {"map", "name"},
     {"mark"},
     {"math", "display"},
     {"menu"},
-    {"meta", "name http-equiv content charset media", "", V},
+    {"meta", "name http-equiv content charset media", V},
     {"meter", "value min max low high optimum"},
     {"nav"},
     {"noscript"},
     {"object", "data type name form width height"},
     {"ol", "reversed start type"},
-    {"optgroup", "disabled label", "optgroup hr", false, V},
-    {"option", "disabled label selected value", "option optgroup hr", false, V},
+    {"optgroup", "disabled label", false, V},
+    {"option", "disabled label selected value", false, V},
     {"output", "for form name"},
-    {"p", "", kEndsParagraph, false, V},
+    {"p", "", false, V},
     {"picture"},
     {"pre"},
     {"progress", "value max"},
     {"q", "cite"},
-    {"rp", "", "rp rt", false, V},
-    {"rt", "", "rp rt", false, V},
+    {"rp", "", false, V},
+    {"rt", "", false, V},
     {"ruby"},
     {"s"},
     {"samp"},
     {"script", "src type nomodule async defer crossorigin integrity referrerpolicy blocking "
-               "fetchpriority",
-     "", false, false, V},
+               "fetchpriority"},
     {"search"},
     {"section"},
     {"select", "autocomplete disabled form multiple name required size"},
     {"selectedcontent"},
     {"slot", "name"},
     {"small"},
-    {"source", "type media src srcset sizes width height", "", V},
+    {"source", "type media src srcset sizes width height", V},
     {"span"},
     {"strong"},
-    {"style", "media blocking", "", false, false, V},
+    {"style", "media blocking"},
     {"sub"},
     {"summary"},
     {"sup"},
     {"svg", "viewBox width height xmlns preserveAspectRatio"},
     {"table"},
-    {"tbody", "", "tbody tfoot", false, V},
-    {"td", "colspan rowspan headers", kEndsCell, false, V},
+    {"tbody", "", false, V},
+    {"td", "colspan rowspan headers", false, V},
     {"template", "shadowrootmode shadowrootdelegatesfocus shadowrootclonable "
                  "shadowrootserializable"},
     {"textarea", "autocomplete cols dirname disabled form maxlength minlength name "
-                 "placeholder readonly required rows wrap",
-     "", false, false, V},
-    {"tfoot", "", "tbody", false, V},
-    {"th", "colspan rowspan headers scope abbr", kEndsCell, false, V},
-    {"thead", "", "tbody tfoot", false, V},
+                 "placeholder readonly required rows wrap"},
+    {"tfoot", "", false, V},
+    {"th", "colspan rowspan headers scope abbr", false, V},
+    {"thead", "", false, V},
     {"time", "datetime"},
-    {"title", "", "", false, false, V},
-    {"tr", "", "tr tbody thead tfoot", false, V},
-    {"track", "default kind label src srclang", "", V},
+    {"title", ""},
+    {"tr", "", false, V},
+    {"track", "default kind label src srclang", V},
     {"u"},
     {"ul"},
     {"var"},
     {"video", "src crossorigin poster preload autoplay playsinline loop muted controls width "
               "height"},
-    {"wbr", "", "", V},
+    {"wbr", "", V},
 };
 
 constexpr const char* kGlobalAttributes =
@@ -191,16 +178,6 @@ QByteArrayList wordsOf(const char* list) {
   return words;
 }
 
-bool inList(const char* list, QByteArrayView word) {
-  for (const char* at = list; *at;) {
-    const char* end = at;
-    while (*end && *end != ' ') ++end;
-    if (QByteArrayView(at, end - at).compare(word, Qt::CaseInsensitive) == 0) return true;
-    at = *end ? end + 1 : end;
-  }
-  return false;
-}
-
 struct Table {
   std::vector<HtmlElement> elements;
   QByteArrayList names;
@@ -211,31 +188,14 @@ struct Table {
       HtmlElement element;
       element.name = row.name;
       element.attributes = row.attributes;
-      element.closedBy = row.closedBy;
       element.isVoid = row.isVoid;
       element.optionalEnd = row.optionalEnd;
-      element.rawText = row.rawText;
       elements.push_back(element);
       names << row.name;
     }
     std::sort(elements.begin(), elements.end(), [](const HtmlElement& a, const HtmlElement& b) {
       return qstrcmp(a.name, b.name) < 0;
     });
-    static const char* const kBoundaries =
-        "applet button caption datalist dl html marquee math menu object ol ruby select svg "
-        "table td template th ul";
-    Q_ASSERT(elements.size() <= HtmlElement().endedBy.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      elements[i].index = int(i);
-      elements[i].scopeBoundary = inList(kBoundaries, elements[i].name);
-    }
-    for (HtmlElement& open : elements) {
-      for (HtmlElement& start : elements) {
-        if (!open.optionalEnd || !inList(open.closedBy, start.name)) continue;
-        open.endedBy.set(std::size_t(start.index));
-        start.endsOthers = true;
-      }
-    }
     std::sort(names.begin(), names.end());
     QByteArrayList words = names;
     for (const Row& row : kRows) words += wordsOf(row.attributes);
@@ -268,6 +228,17 @@ const HtmlElement* element(QByteArrayView name) {
   if (found == elements.end() || QByteArrayView(found->name).compare(name, Qt::CaseInsensitive))
     return nullptr;
   return &*found;
+}
+
+bool isObsolete(QByteArrayView name) {
+  // The standard's obsolete elements, and those its parser still treats apart.
+  static const QByteArrayList obsolete = wordsOf(
+      "acronym applet basefont bgsound big blink center dir font frame frameset image isindex "
+      "keygen listing marquee menuitem multicol nextid nobr noembed noframes param plaintext rb "
+      "rtc spacer strike tt xmp");
+  for (const QByteArray& known : obsolete)
+    if (name.compare(known, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 const QByteArrayList& elementNames() { return theTable().names; }

@@ -550,7 +550,7 @@ def html_help(desktop, start):
     caption = "Web Page 1"
     wait_editor(desktop, program, caption)
     # Typed through the lists that open on the way: exactly the keys typed go in.
-    type_page(desktop, program, caption, '<p class="a">Fish and chips</p></div>')
+    type_page(desktop, program, caption, '<!DOCTYPE html><p class="a">Fish and chips</p></div>')
     desktop.wait(lambda: squiggled_pixels(desktop, program, caption) > 10,
                  "the stray end tag marked")
     desktop.screenshot("marked")
@@ -560,8 +560,8 @@ def html_help(desktop, start):
     desktop.screenshot("message")
     desktop.keys("ctrl+End")
     desktop.keys(*["BackSpace"] * 6)
-    desktop.wait(lambda: editor_text(program, caption) == '<p class="a">Fish and chips</p>',
-                 "the stray end tag deleted")
+    desktop.wait(lambda: editor_text(program, caption) ==
+                 '<!DOCTYPE html><p class="a">Fish and chips</p>', "the stray end tag deleted")
     desktop.wait(lambda: squiggled_pixels(desktop, program, caption) == 0, "the mark gone")
     desktop.screenshot("fixed")
     type_page(desktop, program, caption, "\n<section><em>x</em>")
@@ -569,7 +569,7 @@ def html_help(desktop, start):
     desktop.wait(lambda: editor_text(program, caption).endswith("</"), "the typed </")
     desktop.keys("Return")
     desktop.wait(lambda: editor_text(program, caption) ==
-                 '<p class="a">Fish and chips</p>\n<section><em>x</em></section>',
+                 '<!DOCTYPE html><p class="a">Fish and chips</p>\n<section><em>x</em></section>',
                  "the section closed")
     desktop.screenshot("closed")
 
