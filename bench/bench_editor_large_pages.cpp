@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -189,8 +191,22 @@ void BM_SaveLargePageUnchanged(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFile(largePath()).size());
 }
 
-// The tag matching at a caret in a start tag whose end tag is the argument's KiB further on,
-// after a key typed in the middle of the text (the parse at the caret is brought up to date).
+// Where from the middle of a text a key goes: in text (0: between two letters of the first
+// word after a '>' there) or in a tag (1: before the first '>' there).
+std::size_t keyPlace(const std::string& text, std::int64_t where) {
+  std::size_t at = text.find('>', text.size() / 2);
+  if (where != 0) return at;
+  auto letter = [&](std::size_t i) {
+    return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]));
+  };
+  while (at != std::string::npos && !(letter(at + 1) && letter(at + 2)))
+    at = text.find('>', at + 1);
+  return at + 2;
+}
+
+// The tag matching at a caret in a start tag whose end tag is the first argument's KiB further
+// on, after a key typed in the middle of the text, in text or in a tag (the second argument, as
+// keyPlace's): the parse at the caret is brought up to date.
 void BM_MatchTagFarAway(benchmark::State& state) {
   const QByteArray line = "<p>Some text of a paragraph, <b>bold</b> and <a href=\"x\">a link</a>.</p>\n";
   QByteArray text = "<div>\n";
@@ -201,7 +217,8 @@ void BM_MatchTagFarAway(benchmark::State& state) {
   editor.ColourToEnd();
   QsciScintilla& scintilla = editor.scintillaForTests();
   auto* highlight = editor.findChild<tagwright::documents::TagHighlight*>();
-  const unsigned long middle = static_cast<unsigned long>(text.size() / 2);
+  const unsigned long middle =
+      static_cast<unsigned long>(keyPlace(text.toStdString(), state.range(1)));
   benchmark::DoNotOptimize(highlight->matchAt(2).kind);  // the first parse of the whole text
   bool inserted = false;
   for (auto _ : state) {
@@ -230,7 +247,7 @@ void recheckAfterKey(benchmark::State& state, const QByteArray& page) {
   std::string text(page.constData(), std::size_t(page.size()));
   tagwright::markup::IncrementalParse parse;
   parse.reset(text);
-  const std::size_t middle = text.size() / 2;
+  const std::size_t middle = keyPlace(text, state.range(0));
   std::size_t parsed = 0;
   for (auto _ : state) {
     // Alternately a letter typed and taken out again.
@@ -255,10 +272,14 @@ void BM_RecheckAfterKeySingleLinePage(benchmark::State& state) {
   recheckAfterKey(state, tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes));
 }
 
-BENCHMARK(BM_MatchTagFarAway)->Arg(100)->Arg(500)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchTagFarAway)
+    ->ArgsProduct({{100, 500, 3000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Arg(20 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecheckAfterKeyLargePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RecheckAfterKeySingleLinePage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecheckAfterKeyLargePage)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecheckAfterKeySingleLinePage)
+    ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_OpenLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSingleLinePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleStylingLargePage)->Unit(benchmark::kMillisecond);

@@ -883,15 +883,17 @@ def thread_cpu_ns(pid, name=None):
 
 
 def problems_marked(executable, pages):
-    """A key that makes a mistake in the 100 KB and 5 MB pages: how long until its squiggle is
-    on screen, the CPU until idle, and the check's own part of it (its thread's CPU)."""
+    """A key that makes a mistake in the 100 KB, 5 MB and 20 MB pages and the 2 MB one-line
+    page: how long until its squiggle is on screen, the CPU until idle, and the check's own
+    part of it (its thread's CPU)."""
     global last_parts
     with program_in_a_home_of_its_own(executable) as (program, home):
         print("| measured | until the squiggle is shown | CPU until idle | |")
         print("|---|---|---|---|")
         program.menu("v", "s")
         program.quiet()
-        for name in ("large-100kb.htm", "large-5mb.htm"):
+        for name in ("large-100kb.htm", "large-5mb.htm", "large-20mb.htm",
+                     "single-line-2mb.htm"):
             path = os.path.join(pages, name)
             program.open_in_editor(path)
             # The first check of the page, after it opened, is done before the key.
