@@ -31,23 +31,44 @@ void parsePage(benchmark::State& state, const char* which) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 
-// One character typed in the middle of the page and taken away again: two edits a round.
-void keyInTheMiddle(benchmark::State& state, const char* which) {
+// A key typed in the middle of the page (at the top for "<!--") and taken away again: two
+// edits a round. The letter goes into text, the '"' into a tag.
+void keyInTheMiddle(benchmark::State& state, const char* which, const char* key) {
   std::string text = page(which);
   IncrementalParse parser;
   parser.reset(text);
-  const std::size_t at = text.size() / 2;
+  const std::string k = key;
+  std::size_t at = k == "<!--" ? 0 : text.size() / 2;
+  if (k == "x") {
+    while (at < text.size() && (text[at] == '<' || text[at] == '>' || text[at] == ' ')) ++at;
+    at = text.find_first_of("<>", at);
+    at = text.rfind('>', at) + 2;  // inside the text after a tag
+  } else if (k == "\"") {
+    at = text.find('<', at) + 2;  // inside the name of a tag
+  }
   std::size_t parsed = 0;
   for (auto _ : state) {
-    text.insert(at, 1, 'x');
-    parser.edit(text, at, 0, 1);
+    text.insert(at, k);
+    parser.edit(text, at, 0, k.size());
     parsed += parser.lastParsedBytes();
-    text.erase(at, 1);
-    parser.edit(text, at, 1, 0);
+    text.erase(at, k.size());
+    parser.edit(text, at, k.size(), 0);
     parsed += parser.lastParsedBytes();
   }
   state.counters["bytes parsed per key"] =
       benchmark::Counter(double(parsed) / double(2 * state.iterations()));
+}
+
+// What the parser holds near the end of the page, as the editor asks for `</` there.
+void stateNearTheEnd(benchmark::State& state, const char* which) {
+  const std::string& text = page(which);
+  IncrementalParse parser;
+  parser.reset(text);
+  const std::size_t at = text.size() - 100;
+  for (auto _ : state) {
+    auto s = parser.stateAt(text, at);
+    benchmark::DoNotOptimize(s.open.data());
+  }
 }
 
 }  // namespace
@@ -55,7 +76,19 @@ void keyInTheMiddle(benchmark::State& state, const char* which) {
 BENCHMARK_CAPTURE(parsePage, large_5mb, "5mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parsePage, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parsePage, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keyInTheMiddle, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb_letter, "20mb", "x")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb_less_than, "20mb", "<")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb_quote, "20mb", "\"")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, large_20mb_comment_at_top, "20mb", "<!--")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, single_line_2mb_letter, "line2", "x")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, single_line_2mb_less_than, "line2", "<")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keyInTheMiddle, single_line_2mb_quote, "line2", "\"")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stateNearTheEnd, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stateNearTheEnd, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
