@@ -4,7 +4,9 @@
 // problems, and an incremental parse that always ends where a fresh parse does.
 
 #include "markup/html_parser.h"
+#include "markup/parse_run.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <random>
@@ -280,8 +282,11 @@ class MarkupParserTest : public QObject {
     QVERIFY(sameDocument(parser.document(), parse(text)));
   }
 
-  // After every edit, what a fresh parse of the new text gives.
+  // After every edit, what a fresh parse of the new text gives, and at any offset the state a
+  // parse from the start gives, with checkpoints every few tokens.
   void incrementalEqualsFresh() {
+    detail::setCheckpointSpacing(64, 0);
+    auto restoreSpacing = qScopeGuard([] { detail::setCheckpointSpacing(48 * 1024, 16); });
     const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
                             "</table>", "<!--", "-->", "\"", "'", "<script>", "</script>",
                             "<svg>", "</svg>", "x", " ", "&amp;", "<", ">", "<select>",
@@ -305,6 +310,18 @@ class MarkupParserTest : public QObject {
         parser.edit(text, at, removed, inserted.size());
         QVERIFY2(sameDocument(parser.document(), parse(text)),
                  qPrintable(QStringLiteral("document %1, edit %2").arg(doc).arg(edit)));
+        detail::setCheckpointSpacing(std::size_t(-1), 0);
+        IncrementalParse fromTheStart;
+        fromTheStart.reset(text);
+        detail::setCheckpointSpacing(64, 0);
+        for (std::size_t offset : {pick(text.size() + 1), pick(text.size() + 1), at,
+                                   at + inserted.size(), text.size()}) {
+          const State got = parser.stateAt(text, offset);
+          const State want = fromTheStart.stateAt(text, offset);
+          QVERIFY2(got.context == want.context && got.open == want.open && got.tag == want.tag,
+                   qPrintable(QStringLiteral("document %1, edit %2, offset %3")
+                                  .arg(doc).arg(edit).arg(offset)));
+        }
       }
     }
   }

@@ -81,12 +81,55 @@ bool plainText(std::string_view bytes) {
   return true;
 }
 
+std::size_t checkpointBytes = 48 * 1024;
+std::size_t checkpointBytesPerEntry = 16;
+
+// The parser's whole state between two tokens. The elements it refers to (open, in the list
+// of active formatting elements, head, form) are named by their index in the document; their
+// builder's facts are kept beside, in the order of `referenced`.
+struct Checkpoint {
+  detail::TokenizerCheckpoint tokenizer;
+  detail::TreeState tree;
+  std::vector<int> referenced;  // ascending
+  std::vector<detail::ElementInfo> infos;
+  std::size_t elements = 0;
+  std::size_t errors = 0;
+};
+
+std::size_t entriesOf(const detail::TreeState& s) {
+  return s.open.size() + s.formatting.size() + s.segments.size() + s.templateModes.size();
+}
+
+Checkpoint takeCheckpoint(detail::ParseRun& run, const Document& document) {
+  Checkpoint c;
+  c.tokenizer = run.tokenizer().checkpoint();
+  c.tree = run.tree().state();
+  c.referenced = c.tree.open;
+  for (const auto& entry : c.tree.formatting)
+    if (entry.element >= 0) c.referenced.push_back(entry.element);
+  if (c.tree.head >= 0) c.referenced.push_back(c.tree.head);
+  if (c.tree.form >= 0) c.referenced.push_back(c.tree.form);
+  std::sort(c.referenced.begin(), c.referenced.end());
+  c.referenced.erase(std::unique(c.referenced.begin(), c.referenced.end()), c.referenced.end());
+  c.infos.reserve(c.referenced.size());
+  for (int e : c.referenced) c.infos.push_back(run.tree().info(e));
+  c.elements = document.elements.size();
+  c.errors = document.errors.size();
+  return c;
+}
+
 }  // namespace
+
+void detail::setCheckpointSpacing(std::size_t bytes, std::size_t bytesPerEntry) {
+  checkpointBytes = bytes;
+  checkpointBytesPerEntry = bytesPerEntry;
+}
 
 struct IncrementalParse::Impl {
   Document document;
   std::vector<TagPlace> places;
   std::vector<detail::TextRun> runs;
+  std::vector<Checkpoint> checkpoints;  // by position
   std::size_t parsedBytes = 0;
 
   bool typeInText(std::string_view utf8, std::size_t at, std::size_t removed,
@@ -108,9 +151,17 @@ void IncrementalParse::reset(std::string_view utf8) {
   Impl& m = *impl_;
   m.document = Document{};
   m.runs.clear();
+  m.checkpoints.clear();
   detail::ParseRun run(utf8, m.document);
   run.keepTextRuns(&m.runs);
-  run.toEnd();
+  std::size_t last = 0;
+  while (run.step()) {
+    const std::size_t at = run.tokenizer().position();
+    if (at - last < checkpointBytes || !run.tokenizer().atCheckpoint()) continue;
+    if (at - last < entriesOf(run.tree().state()) * checkpointBytesPerEntry) continue;
+    m.checkpoints.push_back(takeCheckpoint(run, m.document));
+    last = at;
+  }
   run.finish();
   m.places = tagPlaces(m.document);
   m.parsedBytes = utf8.size();
@@ -175,6 +226,10 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
     shift(place.span.begin);
     shiftEnd(place.span.end);
   }
+  for (Checkpoint& c : checkpoints) {
+    shift(c.tokenizer.position);
+    if (c.tree.pendingText) shift(c.tree.pendingBegin);
+  }
   parsedBytes = run.end - run.begin;
   return true;
 }
@@ -187,20 +242,55 @@ void IncrementalParse::edit(std::string_view utf8, std::size_t at, std::size_t r
 const Document& IncrementalParse::document() const { return impl_->document; }
 
 State IncrementalParse::stateAt(std::string_view utf8, std::size_t offset) const {
-  // The same parse again up to the token that holds the offset: it makes the same elements
-  // in the same order, so its indices are the document's.
+  // The same parse again from the last checkpoint at or before the offset up to the token
+  // that holds it: it makes the same elements in the same order. It holds only the elements
+  // the checkpoint refers to, so its indices are mapped back to the document's.
+  const auto& checkpoints = impl_->checkpoints;
+  auto cp = std::upper_bound(checkpoints.begin(), checkpoints.end(), offset,
+                             [](std::size_t v, const Checkpoint& c) {
+                               return v < c.tokenizer.position;
+                             });
+  const Checkpoint* from = cp == checkpoints.begin() ? nullptr : &*(cp - 1);
   Document scratch;
   detail::ParseRun run(utf8, scratch);
+  auto toDocument = [&](int e) {
+    if (!from) return e;
+    const auto k = static_cast<int>(from->referenced.size());
+    return e < k ? from->referenced[e] : static_cast<int>(from->elements) + (e - k);
+  };
+  if (from) {
+    const std::vector<int>& referenced = from->referenced;
+    auto local = [&](int e) {
+      if (e < 0) return e;
+      return static_cast<int>(std::lower_bound(referenced.begin(), referenced.end(), e) -
+                              referenced.begin());
+    };
+    scratch.elements.reserve(referenced.size());
+    for (int e : referenced) {
+      Element element = impl_->document.elements[e];
+      element.parent = -1;
+      scratch.elements.push_back(std::move(element));
+    }
+    detail::TreeState tree = from->tree;
+    for (int& e : tree.open) e = local(e);
+    for (auto& entry : tree.formatting) entry.element = local(entry.element);
+    tree.head = local(tree.head);
+    tree.form = local(tree.form);
+    run.tree().resume(tree, from->infos);
+    run.tokenizer().restore(from->tokenizer);
+  }
   State state;
+  std::vector<int> open;
   for (;;) {
     const detail::TokenizerState before = run.tokenizer().state();
-    const std::vector<int> open = run.tree().state().open;
+    open = run.tree().state().open;
     const bool foreign = !open.empty() && scratch.elements[open.back()].ns != Namespace::Html;
     const bool more = run.step();
     const std::size_t tokenStart = run.lastSpan().begin;
     const std::size_t tokenEnd = run.lastSpan().end;
     if (offset < tokenEnd || !more) {
-      state.open.assign(open.rbegin(), open.rend());
+      state.open.reserve(open.size());
+      for (auto it = open.rbegin(); it != open.rend(); ++it) state.open.push_back(toDocument(*it));
       if (offset < tokenStart || offset >= tokenEnd || isRawText(before)) {
         state.context = isRawText(before) ? Context::RawText
                         : foreign          ? Context::ForeignText

@@ -19,6 +19,11 @@ struct TextRun {
                                   // '<', '-', '&' or NUL, all the bytes that steer it
 };
 
+// How far apart an incremental parse keeps its checkpoints: at least `bytes` of text, and at
+// least `bytesPerEntry` for each entry the tree construction's state holds (so that a deep
+// stack of open elements does not cost more memory than the text). For tests.
+void setCheckpointSpacing(std::size_t bytes, std::size_t bytesPerEntry);
+
 class ParseRun {
  public:
   ParseRun(std::string_view text, Document& document);

@@ -300,6 +300,18 @@ void TreeBuilder::restore(const TreeState& state) {
   indexFrom(0);
 }
 
+void TreeBuilder::resume(const TreeState& state, const std::vector<ElementInfo>& infos) {
+  unindexFrom(0);
+  info_ = infos;
+  for (ElementInfo& info : info_) {
+    info.stackPos = -1;
+    info.firstChild = info.nextSibling = info.prevSibling = -1;
+  }
+  s_ = state;
+  indexFrom(0);
+  tokenizer_.setAllowCdata(foreignAtCurrent());
+}
+
 // Scopes
 
 int TreeBuilder::topOf(Tag t) const {

@@ -95,6 +95,11 @@ class TreeBuilder {
 
   const TreeState& state() const { return s_; }
   void restore(const TreeState& state);
+  const ElementInfo& info(int element) const { return info_[element]; }
+  // Goes on from a state saved in another run, on a document that holds only the elements
+  // the state refers to, with `infos` their facts in the same order. Their children are not
+  // there: the stack of open elements comes out as in the first run, not the parents.
+  void resume(const TreeState& state, const std::vector<ElementInfo>& infos);
   bool foreignAtCurrent() const;
 
  private:
