@@ -5,7 +5,9 @@
 // tests/fixtures/markup and tag soup made at random from a seed the test prints.
 //
 //   TAGWRIGHT_DIFFERENTIAL_PAGES=<n>    how many random pages (default 10000)
-//   TAGWRIGHT_DIFFERENTIAL_SEED=<seed>  the seed, to replay a run
+//   TAGWRIGHT_DIFFERENTIAL_SEED=<seed>  another seed (default: the same every run, so that
+//                                       the suite gives the same answer twice; a long run
+//                                       with other seeds looks further)
 //   TAGWRIGHT_DIFFERENTIAL_TRACE=1      name each page before ours parses it (one that crashes)
 //   TAGWRIGHT_DIFFERENTIAL_FIXED=<dir>  the fixed pages of another folder (to cut a page down)
 //
@@ -801,6 +803,8 @@ TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& 
 class MarkupDifferentialTest : public QObject {
   Q_OBJECT
 
+  static constexpr std::uint64_t kSeed = 20270103;
+
   struct Pages {
     const char* set;  // "fixed", "random"
     std::vector<std::string> names;
@@ -815,13 +819,31 @@ class MarkupDifferentialTest : public QObject {
   static void parseAll(Pages& pages) {
     // A page that crashes the parser: each is named first, to stderr, when asked.
     const bool trace = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_TRACE");
+    // Pages parse5 itself fails on are left out, and counted.
+    std::vector<test::Parse5Page> theirs = test::parse5Pages(pages.texts);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pages.texts.size(); ++i) {
+      if (theirs[i].failed) continue;
+      if (kept != i) {
+        pages.names[kept] = std::move(pages.names[i]);
+        pages.texts[kept] = std::move(pages.texts[i]);
+      }
+      pages.parse5.push_back(std::move(theirs[i].document));
+      ++kept;
+    }
+    if (kept != pages.texts.size()) {
+      qInfo().noquote() << QStringLiteral("%1 %2 pages left out: parse5 failed on them")
+                               .arg(pages.texts.size() - kept)
+                               .arg(QLatin1String(pages.set));
+    }
+    pages.names.resize(kept);
+    pages.texts.resize(kept);
     for (std::size_t i = 0; i < pages.texts.size(); ++i) {
       if (trace) {
         std::fprintf(stderr, "%s: %s\n", pages.names[i].c_str(), escaped(pages.texts[i]).c_str());
       }
       pages.ours.push_back(markup::parse(pages.texts[i]));
     }
-    pages.parse5 = test::parse5Trees(pages.texts);
     pages.html5lib = test::html5libTreeErrors(pages.texts);
   }
 
@@ -960,7 +982,7 @@ class MarkupDifferentialTest : public QObject {
     const int count = qEnvironmentVariableIntValue("TAGWRIGHT_DIFFERENTIAL_PAGES", &given);
     const std::uint64_t seed = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_SEED")
                                    ? qgetenv("TAGWRIGHT_DIFFERENTIAL_SEED").toULongLong()
-                                   : std::random_device{}();
+                                   : kSeed;
     const int pages = given ? count : 10000;
     qInfo().noquote() << QStringLiteral("random pages: %1, TAGWRIGHT_DIFFERENTIAL_SEED=%2")
                              .arg(pages)

@@ -288,7 +288,15 @@ process.stdin.on('end', () => {
     const length = Number(input.toString('latin1', pos, newline));
     const bytes = input.subarray(newline + 1, newline + 1 + length);
     pos = newline + 1 + length;
-    out.push(JSON.stringify(read(bytes, withOpen)));
+    let answer;
+    try {
+      answer = read(bytes, withOpen);
+    } catch (failure) {
+      // parse5 itself throws on some tag soup (a TypeError inside its select-in-table rules):
+      // no answer for that page, as for html5lib's failed asserts.
+      answer = { failed: String(failure) };
+    }
+    out.push(JSON.stringify(answer));
     if (out.length >= 256) {
       process.stdout.write(out.join('\n') + '\n');
       out.length = 0;

@@ -102,6 +102,7 @@ struct Parse5Page {
   // are left out: html5lib is the oracle for those.
   markup::Document document;
   std::vector<Parse5Open> open;  // at every token, when asked for
+  bool failed = false;  // parse5 itself failed on the page: no answer
 };
 
 inline std::vector<Parse5Page> parse5Pages(const std::vector<std::string>& pages,
@@ -114,6 +115,7 @@ inline std::vector<Parse5Page> parse5Pages(const std::vector<std::string>& pages
   for (const QByteArray& line : lines) {
     const QJsonObject page = QJsonDocument::fromJson(line).object();
     Parse5Page result;
+    result.failed = page.contains(QStringLiteral("failed"));
     markup::Document& document = result.document;
     for (const QJsonValue& value : page.value(QStringLiteral("elements")).toArray()) {
       const QJsonArray item = value.toArray();
