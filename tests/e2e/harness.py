@@ -32,6 +32,16 @@ class Failure(Exception):
     pass
 
 
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: {actual!r}, expected {expected!r}")
+
+
 def run(*args, env=None, check=True):
     result = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     if check and result.returncode != 0:

@@ -2,20 +2,10 @@
 bus, as Orca uses it. scenarios.py runs them with the others."""
 
 import harness
-from harness import Failure
+from harness import Failure, check, equal
 
 MAIN = "^Tagwright 4.3$"
 CLOSE_PROMPT = "The current page has changed.\nWould you like to save the changes?"
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}: {actual!r}, expected {expected!r}")
 
 
 def new_page(desktop, start):

@@ -22,7 +22,7 @@ import urllib.parse
 
 import harness
 import keyboard_scenarios
-from harness import Failure
+from harness import Failure, check, equal
 
 MAIN = "^Tagwright 4.3$"
 SEVEN_SETTINGS = [("View", "Toolbar"), ("View", "Statusbar"), ("Main", "Top"), ("Main", "Left"),
@@ -30,16 +30,6 @@ SEVEN_SETTINGS = [("View", "Toolbar"), ("View", "Statusbar"), ("Main", "Top"), (
 CODE_OR_BROWSER = ("The selected file can be opened in either code or browser view.\n"
                    "Would you like to open the file in code view?")
 CLOSE_PROMPT = "The current page has changed.\nWould you like to save the changes?"
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def equal(actual, expected, what):
-    if actual != expected:
-        raise Failure(f"{what}: {actual!r}, expected {expected!r}")
 
 
 def settings_path(desktop):
