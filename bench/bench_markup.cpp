@@ -32,19 +32,21 @@ void parsePage(benchmark::State& state, const char* which) {
 }
 
 // A key typed in the middle of the page (at the top for "<!--") and taken away again: two
-// edits a round. The letter goes into text, the '"' into a tag.
+// edits a round. The letter and the '<' (before a space) go into text, the '"' into an
+// attribute's value: each changes the tree no further than the tag or text it is in.
 void keyInTheMiddle(benchmark::State& state, const char* which, const char* key) {
   std::string text = page(which);
   IncrementalParse parser;
   parser.reset(text);
   const std::string k = key;
   std::size_t at = k == "<!--" ? 0 : text.size() / 2;
-  if (k == "x") {
+  if (k == "x" || k == "<") {
     while (at < text.size() && (text[at] == '<' || text[at] == '>' || text[at] == ' ')) ++at;
     at = text.find_first_of("<>", at);
     at = text.rfind('>', at) + 2;  // inside the text after a tag
+    if (k == "<") at = text.find(' ', at);  // "a < b"
   } else if (k == "\"") {
-    at = text.find('<', at) + 2;  // inside the name of a tag
+    at = text.find("=\"", at) + 2;  // into an attribute's value
   }
   std::size_t parsed = 0;
   for (auto _ : state) {

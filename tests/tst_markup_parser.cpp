@@ -287,24 +287,29 @@ class MarkupParserTest : public QObject {
   void incrementalEqualsFresh() {
     detail::setCheckpointSpacing(64, 0);
     auto restoreSpacing = qScopeGuard([] { detail::setCheckpointSpacing(48 * 1024, 16); });
-    const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
+    const std::string_view pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
                             "</table>", "<!--", "-->", "\"", "'", "<script>", "</script>",
                             "<svg>", "</svg>", "x", " ", "&amp;", "<", ">", "<select>",
                             "<template>", "</template>", "<title>", "</title>", "<a href='",
-                            "word", "e", "\xC3\xA9", "\x01", "&", "&not", "&noti", "&#12"};
+                            "word", "e", "\xC3\xA9", "\x01", "&", "&not", "&noti", "&#12",
+                            "<i>", "</p>", "</a>", "<nobr>", "<li>", "<form>", "</form>",
+                            "<math>", "<![CDATA[", "]]>", "</body>", "</html>", "<textarea>",
+                            "<frameset>", "<td>", std::string_view("\0", 1), "\xFF", "\n"};
     std::mt19937 random(7);
     auto pick = [&](std::size_t n) { return std::size_t(random() % n); };
-    for (int doc = 0; doc < 20; ++doc) {
+    for (int doc = 0; doc < 30; ++doc) {
       std::string text;
       for (int i = 0; i < 2000; ++i) text += pieces[pick(std::size(pieces))];
       IncrementalParse parser;
       parser.reset(text);
-      for (int edit = 0; edit < 60; ++edit) {
-        const std::size_t at = pick(text.size() + 1);
-        const std::size_t removed = std::min(pick(12), text.size() - at);
+      for (int edit = 0; edit < 80; ++edit) {
+        // Anywhere, at the start, at the end; now and then a deletion across many tags.
+        const std::size_t at = edit % 10 == 0 ? 0 : edit % 10 == 1 ? text.size()
+                                                                   : pick(text.size() + 1);
+        const std::size_t removed = std::min(pick(edit % 7 == 0 ? 300 : 12), text.size() - at);
         // Half the edits type a letter or two into the text, as a key does.
         const std::string inserted = pick(2)   ? std::string(1 + pick(2), "nit;x 2"[pick(7)])
-                                     : pick(2) ? pieces[pick(std::size(pieces))]
+                                     : pick(2) ? std::string(pieces[pick(std::size(pieces))])
                                                : "";
         text.replace(at, removed, inserted);
         parser.edit(text, at, removed, inserted.size());

@@ -1,6 +1,7 @@
 #include "markup/html_parser.h"
 
 #include "markup/parse_run.h"
+#include "markup/text_scan.h"
 
 #include <algorithm>
 #include <string>
@@ -86,21 +87,57 @@ std::size_t checkpointBytesPerEntry = 16;
 
 // The parser's whole state between two tokens. The elements it refers to (open, in the list
 // of active formatting elements, head, form) are named by their index in the document; their
-// builder's facts are kept beside, in the order of `referenced`.
+// builder's facts and how they had ended are kept beside, in the order of `referenced`.
+struct Held {
+  Span endTag;
+  Closed closed = Closed::AtEndOfFile;
+  int parent = -1;
+};
+
 struct Checkpoint {
   detail::TokenizerCheckpoint tokenizer;
   detail::TreeState tree;
   std::vector<int> referenced;  // ascending
   std::vector<detail::ElementInfo> infos;
+  std::vector<Held> held;
   std::size_t elements = 0;
-  std::size_t errors = 0;
+  std::size_t moves = 0;
 };
+
+bool sameAttributes(const std::vector<detail::Attribute>& a,
+                    const std::vector<detail::Attribute>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.name == y.name && x.value == y.value;
+  });
+}
 
 std::size_t entriesOf(const detail::TreeState& s) {
   return s.open.size() + s.formatting.size() + s.segments.size() + s.templateModes.size();
 }
 
-Checkpoint takeCheckpoint(detail::ParseRun& run, const Document& document) {
+// Where a checkpoint may be: between tokens in a text state, no table text held back, not
+// inside a UTF-8 sequence (a run of text is cut by its length), no error found so far placed
+// beyond it, and far enough from the last.
+struct ErrorReach {
+  std::size_t seen = 0;
+  std::size_t end = 0;  // one past the furthest offset of the errors seen
+  void update(const std::vector<ParseError>& errors) {
+    for (; seen < errors.size(); ++seen) end = std::max(end, errors[seen].offset + 1);
+  }
+};
+
+bool checkpointHere(detail::ParseRun& run, std::string_view text, std::size_t last,
+                    ErrorReach& reach, const std::vector<ParseError>& errors) {
+  const std::size_t at = run.tokenizer().position();
+  reach.update(errors);
+  if (reach.end > at) return false;
+  if (at - last < checkpointBytes || !run.tokenizer().atCheckpoint()) return false;
+  if (run.tree().state().pendingText) return false;
+  if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) return false;
+  return at - last >= entriesOf(run.tree().state()) * checkpointBytesPerEntry;
+}
+
+Checkpoint takeCheckpoint(detail::ParseRun& run, const Document& document, std::size_t moves) {
   Checkpoint c;
   c.tokenizer = run.tokenizer().checkpoint();
   c.tree = run.tree().state();
@@ -112,9 +149,14 @@ Checkpoint takeCheckpoint(detail::ParseRun& run, const Document& document) {
   std::sort(c.referenced.begin(), c.referenced.end());
   c.referenced.erase(std::unique(c.referenced.begin(), c.referenced.end()), c.referenced.end());
   c.infos.reserve(c.referenced.size());
-  for (int e : c.referenced) c.infos.push_back(run.tree().info(e));
+  c.held.reserve(c.referenced.size());
+  for (int e : c.referenced) {
+    c.infos.push_back(run.tree().info(e));
+    const Element& element = document.elements[e];
+    c.held.push_back({element.endTag, element.closed, element.parent});
+  }
   c.elements = document.elements.size();
-  c.errors = document.errors.size();
+  c.moves = moves;
   return c;
 }
 
@@ -130,10 +172,14 @@ struct IncrementalParse::Impl {
   std::vector<TagPlace> places;
   std::vector<detail::TextRun> runs;
   std::vector<Checkpoint> checkpoints;  // by position
+  std::vector<detail::ElementInfo> infos;  // the builder's facts of every element
+  std::vector<detail::Move> moves;
   std::size_t parsedBytes = 0;
 
   bool typeInText(std::string_view utf8, std::size_t at, std::size_t removed,
                   std::size_t inserted);
+  bool fromCheckpoint(std::string_view utf8, std::size_t at, std::size_t removed,
+                      std::size_t inserted);
 };
 
 IncrementalParse::IncrementalParse() : impl_(std::make_unique<Impl>()) {}
@@ -152,19 +198,292 @@ void IncrementalParse::reset(std::string_view utf8) {
   m.document = Document{};
   m.runs.clear();
   m.checkpoints.clear();
+  m.moves.clear();
   detail::ParseRun run(utf8, m.document);
   run.keepTextRuns(&m.runs);
+  run.tree().logMoves(&m.moves);
   std::size_t last = 0;
+  ErrorReach reach;
   while (run.step()) {
-    const std::size_t at = run.tokenizer().position();
-    if (at - last < checkpointBytes || !run.tokenizer().atCheckpoint()) continue;
-    if (at - last < entriesOf(run.tree().state()) * checkpointBytesPerEntry) continue;
-    m.checkpoints.push_back(takeCheckpoint(run, m.document));
-    last = at;
+    if (!checkpointHere(run, utf8, last, reach, m.document.errors)) continue;
+    m.checkpoints.push_back(takeCheckpoint(run, m.document, m.moves.size()));
+    last = run.tokenizer().position();
   }
   run.finish();
+  m.infos = run.tree().takeInfos();
   m.places = tagPlaces(m.document);
   m.parsedBytes = utf8.size();
+}
+
+// An edit parsed again from the last checkpoint before it, up to where the parser's state is
+// again what it was at a checkpoint of the old parse after the edit: from there on the old
+// parse's results hold, moved by the edit. False where it cannot be done that way.
+bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t at,
+                                            std::size_t removed, std::size_t inserted) {
+  // A token before the checkpoint may have looked ahead a little (a text run at its end, a
+  // named reference at its longest).
+  constexpr std::size_t kLookAhead = 64;
+  auto first = std::upper_bound(checkpoints.begin(), checkpoints.end(), at,
+                                [](std::size_t v, const Checkpoint& c) {
+                                  return v < c.tokenizer.position + kLookAhead;
+                                });
+  if (first == checkpoints.begin()) return false;
+  const std::size_t ci = static_cast<std::size_t>(first - checkpoints.begin()) - 1;
+  const Checkpoint& c = checkpoints[ci];
+  const std::size_t oldEnd = at + removed;
+  const auto delta = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed);
+  auto moved = [&](std::size_t p) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(p) + delta);
+  };
+  // An old offset in the new text: those from the edit's end on move.
+  auto shifted = [&](Span span) {
+    return Span{span.begin >= oldEnd ? moved(span.begin) : span.begin,
+                span.end >= oldEnd && span.end > span.begin ? moved(span.end)
+                : span.end >= oldEnd                        ? moved(span.begin)
+                                                            : span.end};
+  };
+
+  // The document as it was at the checkpoint.
+  Document work;
+  work.elements.assign(document.elements.begin(),
+                       document.elements.begin() + static_cast<std::ptrdiff_t>(c.elements));
+  for (std::size_t k = moves.size(); k-- > c.moves;)
+    if (static_cast<std::size_t>(moves[k].element) < c.elements)
+      work.elements[moves[k].element].parent = moves[k].oldParent;
+  std::vector<detail::ElementInfo> workInfos(infos.begin(),
+                                             infos.begin() + static_cast<std::ptrdiff_t>(c.elements));
+  for (auto& info : workInfos) info.ended = true;
+  for (std::size_t i = 0; i < c.referenced.size(); ++i) {
+    Element& e = work.elements[c.referenced[i]];
+    e.endTag = c.held[i].endTag;
+    e.closed = c.held[i].closed;
+    e.parent = c.held[i].parent;
+    workInfos[c.referenced[i]] = c.infos[i];
+  }
+  std::vector<detail::TextRun> workRuns;
+  std::vector<detail::Move> workMoves;
+  std::vector<Checkpoint> workCheckpoints;
+  detail::ParseRun run(utf8, work);
+  run.keepTextRuns(&workRuns);
+  run.tree().logMoves(&workMoves);
+  run.tree().restoreWhole(c.tree, std::move(workInfos));
+  run.tokenizer().restore(c.tokenizer);
+
+  // Old elements (by index) paired with the new ones where the states are equal.
+  std::vector<std::pair<int, int>> pairs;
+  auto sameOffset = [&](std::size_t neu, std::size_t old) {
+    return old < at ? neu == old : old >= oldEnd && neu == moved(old);
+  };
+  auto sameSpan = [&](Span neu, Span old) {
+    return sameOffset(neu.begin, old.begin) && sameOffset(neu.end, old.end);
+  };
+  std::size_t oldElements = 0;  // at the old checkpoint
+  auto lookUp = [&](int old) -> int {
+    if (old < 0) return -1;
+    if (static_cast<std::size_t>(old) >= oldElements)
+      return static_cast<int>(work.elements.size() + (static_cast<std::size_t>(old) - oldElements));
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(old, -1));
+    return it != pairs.end() && it->first == old ? it->second : -2;
+  };
+  auto converged = [&](const Checkpoint& q) -> bool {
+    const detail::TreeState& t = run.tree().state();
+    const detail::TreeState& o = q.tree;
+    if (run.tokenizer().state() != q.tokenizer.state ||
+        run.tokenizer().checkpoint().lastStartTag != q.tokenizer.lastStartTag)
+      return false;
+    if (t.mode != o.mode || t.originalMode != o.originalMode || t.framesetOk != o.framesetOk ||
+        t.fosterParenting != o.fosterParenting || t.quirks != o.quirks ||
+        t.sawFirstToken != o.sawFirstToken || t.templateModes != o.templateModes ||
+        t.open.size() != o.open.size() || t.formatting.size() != o.formatting.size() ||
+        t.segments != o.segments || (t.head < 0) != (o.head < 0) || (t.form < 0) != (o.form < 0))
+      return false;
+    pairs.clear();
+    for (std::size_t i = 0; i < t.open.size(); ++i) pairs.push_back({o.open[i], t.open[i]});
+    for (std::size_t i = 0; i < t.formatting.size(); ++i) {
+      const auto& x = t.formatting[i];
+      const auto& y = o.formatting[i];
+      if ((x.element < 0) != (y.element < 0) || x.tag != y.tag || x.signature != y.signature ||
+          !sameAttributes(x.attributes, y.attributes))
+        return false;
+      if (y.element >= 0) pairs.push_back({y.element, x.element});
+    }
+    if (o.head >= 0) pairs.push_back({o.head, t.head});
+    if (o.form >= 0) pairs.push_back({o.form, t.form});
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    if (pairs.size() != q.referenced.size()) return false;  // one old element, two new ones
+    oldElements = q.elements;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const auto [old, neu] = pairs[i];
+      if (old != q.referenced[i]) return false;
+      const Element& x = work.elements[neu];
+      const Element& y = document.elements[old];
+      const detail::ElementInfo& xi = run.tree().info(neu);
+      const detail::ElementInfo& yi = q.infos[i];
+      if (x.name != y.name || x.ns != y.ns || x.opened != y.opened ||
+          !sameSpan(x.startTag, y.startTag) || xi.ended != yi.ended ||
+          xi.htmlIntegration != yi.htmlIntegration)
+        return false;
+      if (xi.ended && (x.closed != q.held[i].closed || !sameSpan(x.endTag, q.held[i].endTag)))
+        return false;
+      if (i + 1 < pairs.size() && pairs[i + 1].first == old) return false;
+    }
+    std::vector<int> news;
+    for (const auto& pair : pairs) news.push_back(pair.second);
+    std::sort(news.begin(), news.end());
+    if (std::adjacent_find(news.begin(), news.end()) != news.end()) return false;
+    // Parents last: they may be any of the pairs.
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (lookUp(q.held[i].parent) != work.elements[pairs[i].second].parent) return false;
+    // Nothing older than the checkpoint moves after it in the old parse.
+    for (std::size_t k = q.moves; k < moves.size(); ++k) {
+      if (static_cast<std::size_t>(moves[k].element) < q.elements ||
+          (moves[k].oldParent >= 0 && static_cast<std::size_t>(moves[k].oldParent) < q.elements))
+        return false;
+    }
+    return true;
+  };
+
+  std::size_t next = ci + 1;  // the old checkpoint to meet next
+  std::size_t last = c.tokenizer.position;
+  const Checkpoint* met = nullptr;
+  ErrorReach reach;
+  while (run.step()) {
+    const std::size_t p = run.tokenizer().position();
+    reach.update(work.errors);
+    while (next < checkpoints.size() &&
+           (checkpoints[next].tokenizer.position < oldEnd ||
+            moved(checkpoints[next].tokenizer.position) < p))
+      ++next;
+    if (next < checkpoints.size() && moved(checkpoints[next].tokenizer.position) == p &&
+        run.tokenizer().atCheckpoint() && !run.tree().state().pendingText && reach.end <= p &&
+        converged(checkpoints[next])) {
+      met = &checkpoints[next];
+      break;
+    }
+    if (checkpointHere(run, utf8, last, reach, work.errors)) {
+      workCheckpoints.push_back(takeCheckpoint(run, work, c.moves + workMoves.size()));
+      last = p;
+    }
+  }
+  const std::size_t stop = met ? run.tokenizer().position() : utf8.size();
+  const std::size_t oldStop = met ? met->tokenizer.position : utf8.size() - inserted + removed;
+
+  // The old results beyond, moved and renumbered; any that cannot be renumbered: no splice.
+  const std::size_t newElements = work.elements.size();
+  std::vector<Element> tail;
+  std::vector<ParseError> errorsAfter;
+  std::vector<detail::Move> movesAfter;
+  std::vector<Checkpoint> checkpointsAfter;
+  if (met) {
+    tail.assign(document.elements.begin() + static_cast<std::ptrdiff_t>(met->elements),
+                document.elements.end());
+    for (Element& e : tail) {
+      e.parent = lookUp(e.parent);
+      if (e.parent == -2) return false;
+      e.startTag = shifted(e.startTag);
+      e.endTag = shifted(e.endTag);
+    }
+    auto from = std::lower_bound(document.errors.begin(), document.errors.end(), oldStop,
+                                 [](const ParseError& e, std::size_t v) { return e.offset < v; });
+    for (auto it = from; it != document.errors.end(); ++it) {
+      ParseError e = *it;
+      e.offset = moved(e.offset);
+      e.span = shifted(e.span);
+      e.element = lookUp(e.element);
+      if (e.element == -2) return false;
+      errorsAfter.push_back(e);
+    }
+    for (std::size_t k = met->moves; k < moves.size(); ++k)
+      movesAfter.push_back({lookUp(moves[k].element), lookUp(moves[k].oldParent)});
+    for (auto it = checkpoints.begin() + (met - checkpoints.data()); it != checkpoints.end(); ++it) {
+      Checkpoint q = *it;
+      q.tokenizer.position = moved(q.tokenizer.position);
+      for (int& e : q.tree.open) e = lookUp(e);
+      for (auto& entry : q.tree.formatting) entry.element = lookUp(entry.element);
+      q.tree.head = lookUp(q.tree.head);
+      q.tree.form = lookUp(q.tree.form);
+      std::vector<std::size_t> order(q.referenced.size());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        q.referenced[i] = lookUp(q.referenced[i]);
+        if (q.referenced[i] == -2) return false;
+        q.held[i].parent = lookUp(q.held[i].parent);
+        if (q.held[i].parent == -2) return false;
+        q.held[i].endTag = shifted(q.held[i].endTag);
+      }
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t x, std::size_t y) { return q.referenced[x] < q.referenced[y]; });
+      Checkpoint sorted = q;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.referenced[i] = q.referenced[order[i]];
+        sorted.infos[i] = q.infos[order[i]];
+        sorted.held[i] = q.held[order[i]];
+      }
+      sorted.elements = q.elements - met->elements + newElements;
+      sorted.moves = q.moves - met->moves + c.moves + workMoves.size();
+      checkpointsAfter.push_back(std::move(sorted));
+    }
+    // The elements still open at the checkpoint end as they did in the old parse.
+    for (std::size_t i = 0; i < met->referenced.size(); ++i) {
+      if (met->infos[i].ended) continue;
+      const Element& old = document.elements[met->referenced[i]];
+      Element& neu = work.elements[lookUp(met->referenced[i])];
+      neu.closed = old.closed;
+      neu.endTag = shifted(old.endTag);
+    }
+  }
+
+  // The errors: the old ones before the checkpoint, those of the text parsed, the old after.
+  std::vector<ParseError> errors(
+      document.errors.begin(),
+      std::lower_bound(document.errors.begin(), document.errors.end(), c.tokenizer.position,
+                       [](const ParseError& e, std::size_t v) { return e.offset < v; }));
+  std::vector<ParseError> found = std::move(work.errors);
+  detail::scanInputErrors(utf8, c.tokenizer.position, stop, found);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const ParseError& x, const ParseError& y) { return x.offset < y.offset; });
+  errors.insert(errors.end(), found.begin(), found.end());
+  errors.insert(errors.end(), errorsAfter.begin(), errorsAfter.end());
+
+  std::vector<detail::ElementInfo> newInfos = run.tree().takeInfos();
+  newInfos.insert(newInfos.end(),
+                  infos.begin() + static_cast<std::ptrdiff_t>(met ? met->elements : infos.size()),
+                  infos.end());
+  work.elements.insert(work.elements.end(), std::make_move_iterator(tail.begin()),
+                       std::make_move_iterator(tail.end()));
+
+  std::vector<detail::TextRun> newRuns;
+  for (const auto& r : runs) {
+    if (r.begin >= c.tokenizer.position) break;
+    newRuns.push_back(r);
+  }
+  newRuns.insert(newRuns.end(), workRuns.begin(), workRuns.end());
+  if (met) {
+    for (const auto& r : runs) {
+      if (r.begin < oldStop) continue;
+      newRuns.push_back({moved(r.begin), moved(r.end), moved(r.firstNonSpace), r.cut, r.raw});
+    }
+  }
+
+  std::vector<detail::Move> newMoves(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(c.moves));
+  newMoves.insert(newMoves.end(), workMoves.begin(), workMoves.end());
+  newMoves.insert(newMoves.end(), movesAfter.begin(), movesAfter.end());
+
+  checkpoints.resize(ci + 1);
+  checkpoints.insert(checkpoints.end(), std::make_move_iterator(workCheckpoints.begin()),
+                     std::make_move_iterator(workCheckpoints.end()));
+  checkpoints.insert(checkpoints.end(), std::make_move_iterator(checkpointsAfter.begin()),
+                     std::make_move_iterator(checkpointsAfter.end()));
+
+  document.elements = std::move(work.elements);
+  document.errors = std::move(errors);
+  infos = std::move(newInfos);
+  moves = std::move(newMoves);
+  runs = std::move(newRuns);
+  places = tagPlaces(document);
+  parsedBytes = stop - c.tokenizer.position;
+  return true;
 }
 
 // Plain text typed inside a run of text, after its first character that is not whitespace,
@@ -229,6 +548,10 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
   for (Checkpoint& c : checkpoints) {
     shift(c.tokenizer.position);
     if (c.tree.pendingText) shift(c.tree.pendingBegin);
+    for (Held& h : c.held) {
+      shift(h.endTag.begin);
+      shiftEnd(h.endTag.end);
+    }
   }
   parsedBytes = run.end - run.begin;
   return true;
@@ -236,7 +559,9 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
 
 void IncrementalParse::edit(std::string_view utf8, std::size_t at, std::size_t removed,
                             std::size_t inserted) {
-  if (!impl_->typeInText(utf8, at, removed, inserted)) reset(utf8);
+  if (!impl_->typeInText(utf8, at, removed, inserted) &&
+      !impl_->fromCheckpoint(utf8, at, removed, inserted))
+    reset(utf8);
 }
 
 const Document& IncrementalParse::document() const { return impl_->document; }

@@ -117,6 +117,7 @@ void TreeBuilder::setParent(int element, int parent) {
   ElementInfo& info = info_[element];
   const int old = doc_.elements[element].parent;
   if (old >= 0) {
+    if (moves_) moves_->push_back({element, old});
     if (info.prevSibling >= 0) info_[info.prevSibling].nextSibling = info.nextSibling;
     else info_[old].firstChild = info.nextSibling;
     if (info.nextSibling >= 0) info_[info.nextSibling].prevSibling = info.prevSibling;
@@ -306,6 +307,26 @@ void TreeBuilder::resume(const TreeState& state, const std::vector<ElementInfo>&
   for (ElementInfo& info : info_) {
     info.stackPos = -1;
     info.firstChild = info.nextSibling = info.prevSibling = -1;
+  }
+  s_ = state;
+  indexFrom(0);
+  tokenizer_.setAllowCdata(foreignAtCurrent());
+}
+
+void TreeBuilder::restoreWhole(const TreeState& state, std::vector<ElementInfo> infos) {
+  unindexFrom(0);
+  info_ = std::move(infos);
+  for (ElementInfo& info : info_) {
+    info.stackPos = -1;
+    info.firstChild = info.nextSibling = info.prevSibling = -1;
+  }
+  // The children's order does not matter: only which they are.
+  for (int e = 0; e < static_cast<int>(info_.size()); ++e) {
+    const int parent = doc_.elements[e].parent;
+    if (parent < 0) continue;
+    info_[e].nextSibling = info_[parent].firstChild;
+    if (info_[e].nextSibling >= 0) info_[info_[e].nextSibling].prevSibling = e;
+    info_[parent].firstChild = e;
   }
   s_ = state;
   indexFrom(0);

@@ -85,6 +85,12 @@ struct ElementInfo {
   int firstChild = -1, nextSibling = -1, prevSibling = -1;
 };
 
+// An element given another parent after it had one (the adoption agency, a frameset).
+struct Move {
+  int element = -1;
+  int oldParent = -1;
+};
+
 class TreeBuilder {
  public:
   TreeBuilder(std::string_view text, Document& document, Tokenizer& tokenizer);
@@ -100,6 +106,11 @@ class TreeBuilder {
   // the state refers to, with `infos` their facts in the same order. Their children are not
   // there: the stack of open elements comes out as in the first run, not the parents.
   void resume(const TreeState& state, const std::vector<ElementInfo>& infos);
+  // Goes on from a state saved in another run, on the whole document as it was then, with
+  // `infos` the facts of all its elements.
+  void restoreWhole(const TreeState& state, std::vector<ElementInfo> infos);
+  std::vector<ElementInfo> takeInfos() { return std::move(info_); }
+  void logMoves(std::vector<Move>* moves) { moves_ = moves; }
   bool foreignAtCurrent() const;
 
  private:
@@ -219,6 +230,7 @@ class TreeBuilder {
   const Token* token_ = nullptr;
   bool acknowledged_ = false;
   std::string lowerScratch_;  // the start tag's "/>" is allowed (void, foreign)
+  std::vector<Move>* moves_ = nullptr;
   Token scratch_;  // a token made up by the parser ("act as if a start tag ... had been seen")
 
   // Indexes over the stack of open elements: the stack positions of the HTML elements of each
