@@ -323,7 +323,8 @@ class MarkupParserTest : public QObject {
                                    at + inserted.size(), text.size()}) {
           const State got = parser.stateAt(text, offset);
           const State want = fromTheStart.stateAt(text, offset);
-          QVERIFY2(got.context == want.context && got.open == want.open && got.tag == want.tag,
+          QVERIFY2(got.context == want.context && got.open == want.open && got.tag == want.tag &&
+                       parser.elementAtTag(offset) == fromTheStart.elementAtTag(offset),
                    qPrintable(QStringLiteral("document %1, edit %2, offset %3")
                                   .arg(doc).arg(edit).arg(offset)));
         }

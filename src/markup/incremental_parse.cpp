@@ -434,6 +434,40 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
     }
   }
 
+  // The tags by where they begin: the old ones before the checkpoint, those of the elements
+  // made or closed in the text parsed, the old ones after, moved and renumbered.
+  std::vector<TagPlace> newPlaces(
+      places.begin(),
+      std::lower_bound(places.begin(), places.end(), c.tokenizer.position,
+                       [](const TagPlace& place, std::size_t v) { return place.span.begin < v; }));
+  std::vector<TagPlace> parsedPlaces;
+  auto addEndTag = [&](int e) {
+    const Element& element = work.elements[e];
+    if (element.closed == Closed::ByEndTag && !element.endTag.empty() &&
+        element.endTag.begin >= c.tokenizer.position && element.endTag.begin < stop)
+      parsedPlaces.push_back({element.endTag, e});
+  };
+  for (int e : c.referenced) addEndTag(e);
+  for (std::size_t i = c.elements; i < newElements; ++i) {
+    const Element& element = work.elements[i];
+    if (element.opened == Opened::ByStartTag && !element.startTag.empty())
+      parsedPlaces.push_back({element.startTag, static_cast<int>(i)});
+    addEndTag(static_cast<int>(i));
+  }
+  std::stable_sort(parsedPlaces.begin(), parsedPlaces.end(),
+                   [](const TagPlace& x, const TagPlace& y) { return x.span.begin < y.span.begin; });
+  newPlaces.insert(newPlaces.end(), parsedPlaces.begin(), parsedPlaces.end());
+  if (met) {
+    auto from = std::lower_bound(
+        places.begin(), places.end(), oldStop,
+        [](const TagPlace& place, std::size_t v) { return place.span.begin < v; });
+    for (auto it = from; it != places.end(); ++it) {
+      const int e = lookUp(it->element);
+      if (e == -2) return false;
+      newPlaces.push_back({shifted(it->span), e});
+    }
+  }
+
   // The errors: the old ones before the checkpoint, those of the text parsed, the old after.
   std::vector<ParseError> errors(
       document.errors.begin(),
@@ -481,7 +515,7 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   infos = std::move(newInfos);
   moves = std::move(newMoves);
   runs = std::move(newRuns);
-  places = tagPlaces(document);
+  places = std::move(newPlaces);
   parsedBytes = stop - c.tokenizer.position;
   return true;
 }
