@@ -198,6 +198,23 @@ function read(bytes, withOpen) {
     return emitCodePoint.call(this, cp);
   };
 
+  // search is one of the special elements too (an end tag of another name stops at it, the
+  // adoption agency's furthest block may be one).
+  const isSpecial = parser._isSpecialElement;
+  parser._isSpecialElement = function (element, id) {
+    return (this.treeAdapter.getNamespaceURI(element) === NS.HTML &&
+            this.treeAdapter.getTagName(element) === 'search') || isSpecial.call(this, element, id);
+  };
+
+  // parse5 7.1.2 takes an svg or math element named template for a template when it resets
+  // the insertion mode, and with no template open its mode is then undefined: every token
+  // after is dropped. No answer for such a page.
+  const reset = parser._resetInsertionMode;
+  parser._resetInsertionMode = function () {
+    reset.call(this);
+    if (this.insertionMode === undefined) throw new Error('parse5 lost its insertion mode');
+  };
+
   const endTag = parser._endTagOutsideForeignContent;
   parser._endTagOutsideForeignContent = function (t) {
     if (t.tagName !== 'search' || !BODY_MODES.has(this.insertionMode)) return endTag.call(this, t);
