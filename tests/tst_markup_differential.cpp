@@ -859,20 +859,8 @@ class MarkupDifferentialTest : public QObject {
     const char* pageHoldsToo;  // and this as well (when given)
   };
   static constexpr KnownDisagreement knownDisagreements[] = {
-      {"trees", "pages with <search>: the parser parts from the standard's search (one of "
-       "address's group), which parse5 is given", "<search", nullptr},
-      {"tree-construction errors", "pages with <search>: the parser parts from the standard's "
-       "search (one of address's group), which parse5 is given", "<search", nullptr},
-      {"trees", "an <image> after reconstructed formatting elements: a void copy of the last "
-       "of them, not an img (<p><big><div><image>)", "<image", nullptr},
-      {"trees", "a second <nobr> does not end the first after a template's end "
-       "(<nobr><template><td></template><nobr>)", "<nobr", nullptr, "<template"},
-      {"trees", "whitespace after a frameset's </html> does not reconstruct the formatting "
-       "elements of the body the frameset replaced (<tt><frameset></frameset></html> )",
-       "<frameset", nullptr, "</html"},
-      {"tokenizer errors", "attribute names that are the same once invalid UTF-8 is read as "
-       "U+FFFD are a duplicate-attribute (<r g=''\\xFF \\xC3>)", nullptr,
-       "parse5 only: duplicate-attribute"},
+      {"tree-construction errors", "pages with <search>: html5lib 1.1 predates search (one of "
+       "address's group) and reads it as an ordinary element", "<search", nullptr},
       // Not sorted yet into the parser's faults and html5lib's older rules: a tail of about
       // 0.2 % of the random pages (text after a frameset, table tags in rows, </form> with
       // elements open...). Their kinds are printed; the fixed pages have none.
