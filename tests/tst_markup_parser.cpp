@@ -11,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 
 using namespace tagwright::markup;
 
@@ -328,6 +329,45 @@ class MarkupParserTest : public QObject {
                    qPrintable(QStringLiteral("document %1, edit %2, offset %3")
                                   .arg(doc).arg(edit).arg(offset)));
         }
+      }
+    }
+  }
+
+  // The parse of the text before any offset, from a checkpoint, ends as a parse of that text
+  // alone: the same elements still open, the same errors at its end.
+  void parseBeforeEndsAsTheTextAlone() {
+    detail::setCheckpointSpacing(64, 0);
+    auto restoreSpacing = qScopeGuard([] { detail::setCheckpointSpacing(48 * 1024, 16); });
+    const char* pieces[] = {"<div>", "</div>", "<p>", "<b>", "</b>", "<table>", "<tr><td>",
+                            "</table>", "<!--", "-->", "\"", "<script>", "</script>", "<svg>",
+                            "</svg>", "x", " ", "&amp;", "<", "</", ">", "<select>",
+                            "<template>", "</template>", "<title>", "</title>", "<a href='",
+                            "<head>", "</head>", "<frameset>", "word", "\xC3\xA9", "&not"};
+    std::mt19937 random(11);
+    auto openAtEnd = [](const Document& d) {
+      std::vector<std::tuple<std::string, Namespace, Opened, std::size_t>> open;
+      for (const Element& e : d.elements)
+        if (e.closed == Closed::AtEndOfFile)
+          open.emplace_back(e.name, e.ns, e.opened, e.startTag.begin);
+      return open;
+    };
+    auto errorsAtEnd = [](const Document& d, std::size_t end) {
+      std::vector<ErrorCode> codes;
+      for (const ParseError& e : d.errors)
+        if (e.offset >= end) codes.push_back(e.code);
+      return codes;
+    };
+    for (int doc = 0; doc < 6; ++doc) {
+      std::string text;
+      for (int i = 0; i < 400; ++i) text += pieces[random() % std::size(pieces)];
+      IncrementalParse parser;
+      parser.reset(text);
+      for (std::size_t offset = 0; offset <= text.size(); ++offset) {
+        const Document got = parser.parseBefore(text, offset);
+        const Document want = parse(std::string_view(text).substr(0, offset));
+        QVERIFY2(openAtEnd(got) == openAtEnd(want) &&
+                     errorsAtEnd(got, offset) == errorsAtEnd(want, offset),
+                 qPrintable(QStringLiteral("document %1, offset %2").arg(doc).arg(offset)));
       }
     }
   }

@@ -193,6 +193,11 @@ class IncrementalParse {
   // What the parser holds at a byte position of the text last given, by a parse from the last
   // checkpoint before it (cheap anywhere in the text).
   State stateAt(std::string_view utf8, std::size_t offset) const;
+  // The parse of the text before a byte position, as parse(utf8.substr(0, offset)) ends, made
+  // from the last checkpoint well before the offset: the elements that checkpoint refers to
+  // (without parents) and those made after it, the errors found after it (the input's own
+  // errors not looked for). The text before the checkpoint must be the one last given.
+  Document parseBefore(std::string_view utf8, std::size_t offset) const;
   // The element whose start or end tag holds the offset, or -1.
   int elementAtTag(std::size_t offset) const;
 

@@ -670,6 +670,45 @@ State IncrementalParse::stateAt(std::string_view utf8, std::size_t offset) const
   }
 }
 
+Document IncrementalParse::parseBefore(std::string_view utf8, std::size_t offset) const {
+  // A token before a checkpoint may have looked a little beyond it (a text run at its end, a
+  // named reference at its longest): the text ending there would not have read the same.
+  constexpr std::size_t kLookAhead = 64;
+  const auto& checkpoints = impl_->checkpoints;
+  auto cp = std::upper_bound(checkpoints.begin(), checkpoints.end(), offset,
+                             [](std::size_t v, const Checkpoint& c) {
+                               return v < c.tokenizer.position + kLookAhead;
+                             });
+  const std::string_view before = utf8.substr(0, offset);
+  Document scratch;
+  detail::ParseRun run(before, scratch);
+  if (cp != checkpoints.begin()) {
+    const Checkpoint& from = *(cp - 1);
+    const std::vector<int>& referenced = from.referenced;
+    auto local = [&](int e) {
+      if (e < 0) return e;
+      return static_cast<int>(std::lower_bound(referenced.begin(), referenced.end(), e) -
+                              referenced.begin());
+    };
+    scratch.elements.reserve(referenced.size());
+    // Those still open there are ended again by this parse, at the latest by its end.
+    for (int e : referenced) {
+      Element element = impl_->document.elements[static_cast<std::size_t>(e)];
+      element.parent = -1;
+      scratch.elements.push_back(std::move(element));
+    }
+    detail::TreeState tree = from.tree;
+    for (int& e : tree.open) e = local(e);
+    for (auto& entry : tree.formatting) entry.element = local(entry.element);
+    tree.head = local(tree.head);
+    tree.form = local(tree.form);
+    run.tree().resume(tree, from.infos);
+    run.tokenizer().restore(from.tokenizer);
+  }
+  run.toEnd();
+  return scratch;
+}
+
 int IncrementalParse::elementAtTag(std::size_t offset) const {
   const auto& places = impl_->places;
   auto it = std::upper_bound(places.begin(), places.end(), offset,
