@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include "documents/tag_highlight.h"
 #include "markup/html_check.h"
 #include "markup/html_parser.h"
+#include "markup/parse_run.h"
 #include "support/editor_harness.h"
 #include "support/html_oracles.h"
 #include "support/test_main.h"
@@ -398,6 +400,29 @@ class HtmlHelpTest : public QObject {
     QVERIFY(!send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE));
     editor->Undo();
     QCOMPARE(editor->TextBytes(), before + "</");
+  }
+
+  // Far into a page, "</" is answered from the parse's checkpoint before it, and one before an
+  // edit not yet parsed is never taken for one after it.
+  void endTagFarIntoAPageAfterAnEditBeforeIt() {
+    markup::detail::setCheckpointSpacing(64, 0);
+    auto restoreSpacing =
+        qScopeGuard([] { markup::detail::setCheckpointSpacing(48 * 1024, 16); });
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    QByteArray text = "<div>";
+    for (int i = 0; i < 100; ++i) text += "<p>Some text</p>\n";
+    editor->SetTextBytes(text + "<em>b");
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
+    QCOMPARE(offered(*editor), QByteArray("em"));
+    send(*editor, QsciScintillaBase::SCI_AUTOCCANCEL);
+    // Everything after it becomes the script's text.
+    send(*editor, QsciScintillaBase::SCI_GOTOPOS, 5);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<script>"));
+    send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
+    QCOMPARE(offered(*editor), QByteArray("script"));
   }
 
   void aCommandFromTheMenusClosesTheList_data() {

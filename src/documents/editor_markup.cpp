@@ -89,9 +89,16 @@ bool endsInValue(std::string_view before) {
 
 EditorMarkup::Place EditorMarkup::placeAt(long position) {
   // The parse of the text before the position ends where the position is: what it holds open
-  // at its end is open there, and its errors at the end tell what the text ends inside.
-  const std::string_view before = text().substr(0, std::size_t(std::max(0L, position)));
-  const markup::Document document = markup::parse(before);
+  // at its end is open there, and its errors at the end tell what the text ends inside. It
+  // goes from a checkpoint of the editor's parse near the position; the checkpoints before
+  // the edits not yet parsed still hold (typing "</" parses nothing again first).
+  position = std::max(0L, position);
+  if (!parsed_ || (pending_.any() ? long(pending_.unchangedBefore()) < position
+                                  : long(editor_.SendScintilla(
+                                        QsciScintillaBase::SCI_GETLENGTH)) != parsedLength_))
+    parse();
+  const std::string_view before = text().substr(0, std::size_t(position));
+  const markup::Document document = parse_.parseBefore(text(), before.size());
   Place place;
   const markup::Element* innermost = nullptr;
   for (auto it = document.elements.rbegin(); it != document.elements.rend(); ++it) {
@@ -104,8 +111,9 @@ EditorMarkup::Place EditorMarkup::placeAt(long position) {
     const QByteArray name = QByteArray::fromStdString(it->name);
     if (!place.open.contains(name)) place.open << name;
   }
+  // In the order found: those of the end of the text come last.
   for (auto it = document.errors.rbegin(); it != document.errors.rend(); ++it) {
-    if (it->offset < before.size()) break;
+    if (it->offset < before.size()) continue;
     switch (it->code) {
       case markup::ErrorCode::EofInComment:
       case markup::ErrorCode::EofInDoctype:

@@ -17,7 +17,8 @@ namespace tagwright::documents {
 // since the last answer are gathered from the editor's notices into one, and the parse goes
 // again from its last checkpoint before that edit until its state meets the old one, so an
 // answer anywhere in a large page costs a few kilobytes of parsing (the first one, a parse of
-// the whole text). What is open at a position comes from a parse of the text before it.
+// the whole text). What is open at a position comes from a parse of the text before it, from
+// the parse's last checkpoint before the position.
 class EditorMarkup final : public QObject {
   Q_OBJECT
 

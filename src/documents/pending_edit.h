@@ -22,6 +22,8 @@ class PendingEdit {
   void deleting(long at, long count, long length) { note(at, count, 0, length); }
 
   bool any() const { return any_; }
+  // How much of the start of the text no change has touched (with any()).
+  long unchangedBefore() const { return start_; }
 
   // The edit that made the text of the last take into this one of `length` bytes, and a fresh
   // start from it; none when the notices do not add up to this text (read it whole then).
