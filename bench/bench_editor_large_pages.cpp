@@ -231,6 +231,29 @@ void BM_MatchTagFarAway(benchmark::State& state) {
   }
 }
 
+// "</" typed near the end of the 20 MB page, before its "</body>", until the list of end tags
+// is open (the tag matching, which runs at the next paint, left out); then taken out again.
+void BM_EndTagNearEndOfLargePage(benchmark::State& state) {
+  const QByteArray page = tagwright::bench::LargePage(tagwright::bench::kLargePageBytes);
+  EditorComponent editor;
+  editor.SetTextBytes(page);
+  QsciScintilla& scintilla = editor.scintillaForTests();
+  qsizetype at = page.lastIndexOf("</body>");
+  if (at < 0) at = page.lastIndexOf("</");
+  auto typeEndTag = [&] {
+    scintilla.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
+    for (char c : {'<', '/'}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(QLatin1Char(c)));
+      QApplication::sendEvent(&scintilla, &press);
+    }
+    if (!scintilla.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE)) qFatal("no list of end tags");
+    scintilla.SendScintilla(QsciScintillaBase::SCI_AUTOCCANCEL);
+    scintilla.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at), 2L);
+  };
+  typeEndTag();  // the first parse of the whole text
+  for (auto _ : state) typeEndTag();
+}
+
 // The check of a page of many lines of the argument's KiB, as the checker's thread runs it.
 void BM_CheckLargePage(benchmark::State& state) {
   const QByteArray page = tagwright::bench::LargePage(state.range(0) * 1024);
@@ -275,6 +298,7 @@ void BM_RecheckAfterKeySingleLinePage(benchmark::State& state) {
 BENCHMARK(BM_MatchTagFarAway)
     ->ArgsProduct({{100, 500, 3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndTagNearEndOfLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Arg(20 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecheckAfterKeyLargePage)
     ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
