@@ -140,6 +140,7 @@ class EditorAccessibleTextTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty page") << QString();
     QTest::newRow("several lines") << QStringLiteral("abc\ndefg");
+    QTest::newRow("an empty line and a final end of line") << QStringLiteral("ab c\n\nde\n");
     QTest::newRow("CR LF and a last empty line") << QStringLiteral("a b\r\n\r\ncd_2, x\r\n");
     QTest::newRow("multi-byte UTF-8") << QStringLiteral("<p>é€😀 wörld</p>\n\tñ");
     QTest::newRow("a long line") << QStringLiteral("ab_1 ").repeated(1500) + QStringLiteral("end");
@@ -186,7 +187,8 @@ class EditorAccessibleTextTest : public QObject {
   }
 
   // Each character has a box of its own, after the one before it on its line and below the
-  // line above; the character at a box's middle is that one; the end of the text has a box.
+  // line above; the character at a box's middle is that one, or at a line's end the end of the
+  // line, as far as the editor's right edge; the end of the text has a box.
   void characterBoxes_data() { cases_data(); }
   void characterBoxes() {
     QFETCH(QString, text);
@@ -215,29 +217,44 @@ class EditorAccessibleTextTest : public QObject {
         if (box != accessible.text->characterRect(t.n())) faults << "-1 is not the end";
         continue;
       }
-      // (A CR and its LF are one place for the caret, and one box is laid out for them.)
-      if (offset > 0 && previousOffset == offset - 1 && t.chars[offset - 1] != U'\r') {
-        const bool newLine = t.chars[offset - 1] == U'\n';
-        const QPoint expected = newLine ? QPoint(lineStartX, previous.bottom() + 1)
-                                        : QPoint(previous.right() + 1, previous.y());
+      // (A CR and its LF are one place for the caret, and share its box.)
+      if (offset > 0 && previousOffset == offset - 1) {
+        const uint before = t.chars[offset - 1];
+        const QPoint expected = before == U'\r'   ? previous.topLeft()
+                                : before == U'\n' ? QPoint(lineStartX, previous.bottom() + 1)
+                                                  : QPoint(previous.right() + 1, previous.y());
         if (box.topLeft() != expected)
           faults << QStringLiteral("box at %1 starts at %2,%3, not %4,%5")
                         .arg(offset).arg(box.x()).arg(box.y()).arg(expected.x()).arg(expected.y());
       }
       previous = box;
       previousOffset = offset;
-      if (offset < t.n() && t.chars[offset] != U'\n' && t.chars[offset] != U'\r' &&
-          visible.contains(box)) {
-        const int there = accessible.text->offsetAtPoint(box.center());
-        if (there != offset)
-          faults << QStringLiteral("the middle of the box at %1 is at %2").arg(offset).arg(there);
-      }
+      if (!visible.contains(box)) continue;
+      // A line's end (its CR or LF, or the end of the text) and the room after it on the line
+      // are the place where the line ends, before its CR LF or LF.
+      const bool lineEnd = offset == t.n() || t.chars[offset] == U'\n' || t.chars[offset] == U'\r';
+      const bool lfOfCrLf = lineEnd && offset > 0 && offset < t.n() &&
+                            t.chars[offset] == U'\n' && t.chars[offset - 1] == U'\r';
+      const int expected = lfOfCrLf ? offset - 1 : offset;
+      const int there = accessible.text->offsetAtPoint(box.center());
+      if (there != expected)
+        faults << QStringLiteral("the middle of the box at %1 is at %2").arg(offset).arg(there);
+      const int after = accessible.text->offsetAtPoint(QPoint(visible.right(), box.center().y()));
+      if (lineEnd && after != expected)
+        faults << QStringLiteral("the room after the line end at %1 is at %2").arg(offset).arg(after);
     }
     if (!visible.contains(accessible.text->characterRect(0).topLeft()))
       faults << "the first box is outside the editor";
     if (accessible.text->offsetAtPoint(visible.topLeft() - QPoint(5, 5)) != -1)
       faults << "a character outside the editor";
-    QCOMPARE(faults, QStringList());
+    // The left margin and the room below the last line hold no character.
+    const QRect last = accessible.text->characterRect(t.n());
+    if (accessible.text->offsetAtPoint(QPoint(visible.left(), last.center().y())) != -1)
+      faults << "a character in the margin";
+    if (last.bottom() + 1 < visible.bottom() &&
+        accessible.text->offsetAtPoint(QPoint(last.center().x(), last.bottom() + 1)) != -1)
+      faults << "a character below the last line";
+    QCOMPARE(faults.join("; "), QString());
   }
 
   // The caret and the selection, read and set, wherever they were before the interface was
