@@ -600,6 +600,35 @@ void IncrementalParse::edit(std::string_view utf8, std::size_t at, std::size_t r
 
 const Document& IncrementalParse::document() const { return impl_->document; }
 
+namespace {
+
+// A parse run taken up at a checkpoint, into a scratch document that holds only the elements
+// the checkpoint refers to (in document order, so that their local index is their rank).
+void resumeAt(const Checkpoint& from, const Document& document, Document& scratch,
+              detail::ParseRun& run) {
+  const std::vector<int>& referenced = from.referenced;
+  auto local = [&](int e) {
+    if (e < 0) return e;
+    return static_cast<int>(std::lower_bound(referenced.begin(), referenced.end(), e) -
+                            referenced.begin());
+  };
+  scratch.elements.reserve(referenced.size());
+  for (int e : referenced) {
+    Element element = document.elements[static_cast<std::size_t>(e)];
+    element.parent = -1;
+    scratch.elements.push_back(std::move(element));
+  }
+  detail::TreeState tree = from.tree;
+  for (int& e : tree.open) e = local(e);
+  for (auto& entry : tree.formatting) entry.element = local(entry.element);
+  tree.head = local(tree.head);
+  tree.form = local(tree.form);
+  run.tree().resume(tree, from.infos);
+  run.tokenizer().restore(from.tokenizer);
+}
+
+}  // namespace
+
 State IncrementalParse::stateAt(std::string_view utf8, std::size_t offset) const {
   // The same parse again from the last checkpoint at or before the offset up to the token
   // that holds it: it makes the same elements in the same order. It holds only the elements
@@ -617,27 +646,7 @@ State IncrementalParse::stateAt(std::string_view utf8, std::size_t offset) const
     const auto k = static_cast<int>(from->referenced.size());
     return e < k ? from->referenced[e] : static_cast<int>(from->elements) + (e - k);
   };
-  if (from) {
-    const std::vector<int>& referenced = from->referenced;
-    auto local = [&](int e) {
-      if (e < 0) return e;
-      return static_cast<int>(std::lower_bound(referenced.begin(), referenced.end(), e) -
-                              referenced.begin());
-    };
-    scratch.elements.reserve(referenced.size());
-    for (int e : referenced) {
-      Element element = impl_->document.elements[e];
-      element.parent = -1;
-      scratch.elements.push_back(std::move(element));
-    }
-    detail::TreeState tree = from->tree;
-    for (int& e : tree.open) e = local(e);
-    for (auto& entry : tree.formatting) entry.element = local(entry.element);
-    tree.head = local(tree.head);
-    tree.form = local(tree.form);
-    run.tree().resume(tree, from->infos);
-    run.tokenizer().restore(from->tokenizer);
-  }
+  if (from) resumeAt(*from, impl_->document, scratch, run);
   State state;
   std::vector<int> open;
   for (;;) {
@@ -682,29 +691,8 @@ Document IncrementalParse::parseBefore(std::string_view utf8, std::size_t offset
   const std::string_view before = utf8.substr(0, offset);
   Document scratch;
   detail::ParseRun run(before, scratch);
-  if (cp != checkpoints.begin()) {
-    const Checkpoint& from = *(cp - 1);
-    const std::vector<int>& referenced = from.referenced;
-    auto local = [&](int e) {
-      if (e < 0) return e;
-      return static_cast<int>(std::lower_bound(referenced.begin(), referenced.end(), e) -
-                              referenced.begin());
-    };
-    scratch.elements.reserve(referenced.size());
-    // Those still open there are ended again by this parse, at the latest by its end.
-    for (int e : referenced) {
-      Element element = impl_->document.elements[static_cast<std::size_t>(e)];
-      element.parent = -1;
-      scratch.elements.push_back(std::move(element));
-    }
-    detail::TreeState tree = from.tree;
-    for (int& e : tree.open) e = local(e);
-    for (auto& entry : tree.formatting) entry.element = local(entry.element);
-    tree.head = local(tree.head);
-    tree.form = local(tree.form);
-    run.tree().resume(tree, from.infos);
-    run.tokenizer().restore(from.tokenizer);
-  }
+  // Those still open at the checkpoint are ended again by this parse, at the latest by its end.
+  if (cp != checkpoints.begin()) resumeAt(*(cp - 1), impl_->document, scratch, run);
   run.toEnd();
   return scratch;
 }
