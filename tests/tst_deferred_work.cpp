@@ -22,6 +22,7 @@
 #include "platform/deferred_work.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
+#include "support/journal_check.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -34,17 +35,8 @@ using platform::MessageAnswer;
 
 namespace {
 
-QStringList journals() {
-  QStringList found;
-  const QString root = documents::JournalFolder::standardRoot();
-  for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    for (const QString& name : QDir(root + '/' + folder).entryList({QStringLiteral("*.journal")}))
-      found << root + '/' + folder + '/' + name;
-  return found;
-}
-
 QByteArray journalled() {
-  const QStringList found = journals();
+  const QStringList found = testing::journalFiles();
   documents::RecoveredPage page;
   if (found.size() != 1 || documents::readJournal(found.constFirst(), &page)) return {};
   return page.utf8;

@@ -423,21 +423,8 @@ class JournalTest : public QObject {
     QVERIFY(after.found().isEmpty());
   }
 
-  void aJournalThatCannotBeReadIsKeptAside() {
-    const QString folder = root().filePath(QStringLiteral("0123456789abcdef"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(testing::writeFileBytes(folder + QStringLiteral("/1.journal"), "not a journal at all"));
-    JournalRecovery recovery(root().path());
-    recovery.scan();
-    QVERIFY(recovery.found().isEmpty());
-    QCOMPARE(recovery.unreadable().size(), 1);
-    recovery.finish();
-    QCOMPARE(testing::fileBytes(recovery.asideFolder() + QStringLiteral("/0123456789abcdef-1.journal")),
-             QByteArray("not a journal at all"));
-    QVERIFY(!QFileInfo::exists(folder));
-  }
-
-  // Journals whose records are whole but do not fit the text: each is put aside, none crashes.
+  // Journals the reader cannot apply (bytes that are no journal; records that are whole but do
+  // not fit the text): each is put aside, none crashes.
   void aJournalThatDoesNotFitIsKeptAside_data() {
     using documents::JournalRecords;
     QTest::addColumn<QByteArray>("journal");
@@ -446,6 +433,7 @@ class JournalTest : public QObject {
       QTest::newRow(name) << craftedJournal(records);
     };
     // The commit names the length a wrapped-around sum would leave.
+    QTest::newRow("bytes that are no journal at all") << QByteArray("not a journal at all");
     row("a removal whose end is past the largest number", [top](JournalRecords& r) {
       r.snapshot("abc");
       r.remove(1, top);
@@ -500,6 +488,7 @@ class JournalTest : public QObject {
     recovery.finish();
     QCOMPARE(testing::fileBytes(recovery.asideFolder() + QStringLiteral("/0123456789abcdef-1.journal")),
              journal);
+    QVERIFY(!QFileInfo::exists(folder));
   }
 
   // Records that fit however odd they look, an empty page's among them.

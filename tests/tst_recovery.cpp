@@ -24,6 +24,7 @@
 #include "platform/end_signals.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
+#include "support/journal_check.h"
 #include "support/fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/main_window_harness.h"
@@ -47,15 +48,6 @@ const QString kCodeView = QStringLiteral(
 // A journal is up to date two seconds after the last key on a quiet machine; with every core
 // busy it may take longer, so a test waits for it to be, not for the two seconds.
 constexpr int kJournalDelayMs = testing::kLoadTimeoutMs;
-
-QStringList journals() {
-  QStringList found;
-  const QString root = documents::JournalFolder::standardRoot();
-  for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-    for (const QString& name : QDir(root + '/' + folder).entryList({QStringLiteral("*.journal")}))
-      found << root + '/' + folder + '/' + name;
-  return found;
-}
 
 // Typed as a keyboard with these characters would type them.
 void type(QWidget* widget, const QString& text) {
@@ -136,12 +128,12 @@ class RecoveryTest : public QObject {
     const QString path = writePage("typed.htm", "<p>one</p>\r\n<p>two</p>\r\n");
     EditorWindow* page = openPage(path);
     QVERIFY(page);
-    QVERIFY(journals().isEmpty());
+    QVERIFY(testing::journalFiles().isEmpty());
     documents::EditorComponent& editor = page->editor();
     QTest::keyClick(editor.focusProxy(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(editor.focusProxy(), "start ");
-    QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kJournalDelayMs);
-    const QString journal = journals().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(testing::journalFiles().size(), 1, kJournalDelayMs);
+    const QString journal = testing::journalFiles().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(journalled(journal), editor.TextBytes(), kJournalDelayMs);
     editor.scintillaForTests().SendScintilla(QsciScintilla::SCI_GOTOPOS, 12UL);
     QTest::keyClicks(editor.focusProxy(), "mid");
@@ -165,14 +157,14 @@ class RecoveryTest : public QObject {
     QTest::keyClicks(titled->editor().focusProxy(), "x");
     EditorWindow* untitled = newPage();
     QTest::keyClicks(untitled->editor().focusProxy(), "y");
-    QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 2, kJournalDelayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(testing::journalFiles().size(), 2, kJournalDelayMs);
 
     QVERIFY(main_->commands().save(titled));
-    QTRY_COMPARE(journals().size(), 1);
+    QTRY_COMPARE(testing::journalFiles().size(), 1);
     QCOMPARE(testing::fileBytes(path), QByteArray("x<p>a</p>\n"));
     dialogs_.answerMessage(MessageAnswer::No);
     QVERIFY(windows().closeWindow(untitled));
-    QTRY_VERIFY(journals().isEmpty());
+    QTRY_VERIFY(testing::journalFiles().isEmpty());
     // What is left of the instance's folder goes with the main window.
     const QString folder = main_->journals()->folder();
     QVERIFY(QFileInfo::exists(folder));
@@ -185,8 +177,8 @@ class RecoveryTest : public QObject {
   void aFullDiskAsksNothingAndTheJournalCatchesUp() {
     EditorWindow* page = newPage();
     QTest::keyClicks(page->editor().focusProxy(), "<p>before</p>");
-    QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kJournalDelayMs);
-    const QString journal = journals().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(testing::journalFiles().size(), 1, kJournalDelayMs);
+    const QString journal = testing::journalFiles().constFirst();
     QTRY_COMPARE_WITH_TIMEOUT(journalled(journal), QByteArray("<p>before</p>"), kJournalDelayMs);
     {
       testing::FileSizeLimit full(QFileInfo(journal).size());
@@ -242,15 +234,15 @@ class RecoveryTest : public QObject {
     QCOMPARE(untitled->editor().TextBytes(), QByteArray("<p>new</p>"));
     QVERIFY(untitled->needSaved());
     // The recovered pages have journals of their own at once; the old ones are gone.
-    QCOMPARE(journals().size(), 3);
-    for (const QString& journal : journals())
+    QCOMPARE(testing::journalFiles().size(), 3);
+    for (const QString& journal : testing::journalFiles())
       QVERIFY(journal.startsWith(main_->journals()->folder()));
 
     // Save writes the page in its own encoding; over the file changed since, it asks first.
     QVERIFY(main_->commands().save(recovered));
     QCOMPARE(testing::fileBytes(path), QByteArray("A<p>caf\xE9</p>\r\n"));
     QTRY_VERIFY(!recovered->needSaved());
-    QTRY_COMPARE(journals().size(), 2);
+    QTRY_COMPARE(testing::journalFiles().size(), 2);
     dialogs_.answerMessage(MessageAnswer::No);
     QVERIFY(!main_->commands().save(windows().findEditor(changed)));
     QCOMPARE(dialogs_.asked().constLast().text,
@@ -259,19 +251,19 @@ class RecoveryTest : public QObject {
     dialogs_.answerMessage(MessageAnswer::No);
     dialogs_.answerMessage(MessageAnswer::No);
     QVERIFY(windows().closeAll());
-    QTRY_VERIFY(journals().isEmpty());
+    QTRY_VERIFY(testing::journalFiles().isEmpty());
   }
 
   void noDiscardsAndAnotherStartOffersNothing() {
     QTest::keyClicks(newPage()->editor().focusProxy(), "gone");
     endWithoutCleaningUp();
-    QCOMPARE(journals().size(), 1);
+    QCOMPARE(testing::journalFiles().size(), 1);
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
     dialogs_.answerMessage(MessageAnswer::No);
     app::offerRecovery(*main_);
     QCOMPARE(dialogs_.asked().size(), 1);
     QVERIFY(windows().childWindows().isEmpty());
-    QVERIFY(journals().isEmpty());
+    QVERIFY(testing::journalFiles().isEmpty());
     QVERIFY(QDir(documents::JournalFolder::standardRoot())
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                 .isEmpty());
@@ -282,13 +274,13 @@ class RecoveryTest : public QObject {
   // A running main window's journals are its own: another one offers nothing of them.
   void theJournalsOfARunningInstanceAreNotOffered() {
     QTest::keyClicks(newPage()->editor().focusProxy(), "mine");
-    QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, kJournalDelayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(testing::journalFiles().size(), 1, kJournalDelayMs);
     std::unique_ptr<app::MainWindow> second;
     QVERIFY(testing::showMainWindow(second, settings_, dialogs_));
     app::offerRecovery(*second);
     QVERIFY(dialogs_.asked().isEmpty());
     second.reset();
-    QCOMPARE(journals().size(), 1);
+    QCOMPARE(testing::journalFiles().size(), 1);
   }
 
   // The signals that end a program reach the program's own thread as an ordinary Qt signal,

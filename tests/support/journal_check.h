@@ -1,12 +1,25 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
+#include "documents/pages/journal_folder.h"
 #include "documents/pages/journal_format.h"
 
 namespace tagwright::testing {
+
+// Every journal in the state folder, of every instance's folder.
+inline QStringList journalFiles() {
+  QStringList found;
+  const QString root = documents::JournalFolder::standardRoot();
+  for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& name : QDir(root + '/' + folder).entryList({QStringLiteral("*.journal")}))
+      found << root + '/' + folder + '/' + name;
+  return found;
+}
 
 // The bytes with the checksum of each record they frame made right, so that a fuzzer's changes
 // reach what the records say and not only the checksums that refuse them.
