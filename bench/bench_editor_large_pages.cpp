@@ -17,8 +17,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
-#include "documents/tag_highlight.h"
+#include "editor/editor_component.h"
+#include "editor/tag_highlight.h"
 #include "documents/pages/journal_folder.h"
 #include "documents/pages/page_journal.h"
 #include "large_pages.h"

@@ -13,6 +13,9 @@
 #if __has_include("markup/html_parser.h") != SEES_MARKUP
 #error "markup in view, or not, against the layering"
 #endif
+#if __has_include("editor/editor_component.h") != SEES_EDITOR
+#error "editor in view, or not, against the layering"
+#endif
 #if __has_include("documents/editor_window.h") != SEES_DOCUMENTS
 #error "documents in view, or not, against the layering"
 #endif

@@ -20,7 +20,7 @@
 #include "app/main_window.h"
 #include "browser/browser_component.h"
 #include "browser/browser_window.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "support/browser_test_server.h"
 #include "support/event_loop_wait.h"

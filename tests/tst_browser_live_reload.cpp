@@ -11,7 +11,7 @@
 
 #include "app/commands.h"
 #include "browser/live_reload.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "documents/file_commands.h"
 #include "support/browser_window_harness.h"

@@ -14,7 +14,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "documents/disk_watch.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "documents/file_commands.h"
 #include "platform/settings_store.h"

@@ -6,7 +6,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "support/editor_harness.h"
 #include "support/test_main.h"
 

@@ -13,7 +13,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/keyboard_indicators.h"
 #include "support/editor_harness.h"

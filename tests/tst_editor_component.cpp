@@ -17,8 +17,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
-#include "documents/editor_dialogs.h"
+#include "editor/editor_component.h"
+#include "editor/editor_dialogs.h"
 #include "platform/caret_blink.h"
 #include "platform/keyboard_indicators.h"
 #include "support/editor_harness.h"

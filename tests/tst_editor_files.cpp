@@ -12,7 +12,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/pages/text_codec.h"
 #include "platform/keyboard_indicators.h"
 #include "support/as_nobody.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "documents/editor_component.h"
-#include "documents/editor_style_map.h"
+#include "editor/editor_component.h"
+#include "editor/editor_style_map.h"
 #include "support/editor_harness.h"
 #include "support/test_main.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/child_windows.h"
 #include "app/main_window.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/settings_store.h"
 #include "platform/twips.h"

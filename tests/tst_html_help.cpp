@@ -21,9 +21,9 @@
 #include <memory>
 #include <vector>
 
-#include "documents/editor_component.h"
-#include "documents/html_checker.h"
-#include "documents/tag_highlight.h"
+#include "editor/editor_component.h"
+#include "editor/html_checker.h"
+#include "editor/tag_highlight.h"
 #include "markup/html_check.h"
 #include "markup/html_parser.h"
 #include "markup/parse_run.h"

@@ -19,7 +19,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/main_status_bar.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/app_info.h"
 #include "platform/keyboard_indicators.h"

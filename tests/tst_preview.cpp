@@ -20,7 +20,7 @@
 #include "browser/browser_component.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/files/file_stamp.h"
 #include "platform/settings_store.h"

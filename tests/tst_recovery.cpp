@@ -17,7 +17,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/recovery.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "documents/pages/journal_folder.h"

@@ -13,7 +13,7 @@
 #include "app/child_windows.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "platform/image_list.h"

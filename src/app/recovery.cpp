@@ -5,7 +5,7 @@
 #include "app/child_windows.h"
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
 #include "documents/pages/journal_folder.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "platform/deferred_work.h"
 

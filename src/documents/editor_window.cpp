@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QResizeEvent>
 
-#include "documents/editor_component.h"
-#include "documents/editor_style_map.h"
+#include "editor/editor_component.h"
+#include "editor/editor_style_map.h"
 #include "platform/twips.h"
 
 namespace tagwright::documents {

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 
 namespace tagwright::documents {

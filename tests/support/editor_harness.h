@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 
 namespace tagwright::testing {
 

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "documents/editor_style_map.h"
+#include "editor/editor_style_map.h"
 
 class QsciLexer;
 class QsciScintilla;

@@ -9,9 +9,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "documents/editor_search.h"
-#include "documents/editor_style_map.h"
-#include "documents/editor_styles.h"
+#include "editor/editor_search.h"
+#include "editor/editor_style_map.h"
+#include "editor/editor_styles.h"
 #include "documents/pages/page.h"
 #include "platform/files/error.h"
 

@@ -1,4 +1,4 @@
-#include "documents/editor_search.h"
+#include "editor/editor_search.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,4 +1,4 @@
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 
 #include <utility>
 
@@ -18,13 +18,13 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/background_styling.h"
-#include "documents/editor_dialogs.h"
-#include "documents/help_marks.h"
-#include "documents/html_checker.h"
-#include "documents/html_completion.h"
-#include "documents/html_lexer.h"
-#include "documents/tag_highlight.h"
+#include "editor/background_styling.h"
+#include "editor/editor_dialogs.h"
+#include "editor/help_marks.h"
+#include "editor/html_checker.h"
+#include "editor/html_completion.h"
+#include "editor/html_lexer.h"
+#include "editor/tag_highlight.h"
 #include "platform/deferred_work.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"

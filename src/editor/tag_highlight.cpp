@@ -1,10 +1,10 @@
-#include "documents/tag_highlight.h"
+#include "editor/tag_highlight.h"
 
 #include <optional>
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_markup.h"
+#include "editor/editor_markup.h"
 #include "markup/html_tags.h"
 
 namespace tagwright::documents {

@@ -1,4 +1,4 @@
-#include "documents/html_lexer.h"
+#include "editor/html_lexer.h"
 
 #include <QByteArray>
 

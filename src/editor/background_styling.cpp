@@ -1,4 +1,4 @@
-#include "documents/background_styling.h"
+#include "editor/background_styling.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "documents/html_completion.h"
+#include "editor/html_completion.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_markup.h"
+#include "editor/editor_markup.h"
 #include "markup/html_tags.h"
 
 namespace tagwright::documents {

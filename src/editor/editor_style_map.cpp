@@ -1,4 +1,4 @@
-#include "documents/editor_style_map.h"
+#include "editor/editor_style_map.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintillabase.h>

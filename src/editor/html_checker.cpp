@@ -1,4 +1,4 @@
-#include "documents/html_checker.h"
+#include "editor/html_checker.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "documents/editor_styles.h"
+#include "editor/editor_styles.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "documents/editor_markup.h"
+#include "editor/editor_markup.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -5,7 +5,7 @@
 #include <QByteArrayList>
 #include <QObject>
 
-#include "documents/pending_edit.h"
+#include "editor/pending_edit.h"
 #include "markup/html_parser.h"
 
 class QsciScintilla;

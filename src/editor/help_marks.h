@@ -4,8 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/html_checker.h"
-#include "documents/tag_highlight.h"
+#include "editor/html_checker.h"
+#include "editor/tag_highlight.h"
 
 namespace tagwright::documents {
 

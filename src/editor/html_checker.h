@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "documents/pending_edit.h"
+#include "editor/pending_edit.h"
 #include "markup/html_check.h"
 
 class QsciScintilla;

@@ -1,4 +1,4 @@
-#include "documents/editor_dialogs.h"
+#include "editor/editor_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include "documents/editor_component.h"
+#include "editor/editor_component.h"
 
 namespace tagwright::documents {
 namespace {
