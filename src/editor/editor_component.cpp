@@ -2,19 +2,14 @@
 
 #include <utility>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QStyleHints>
 #include <QVBoxLayout>
 
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -24,6 +19,7 @@
 #include "editor/html_checker.h"
 #include "editor/html_completion.h"
 #include "editor/html_lexer.h"
+#include "editor/source_edit.h"
 #include "editor/tag_highlight.h"
 #include "platform/deferred_work.h"
 #include "platform/keyboard_indicators.h"
@@ -36,10 +32,6 @@ namespace {
 constexpr int kPrinterErrorNumber = 482;
 // Page margins of a print, on every side.
 constexpr qreal kPrintMarginMm = 15;
-constexpr int kTabWidth = 4;
-constexpr double kLeftMarginWidthTwips = 240;
-constexpr int kDividerMarginWidthPixels = 1;
-constexpr int kPositionCacheEntries = 65536;
 
 // Whether the clipboard holds text, kept from the clipboard's change signal so that asking
 // costs nothing: on X11 looking at the clipboard is a round trip to the owner.
@@ -75,97 +67,8 @@ void reportCheck(QsciScintilla& text, HtmlChecker& checker) {
                    [owner] { platform::DeferredWork::set(owner, false); });
 }
 
-// The keys the editor answers itself, besides QScintilla's editing keys.
-enum class KeyAction {
-  None,
-  Find,
-  FindNext,
-  FindPrevious,
-  Replace,
-  GoToLine,
-  ToggleBookmark,
-  NextBookmark,
-  PreviousBookmark
-};
-
-KeyAction actionForKey(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods =
-      event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
-                            Qt::MetaModifier);
-  switch (event->key()) {
-    case Qt::Key_F:
-      return mods == Qt::ControlModifier ? KeyAction::Find : KeyAction::None;
-    case Qt::Key_H:
-      return mods == Qt::ControlModifier ? KeyAction::Replace : KeyAction::None;
-    case Qt::Key_G:
-      return mods == Qt::ControlModifier ? KeyAction::GoToLine : KeyAction::None;
-    case Qt::Key_F3:
-      if (mods == Qt::NoModifier) return KeyAction::FindNext;
-      return mods == Qt::ShiftModifier ? KeyAction::FindPrevious : KeyAction::None;
-    case Qt::Key_F2:
-      if (mods == Qt::ControlModifier) return KeyAction::ToggleBookmark;
-      if (mods == Qt::NoModifier) return KeyAction::NextBookmark;
-      return mods == Qt::ShiftModifier ? KeyAction::PreviousBookmark : KeyAction::None;
-    default:
-      return KeyAction::None;
-  }
-}
-
-// What an input method is shown around the caret: its line, at most this many characters
-// either side (QScintilla hands over the whole paragraph, which in a page without blank lines
-// is the whole text, on every key).
-constexpr int kInputMethodContext = 1000;
-
 bool isBracket(int c) {
   return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
-}
-
-}  // namespace
-
-// The QScintilla editor inside the component. It takes the component's own keys before
-// QScintilla sees them, and answers input methods with less than QScintilla would.
-class SourceEdit final : public QsciScintilla {
-  Q_OBJECT
-
- public:
-  explicit SourceEdit(EditorComponent& component)
-      : QsciScintilla(&component), component_(component) {}
-
-  // What an input method is told about the text: the caret's line (a window of it around the
-  // caret when the line is very long), not the whole paragraph.
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-
- protected:
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  void newLineKeepingIndent(QKeyEvent* event);
-
-  EditorComponent& component_;
-};
-
-namespace {
-
-// QScintilla's accessibility support counts the characters from the start of the text up to
-// the caret on every edit and every caret move, which makes typing near the end of a large page
-// take a tenth of a second per key. Unless assistive technology is running when an editor is
-// made, it gets Qt's plain widget interface instead, and the edit notifications that feed
-// QScintilla's counting are not asked for.
-bool useFullAccessibility() { return QAccessible::isActive(); }
-
-QAccessibleInterface* editorAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(SourceEdit::staticMetaObject.className()) ||
-      object == nullptr || !object->isWidgetType() || useFullAccessibility())
-    return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-}
-
-void installEditorAccessible() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory(editorAccessible);
 }
 
 }  // namespace
@@ -188,110 +91,13 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   layout->addWidget(text_);
   setFocusProxy(text_);
 
-  QsciScintilla& text = *text_;
-  text.setUtf8(true);
-  lexer_->setDefaultFont(styles_.baseFont());
-  text.setLexer(lexer_);
-  // Folding levels cost time on every restyle and no margin shows them.
-  text.SendScintilla(QsciScintilla::SCI_SETPROPERTY, "fold", "0");
-  text.setTabWidth(kTabWidth);
-
-  // Large pages: keep the layout of the visible lines. The editor colours what it shows; the
-  // rest is coloured in idle time, and after an edit only as far as the edit changes colours.
-  // The horizontal scroll bar follows the widest line shown so far instead of a fixed width.
-  text.SendScintilla(QsciScintilla::SCI_SETLAYOUTCACHE, QsciScintilla::SC_CACHE_PAGE);
-  text.SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1UL);
-  text.SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1UL);
-  styling_ = new BackgroundStyling(text);
-  // Minified pages are one long line, laid out again on every key; measured pieces of text
-  // are kept for reuse, far more of them than QScintilla keeps by default.
-  text.SendScintilla(QsciScintilla::SCI_SETPOSITIONCACHE,
-                     static_cast<unsigned long>(kPositionCacheEntries));
-
-  // Margins, left to right: bookmarks, line numbers, a one-pixel divider line.
-  text.setMarginType(kLeftMargin, QsciScintilla::SymbolMarginColor);
-  text.setMarginWidth(kLeftMargin, platform::twipsToPixelsX(kLeftMarginWidthTwips));
-  text.setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);
-  text.setMarginSensitivity(kLeftMargin, true);
-  text.setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
-  text.setMarginLineNumbers(kLineNumberMargin, true);
-  text.setMarginMarkerMask(kLineNumberMargin, 0);
-  text.setMarginType(kDividerMargin, QsciScintilla::SymbolMarginColor);
-  text.setMarginWidth(kDividerMargin, kDividerMarginWidthPixels);
-  text.setMarginMarkerMask(kDividerMargin, 0);
-  for (int margin = kDividerMargin + 1; margin < text.margins(); ++margin) {
-    text.setMarginWidth(margin, 0);
-    text.setMarginMarkerMask(margin, 0);
-  }
-  // The divider and highlight markers take their colour items; nothing places them yet.
-  text.markerDefine(QsciScintilla::Bookmark, kBookmarkMarker);
-  text.markerDefine(QsciScintilla::Underline, kDividerMarker);
-  text.markerDefine(QsciScintilla::Background, kHighlightMarker);
-
+  setUpText();
+  setUpMargins();
   styles_.applyAll();
-
-  // The Insert key belongs to the program: it flips one insert/overtype mode for every editor
-  // and the status bar, so QScintilla must not flip its own.
-  for (QsciCommand* command : text.standardCommands()->commands()) {
-    if (command->key() == Qt::Key_Insert) command->setKey(0);
-    if (command->alternateKey() == Qt::Key_Insert) command->setAlternateKey(0);
-  }
-  followInsertMode();
-  connect(&platform::KeyboardIndicators::instance(), &platform::KeyboardIndicators::changed, this,
-          &EditorComponent::followInsertMode);
-
+  takeInsertKey();
   watchClipboard();
-
-  // The caret blinks as the application's text fields do, and rests with them (a period of 0
-  // shows it without blinking).
-  connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, text_,
-          [this](int flashTime) {
-            text_->SendScintilla(QsciScintilla::SCI_SETCARETPERIOD,
-                                 static_cast<unsigned long>(qMax(0, flashTime / 2)));
-          });
-
-  // The change notification comes from Scintilla's notice that text is about to go in or out;
-  // the notices after the change are asked for only where the accessibility support needs them.
-  installEditorAccessible();
-  const bool fullAccessibility = useFullAccessibility();
-  if (!fullAccessibility)
-    text.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK,
-                       static_cast<unsigned long>(QsciScintilla::SC_MOD_BEFOREINSERT |
-                                                  QsciScintilla::SC_MOD_BEFOREDELETE));
-  connect(text_, &QsciScintillaBase::SCN_MODIFIED, this,
-          [this, fullAccessibility](int position, int type, const char*, int length, int, int,
-                                    int, int, int, int) {
-            if (!(type & (QsciScintilla::SC_MOD_BEFOREINSERT | QsciScintilla::SC_MOD_BEFOREDELETE)))
-              return;
-            if (editHook_) {
-              FlushEditHook();
-              if (type & QsciScintilla::SC_MOD_BEFOREINSERT) {
-                unreportedAt_ = position;
-                unreportedLength_ = length;
-              } else {
-                editHook_(position, length, {});
-              }
-            }
-            emit Change();
-            // QScintilla's own signal comes only from the notices not asked for.
-            if (!fullAccessibility) emit text_->textChanged();
-          });
-  connect(text_, &QsciScintillaBase::SCN_URIDROPPED, this, &EditorComponent::urlDropped);
-  connect(text_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
-    FlushEditHook();
-    emit SavePointReached();
-  });
-  connect(text_, &QsciScintilla::textChanged, this, &EditorComponent::CommandStateChanged);
-  connect(text_, &QsciScintilla::selectionChanged, this, &EditorComponent::CommandStateChanged);
-  connect(text_, &QsciScintilla::copyAvailable, this, &EditorComponent::CommandStateChanged);
-  connect(text_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
-    updateLineNumberWidth();
-    updateBraceHighlight();
-  });
-  connect(text_, &QsciScintilla::marginClicked, this,
-          [this](int margin, int line, Qt::KeyboardModifiers) {
-            if (margin == kLeftMargin) ToggleBookmark(line);
-          });
+  followCaretBlink();
+  connectText();
 
   connect(this, &EditorComponent::Change, page_, &Page::noteTextChanged);
   connect(page_, &Page::formatChanged, this, &EditorComponent::followLineEnding);
@@ -301,6 +107,7 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   updateLineNumberWidth();
 
   // Help with the markup while typing: matching tags, names offered, problems marked.
+  QsciScintilla& text = *text_;
   new TagHighlight(text);
   new HtmlCompletion(text);
   reportCheck(text, *new HtmlChecker(text));
@@ -564,87 +371,6 @@ bool EditorComponent::GoToBookmark(bool forward) {
   return true;
 }
 
-// --- Keys and input methods ----------------------------------------------------------------
-
-QVariant SourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
-  if (query != Qt::ImSurroundingText && query != Qt::ImCursorPosition &&
-      query != Qt::ImAnchorPosition)
-    return QsciScintilla::inputMethodQuery(query);
-  const long caret = SendScintilla(SCI_GETCURRENTPOS);
-  const long line = SendScintilla(SCI_LINEFROMPOSITION, caret);
-  long from = SendScintilla(SCI_POSITIONFROMLINE, line);
-  long to = SendScintilla(SCI_GETLINEENDPOSITION, line);
-  // Clip a very long line to a window around the caret, on character boundaries.
-  if (caret - from > kInputMethodContext * 4)
-    from = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -kInputMethodContext);
-  if (to - caret > kInputMethodContext * 4) {
-    const long end = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret),
-                                   kInputMethodContext);
-    if (end > 0) to = end;
-  }
-  QByteArray bytes(to - from + 1, '\0');
-  SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
-  bytes.chop(1);
-  if (query == Qt::ImSurroundingText) return QString::fromUtf8(bytes);
-  const long target = query == Qt::ImCursorPosition ? caret : SendScintilla(SCI_GETANCHOR);
-  const long within = qBound(0L, target - from, long(bytes.size()));
-  return int(QString::fromUtf8(bytes.constData(), within).size());
-}
-
-bool SourceEdit::event(QEvent* event) {
-  // The editor's own keys win over any shortcut elsewhere in the window.
-  if (event->type() == QEvent::ShortcutOverride &&
-      actionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
-    event->accept();
-    return true;
-  }
-  return QsciScintilla::event(event);
-}
-
-void SourceEdit::keyPressEvent(QKeyEvent* event) {
-  const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  // With a list of names open, Enter accepts the name.
-  const bool listOpen = SendScintilla(SCI_AUTOCACTIVE) != 0;
-  if (newLine && !listOpen &&
-      (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
-    newLineKeepingIndent(event);
-    return;
-  }
-  if (component_.runKey(event)) return;
-  // A key with Alt, Meta or Super held is a command, never text: Alt with a letter that opens
-  // no menu types nothing (AltGr characters come without Alt, and go in).
-  if ((event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
-    QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                      event->nativeVirtualKey(), event->nativeModifiers(), QString(),
-                      event->isAutoRepeat(), event->count());
-    QsciScintilla::keyPressEvent(&command);
-    event->setAccepted(command.isAccepted());
-    return;
-  }
-  QsciScintilla::keyPressEvent(event);
-}
-
-void SourceEdit::newLineKeepingIndent(QKeyEvent* event) {
-  // The new line starts with the spaces and tabs that start this one, exactly as they are
-  // (QScintilla's own indenting turns them into its tab width, and looks back over many lines
-  // for each new one).
-  const long start = SendScintilla(SCI_GETSELECTIONSTART);
-  const long line = SendScintilla(SCI_LINEFROMPOSITION, start);
-  const long from = SendScintilla(SCI_POSITIONFROMLINE, line);
-  const long to = qMin(start, long(SendScintilla(SCI_GETLINEINDENTPOSITION, line)));
-  if (isReadOnly() || to <= from) {
-    QsciScintilla::keyPressEvent(event);
-    return;
-  }
-  QByteArray indent(to - from + 1, '\0');
-  SendScintilla(SCI_GETTEXTRANGE, from, to, indent.data());
-  // One step to undo, the line and its indent together.
-  SendScintilla(SCI_BEGINUNDOACTION);
-  QsciScintilla::keyPressEvent(event);
-  SendScintilla(SCI_REPLACESEL, 0UL, indent.constData());
-  SendScintilla(SCI_ENDUNDOACTION);
-}
-
 bool EditorComponent::runKey(QKeyEvent* event) {
   switch (actionForKey(event)) {
     case KeyAction::None: return false;
@@ -722,4 +448,3 @@ bool EditorComponent::GoToLine(int line) { return search_.goToLine(line); }
 
 }  // namespace tagwright::documents
 
-#include "editor_component.moc"

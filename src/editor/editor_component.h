@@ -175,6 +175,13 @@ class EditorComponent final : public QWidget {
   friend class SourceEdit;
 
   EditorComponent(Page* page, QWidget* parent);
+  // The set-up of the QScintilla editor inside, in the order the constructor calls them
+  // (editor_setup.cpp).
+  void setUpText();
+  void setUpMargins();
+  void takeInsertKey();
+  void followCaretBlink();
+  void connectText();
   // New lines get the line ending of the page's format.
   void followLineEnding();
   void followName();
