@@ -24,6 +24,7 @@
 #include "browser/info_bar.h"
 #include "browser/live_reload.h"
 #include "browser/local_pages.h"
+#include "browser/preview_pointer.h"
 #include "browser/url_drops.h"
 #include "platform/app_info.h"
 #include "platform/settings_store.h"
@@ -201,7 +202,8 @@ BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* p
   view_->installEventFilter(this);
   for (QObject* child : view_->children())
     if (child->isWidgetType()) child->installEventFilter(this);
-  // Made after the view, so above it.
+  // Made after the view, so above it; the info bar above the outline.
+  pointer_ = new PreviewPointer(*this, *view_, *page_);
   infoBar_ = new InfoBar(this);
   connect(infoBar_, &InfoBar::answered, this, [this](InfoBar::Kind kind, bool accepted) {
     if (kind == InfoBar::Kind::Unresponsive && accepted) stopPageProcess();

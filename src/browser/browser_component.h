@@ -19,6 +19,7 @@ namespace tagwright::browser {
 
 class InfoBar;
 class LiveReload;
+class PreviewPointer;
 
 // What an address text means: a full local path is that file; anything else is read as a
 // browser's address bar reads what the user types ("example.com" is a web site). An invalid
@@ -81,6 +82,8 @@ class BrowserComponent final : public QWidget {
 
   // Where the page's questions, the offer to stop a page and the notices are shown.
   InfoBar& infoBar() const { return *infoBar_; }
+  // What outlines an element of a local page, and takes Ctrl+click there to its source.
+  PreviewPointer& pointer() const { return *pointer_; }
   // Ends the page's renderer, as the user may when it stops answering; the page then shows
   // that it stopped working, and Refresh brings it back.
   void stopPageProcess();
@@ -135,6 +138,7 @@ class BrowserComponent final : public QWidget {
   Page* page_;
   InfoBar* infoBar_;
   LiveReload* liveReload_;
+  PreviewPointer* pointer_;
   QTimer unresponsive_;
   int probe_ = 0;
   // Gone with the component, before its page: what the page calls back on finds it so.
