@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/settings.h"
 #include "app/main_status_bar.h"
+#include "app/preview_links.h"
 #include "documents/pages/journal_folder.h"
 #include "platform/app_info.h"
 #include "platform/menus.h"
@@ -114,6 +115,7 @@ MainWindow::MainWindow(platform::SettingsStore& settings, platform::Dialogs& dia
   commands_ = new Commands(CommandServices{*children_, dialogs_, commonDialog_, settings_,
                                            imageList_, *this, *toolbar_, *statusBar_, journals_},
                            this);
+  new PreviewLinks(*children_, this);
   buildMenus();
   buildToolbar();
   setStatusBar(statusBar_);

@@ -1,0 +1,105 @@
+#include "app/preview_links.h"
+
+#include "app/child_windows.h"
+#include "browser/browser_component.h"
+#include "browser/browser_window.h"
+#include "browser/preview_pointer.h"
+#include "documents/editor_window.h"
+#include "editor/caret_pointer.h"
+#include "editor/editor_component.h"
+
+namespace tagwright::app {
+
+using browser::BrowserWindow;
+using documents::CaretPointer;
+using documents::EditorWindow;
+
+PreviewLinks::PreviewLinks(MdiChildWindows& windows, QObject* parent)
+    : QObject(parent), windows_(windows) {
+  connect(&windows_, &MdiChildWindows::changed, this, &PreviewLinks::follow);
+}
+
+void PreviewLinks::follow() {
+  for (platform::ChildWindow* child : windows_.childWindows()) {
+    QObject* window = child->widget();
+    if (seen_.contains(window)) continue;
+    seen_.insert(window);
+    // The registry says changed() once the window is gone.
+    connect(window, &QObject::destroyed, this, [this, window] { seen_.remove(window); });
+    if (auto* editor = dynamic_cast<EditorWindow*>(child)) {
+      connect(&CaretPointer::of(editor->editor()), &CaretPointer::caretRested, this,
+              [this, editor] { pointFrom(*editor); });
+      // Saved under another name, the page may be one a browser shows.
+      connect(&editor->page(), &documents::Page::nameChanged, this, &PreviewLinks::relink);
+    } else if (auto* browser = dynamic_cast<BrowserWindow*>(child)) {
+      browser::BrowserComponent& view = browser->webView();
+      connect(&view, &browser::BrowserComponent::DownloadComplete, this, [this, browser] {
+        relink();
+        pointIn(*browser);
+      });
+      connect(&view.pointer(), &browser::PreviewPointer::elementClicked, this,
+              [this, browser](int ordinal, const QByteArray& name) {
+                goTo(*browser, ordinal, name);
+              });
+    }
+  }
+  relink();
+}
+
+EditorWindow* PreviewLinks::editorOf(const BrowserWindow& browser) const {
+  for (platform::ChildWindow* child : windows_.childWindows()) {
+    auto* editor = dynamic_cast<EditorWindow*>(child);
+    if (editor == nullptr) continue;
+    const QString path = editor->page().filePath();
+    if (!path.isEmpty() && browser.webView().Shows(path)) return editor;
+  }
+  return nullptr;
+}
+
+void PreviewLinks::relink() {
+  for (platform::ChildWindow* child : windows_.childWindows())
+    if (auto* browser = dynamic_cast<BrowserWindow*>(child))
+      browser->webView().pointer().setLinked(editorOf(*browser) != nullptr);
+}
+
+void PreviewLinks::pointFrom(EditorWindow& editor) {
+  const QString path = editor.page().filePath();
+  if (path.isEmpty()) return;
+  std::optional<CaretPointer::Element> element;
+  bool asked = false;
+  for (platform::ChildWindow* child : windows_.childWindows()) {
+    auto* browser = dynamic_cast<BrowserWindow*>(child);
+    if (browser == nullptr || !browser->webView().Shows(path)) continue;
+    // Asked once, and only when a browser shows the page.
+    if (!asked) {
+      element = CaretPointer::of(editor.editor()).elementAtCaret();
+      asked = true;
+    }
+    browser::PreviewPointer& pointer = browser->webView().pointer();
+    if (element)
+      pointer.outline(element->ordinal, element->name);
+    else
+      pointer.clear();
+  }
+}
+
+void PreviewLinks::pointIn(BrowserWindow& browser) {
+  EditorWindow* editor = editorOf(browser);
+  if (editor == nullptr) return;
+  const std::optional<CaretPointer::Element> element =
+      CaretPointer::of(editor->editor()).elementAtCaret();
+  if (element)
+    browser.webView().pointer().outline(element->ordinal, element->name);
+  else
+    browser.webView().pointer().clear();
+}
+
+void PreviewLinks::goTo(BrowserWindow& browser, int ordinal, const QByteArray& name) {
+  EditorWindow* editor = editorOf(browser);
+  if (editor == nullptr) return;
+  windows_.activate(editor);
+  CaretPointer::of(editor->editor()).goToElement({ordinal, name});
+  editor->editor().setFocus();
+}
+
+}  // namespace tagwright::app

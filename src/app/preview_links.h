@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+namespace tagwright::browser {
+class BrowserWindow;
+}
+
+namespace tagwright::documents {
+class EditorWindow;
+}
+
+namespace tagwright::app {
+
+class MdiChildWindows;
+
+// Joins each editor window to the browser windows that show its page's file: the element at
+// the editor's caret is outlined in them once the caret rests, and Ctrl+click on an element
+// there brings the editor to the front with the caret at its start tag.
+class PreviewLinks final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PreviewLinks(MdiChildWindows& windows, QObject* parent = nullptr);
+
+ private:
+  void follow();
+  void relink();
+  void pointFrom(documents::EditorWindow& editor);
+  void pointIn(browser::BrowserWindow& browser);
+  void goTo(browser::BrowserWindow& browser, int ordinal, const QByteArray& name);
+  documents::EditorWindow* editorOf(const browser::BrowserWindow& browser) const;
+
+  MdiChildWindows& windows_;
+  QSet<QObject*> seen_;
+};
+
+}  // namespace tagwright::app
