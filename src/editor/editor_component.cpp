@@ -13,6 +13,7 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include "editor/abbreviation_expansion.h"
 #include "editor/background_styling.h"
 #include "editor/editor_dialogs.h"
 #include "editor/help_marks.h"
@@ -110,6 +111,7 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   QsciScintilla& text = *text_;
   new TagHighlight(text);
   new HtmlCompletion(text);
+  new AbbreviationExpansion(text);
   reportCheck(text, *new HtmlChecker(text));
 }
 
