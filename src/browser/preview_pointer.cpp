@@ -21,7 +21,8 @@ namespace {
 // notices come in batches at the microtask checkpoints. The parser's batches come with no
 // script running; what a script made while it ran (appendChild, document.write) is reported at
 // the checkpoint that ends that script, while it is still the current script; and after the
-// parse every insertion is a script's. A node the parser moved keeps its first place.
+// parse every insertion is a script's, and none is watched. A node the parser moved keeps its
+// first place.
 const char* const kPointerScript = R"JS((function () {
   'use strict';
   if (location.protocol !== 'tagwright-file:' && location.protocol !== 'file:') return;
@@ -57,9 +58,11 @@ const char* const kPointerScript = R"JS((function () {
   observer.observe(document, {childList: true, subtree: true});
   document.addEventListener('readystatechange', function () {
     if (!parsing || document.readyState === 'loading') return;
-    // What the parser inserted last, before any script hears that the parse is over.
+    // What the parser inserted last, before any script hears that the parse is over. What
+    // comes later is the scripts', which have no ordinals: nothing more to watch.
     note(observer.takeRecords());
     parsing = false;
+    observer.disconnect();
   }, true);
   function onScreen(r) {
     return r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
@@ -124,8 +127,8 @@ class PreviewPointer::Overlay final : public QWidget {
     const QRect all(QPoint(0, 0), rect.size());
     setMask(QRegion(all).subtracted(QRegion(all.adjusted(kOutlineWidth, kOutlineWidth,
                                                          -kOutlineWidth, -kOutlineWidth))));
+    // Above the view, which it was made after, and below the info bar.
     show();
-    raise();
   }
 
   const QRect& shown() const { return shown_; }
