@@ -311,6 +311,23 @@ class PreviewPointerTest : public QObject {
     QVERIFY(!shown.isEmpty());
   }
 
+  void anElementPartlyShownIsScrolledUntilWhole() {
+    auto [editor, browser] = openAndPreview(writePage(
+        "part.htm", "<!DOCTYPE html><title>P</title><body style='margin:0'>"
+                    "<div style='height:5000px'>tall</div><p id=p style='margin:0;height:40px'>p</p>"));
+    QVERIFY(editor && browser);
+    // The paragraph's top 20 pixels at the bottom of the view.
+    const int height = run(browser, "innerHeight", 0).toInt();
+    QVERIFY(height > 100);
+    QVERIFY(run(browser, QStringLiteral("scrollTo(0, %1), scrollY").arg(5000 + 20 - height), 0)
+                .isValid());
+    QTRY_COMPARE(int(pageOf(browser).scrollPosition().y()), 5000 + 20 - height);
+    QVERIFY(caretTo(editor, browser, offsetOf(editor, "p</p>")));
+    QCOMPARE(outlined(browser), QString("p#p"));
+    // Just far enough: the paragraph's bottom at the view's.
+    QTRY_COMPARE(int(pageOf(browser).scrollPosition().y()), 5000 + 40 - height);
+  }
+
   void thePageCanNeitherSeeNorBreakThePointer() {
     auto [editor, browser] = openAndPreview(writePage(
         "meddler.htm", QByteArray("<!DOCTYPE html><title>M</title>") + kMeddler +

@@ -79,8 +79,13 @@ const char* const kPointerScript = R"JS((function () {
       var element = parsed[ordinal];
       outlined = element && element.isConnected && element.localName === name ? element : null;
       if (outlined === null) return null;
-      if (!onScreen(outlined.getBoundingClientRect()))
+      // Off screen: into the middle of the view; partly shown: just far enough to be whole,
+      // where it fits.
+      var r = outlined.getBoundingClientRect();
+      if (!onScreen(r))
         outlined.scrollIntoView({block: 'center', inline: 'nearest', behavior: 'instant'});
+      else if (r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth)
+        outlined.scrollIntoView({block: 'nearest', inline: 'nearest', behavior: 'instant'});
       return box(outlined);
     },
     box: function () {
