@@ -311,6 +311,22 @@ class PreviewPointerTest : public QObject {
     QVERIFY(!shown.isEmpty());
   }
 
+  void typingLeavesTheBrowserWhereItWasScrolled() {
+    auto [editor, browser] = openAndPreview(writePage(
+        "typed.htm", "<!DOCTYPE html><title>T</title><div style='height:5000px'>tall</div>"
+                     "<p id=far>far</p>"));
+    QVERIFY(editor && browser);
+    windows().activate(editor);
+    QSignalSpy drawn(&browser->webView().pointer(), &browser::PreviewPointer::outlineChanged);
+    // The caret there and a letter typed, before it rests.
+    text(editor).SendScintilla(QsciScintilla::SCI_GOTOPOS, offsetOf(editor, "far</p>"));
+    text(editor).SendScintilla(QsciScintilla::SCI_ADDTEXT, 1, "x");
+    QVERIFY(drawn.wait(kLoadTimeoutMs));
+    QCOMPARE(outlined(browser), QString("p#far"));
+    QCOMPARE(run(browser, "scrollY", 0).toInt(), 0);
+    QVERIFY(browser->webView().pointer().outlineRect().isEmpty());
+  }
+
   void anElementPartlyShownIsScrolledUntilWhole() {
     auto [editor, browser] = openAndPreview(writePage(
         "part.htm", "<!DOCTYPE html><title>P</title><body style='margin:0'>"

@@ -27,8 +27,10 @@ void PreviewLinks::follow() {
     // The registry says changed() once the window is gone.
     connect(window, &QObject::destroyed, this, [this, window] { seen_.remove(window); });
     if (auto* editor = dynamic_cast<EditorWindow*>(child)) {
+      // The caret moved to an element scrolls the browser there; typing leaves the browser
+      // where the user scrolled it, as the save that shows the typing does.
       connect(&CaretPointer::of(editor->editor()), &CaretPointer::caretRested, this,
-              [this, editor] { pointFrom(*editor); });
+              [this, editor](bool afterEdit) { pointFrom(*editor, !afterEdit); });
       // Saved under another name, the page may be one a browser shows.
       connect(&editor->page(), &documents::Page::nameChanged, this, &PreviewLinks::relink);
     } else if (auto* browser = dynamic_cast<BrowserWindow*>(child)) {
@@ -62,7 +64,7 @@ void PreviewLinks::relink() {
       browser->webView().pointer().setLinked(editorOf(*browser) != nullptr);
 }
 
-void PreviewLinks::pointFrom(EditorWindow& editor) {
+void PreviewLinks::pointFrom(EditorWindow& editor, bool scroll) {
   const QString path = editor.page().filePath();
   if (path.isEmpty()) return;
   std::optional<CaretPointer::Element> element;
@@ -77,7 +79,7 @@ void PreviewLinks::pointFrom(EditorWindow& editor) {
     }
     browser::PreviewPointer& pointer = browser->webView().pointer();
     if (element)
-      pointer.outline(element->ordinal, element->name);
+      pointer.outline(element->ordinal, element->name, scroll);
     else
       pointer.clear();
   }
@@ -89,7 +91,7 @@ void PreviewLinks::pointIn(BrowserWindow& browser) {
   const std::optional<CaretPointer::Element> element =
       CaretPointer::of(editor->editor()).elementAtCaret();
   if (element)
-    browser.webView().pointer().outline(element->ordinal, element->name);
+    browser.webView().pointer().outline(element->ordinal, element->name, false);
   else
     browser.webView().pointer().clear();
 }

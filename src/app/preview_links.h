@@ -28,7 +28,7 @@ class PreviewLinks final : public QObject {
  private:
   void follow();
   void relink();
-  void pointFrom(documents::EditorWindow& editor);
+  void pointFrom(documents::EditorWindow& editor, bool scroll);
   void pointIn(browser::BrowserWindow& browser);
   void goTo(browser::BrowserWindow& browser, int ordinal, const QByteArray& name);
   documents::EditorWindow* editorOf(const browser::BrowserWindow& browser) const;

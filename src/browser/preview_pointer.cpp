@@ -75,14 +75,16 @@ const char* const kPointerScript = R"JS((function () {
     return outlined !== null && outlined.isConnected ? outlined : null;
   }
   globalThis.tagwrightPointer = Object.freeze({
-    outline: function (ordinal, name) {
+    outline: function (ordinal, name, scroll) {
       var element = parsed[ordinal];
       outlined = element && element.isConnected && element.localName === name ? element : null;
       if (outlined === null) return null;
       // Off screen: into the middle of the view; partly shown: just far enough to be whole,
       // where it fits.
       var r = outlined.getBoundingClientRect();
-      if (!onScreen(r))
+      if (!scroll) {
+        // Left where the user scrolled to.
+      } else if (!onScreen(r))
         outlined.scrollIntoView({block: 'center', inline: 'nearest', behavior: 'instant'});
       else if (r.top < 0 || r.bottom > innerHeight || r.left < 0 || r.right > innerWidth)
         outlined.scrollIntoView({block: 'nearest', inline: 'nearest', behavior: 'instant'});
@@ -161,7 +163,8 @@ PreviewPointer::PreviewPointer(QWidget& component, QWebEngineView& view, QWebEng
 
   connect(&page_, &QWebEnginePage::loadStarted, this, [this] { overlay_->frame({}); });
   connect(&page_, &QWebEnginePage::loadFinished, this, [this] {
-    if (ordinal_ >= 0) outline(ordinal_, name_);
+    // A page loaded again keeps where it was scrolled to.
+    if (ordinal_ >= 0) outline(ordinal_, name_, false);
   });
   connect(&page_, &QWebEnginePage::scrollPositionChanged, this, &PreviewPointer::follow);
   connect(&page_, &QWebEnginePage::contentsSizeChanged, this, &PreviewPointer::follow);
@@ -183,7 +186,7 @@ void PreviewPointer::setLinked(bool linked) {
   if (!linked_) clear();
 }
 
-void PreviewPointer::outline(int ordinal, const QByteArray& name) {
+void PreviewPointer::outline(int ordinal, const QByteArray& name, bool scroll) {
   ordinal_ = ordinal;
   name_ = name;
   if (ordinal < 0 || !showsLocalPage()) {
@@ -193,9 +196,10 @@ void PreviewPointer::outline(int ordinal, const QByteArray& name) {
   }
   const int request = ++request_;
   std::weak_ptr<bool> alive = alive_;
-  page_.runJavaScript(QStringLiteral("tagwrightPointer.outline(%1, %2)")
+  page_.runJavaScript(QStringLiteral("tagwrightPointer.outline(%1, %2, %3)")
                           .arg(ordinal)
-                          .arg(jsString(QString::fromUtf8(name))),
+                          .arg(jsString(QString::fromUtf8(name)))
+                          .arg(scroll ? QStringLiteral("true") : QStringLiteral("false")),
                       kPointerWorld, [this, alive, request](const QVariant& box) {
                         if (!alive.expired() && request == request_) place(box);
                       });

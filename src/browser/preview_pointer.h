@@ -41,9 +41,9 @@ class PreviewPointer final : public QObject {
   bool linked() const { return linked_; }
 
   // Outlines the element with that ordinal, when the page's element there has that name
-  // (lower case, as the parser names it), and scrolls it into view if it is off screen; any
-  // other element, or none, clears the outline.
-  void outline(int ordinal, const QByteArray& name);
+  // (lower case, as the parser names it), and with scroll, scrolls it into view if it is not
+  // wholly on screen; any other element, or none, clears the outline.
+  void outline(int ordinal, const QByteArray& name, bool scroll);
   void clear();
 
   // Where the outline is drawn, in the view's pixels; empty while none is shown.

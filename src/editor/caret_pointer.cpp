@@ -28,13 +28,23 @@ CaretPointer::CaretPointer(EditorComponent& editor, QsciScintilla& text)
   known_ = text_.SendScintilla(QsciScintillaBase::SCI_GETMODIFY) == 0;
   rest_.setSingleShot(true);
   rest_.setInterval(kRestMs);
-  connect(&rest_, &QTimer::timeout, this, &CaretPointer::caretRested);
+  connect(&rest_, &QTimer::timeout, this, [this] {
+    const bool edited = editedSinceRest_;
+    editedSinceRest_ = false;
+    emit caretRested(edited);
+  });
   connect(&text_, &QsciScintilla::cursorPositionChanged, &rest_, qOverload<>(&QTimer::start));
   connect(&text_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
             if (type & QsciScintillaBase::SC_MOD_BEFOREINSERT) noteInsert(position, length);
             else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) noteDelete(position, length);
             else return;
+            // The whole text put in or taken out is a file read, not typing.
+            const long size = long(text_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            const bool whole =
+                position == 0 && (type & QsciScintillaBase::SC_MOD_BEFOREINSERT ? size == 0
+                                                                                : length == size);
+            if (!whole) editedSinceRest_ = true;
             rest_.start();
           });
   connect(&text_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, &CaretPointer::onSavePoint);

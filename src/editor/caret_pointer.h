@@ -52,8 +52,9 @@ class CaretPointer final : public QObject {
   long fromSaved(long offset) const;
 
  signals:
-  // The caret moved or the text changed, and it has rested since for kRestMs.
-  void caretRested();
+  // The caret moved or the text changed, and it has rested since for kRestMs; afterEdit when
+  // the text changed meanwhile (typing), not only the caret.
+  void caretRested(bool afterEdit);
 
  private:
   explicit CaretPointer(EditorComponent& editor, QsciScintilla& text);
@@ -74,6 +75,7 @@ class CaretPointer final : public QObject {
 
   QsciScintilla& text_;
   QTimer rest_;
+  bool editedSinceRest_ = false;
   // Whether the saved text is known: from the first save point on.
   bool known_ = true;
   QList<Edit> edits_;
