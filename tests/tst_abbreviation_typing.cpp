@@ -38,7 +38,8 @@ void start(EditorComponent& editor, const QString& marked) {
                                            static_cast<unsigned long>(caret));
 }
 
-// Types the keys: text as it is, and {tab}, {backtab} (Shift+Tab), {undo} (Ctrl+Z), {end}.
+// Types the keys: text as it is, and {tab}, {backtab} (Shift+Tab), {undo} (Ctrl+Z), {home},
+// {end}, {up}, {down}, {bs} (Backspace).
 void type(EditorComponent& editor, const QString& keys) {
   QWidget* target = editor.focusProxy();
   for (qsizetype at = 0; at < keys.size();) {
@@ -53,6 +54,14 @@ void type(EditorComponent& editor, const QString& keys) {
         QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
       else if (name == QLatin1String("end"))
         QTest::keyClick(target, Qt::Key_End);
+      else if (name == QLatin1String("home"))
+        QTest::keyClick(target, Qt::Key_Home);
+      else if (name == QLatin1String("up"))
+        QTest::keyClick(target, Qt::Key_Up);
+      else if (name == QLatin1String("down"))
+        QTest::keyClick(target, Qt::Key_Down);
+      else if (name == QLatin1String("bs"))
+        QTest::keyClick(target, Qt::Key_Backspace);
       else
         QTest::keyClicks(target, keys.mid(at, close - at + 1));
       at = close + 1;
@@ -97,7 +106,10 @@ void AbbreviationTypingTest::typed_data() {
   row("past the last place", "|", "p{tab}hi{tab}", "<p>hi\t|</p>");
   row("every place of repeats", "<ul>\n\t|\n</ul>", "li*2>a{tab}1{tab}{tab}2{tab}b",
       "<ul>\n\t<li><a href=\"1\"></a></li>\n\t<li><a href=\"2\">b|</a></li>\n</ul>");
+  row("places follow a deletion", "|", "a{tab}xyz{bs}{bs}{tab}Home",
+      "<a href=\"x\">Home|</a>");
   row("left behind", "|", "a{tab}{end}{tab}", "<a href=\"\"></a>\t|");
+  row("left and come back", "x\n|", "a{tab}{home}{up}{down}{tab}", "x\n\t|<a href=\"\"></a>");
   row("indented as its line", "    |", "div>p{tab}", "    <div>\n    \t<p>|</p>\n    </div>");
   row("after a tag", "<main>|</main>", "h1{tab}", "<main><h1>|</h1></main>");
   row("named by its parent", "<ul>\n\t|\n</ul>", ".item*2{tab}",

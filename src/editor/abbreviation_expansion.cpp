@@ -33,14 +33,22 @@ AbbreviationExpansion::AbbreviationExpansion(QsciScintilla& editor)
           });
   // Going elsewhere leaves the markup's places behind.
   connect(&editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this] {
-    if (!active()) return;
-    const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-    if (caret < start_ || caret > end_) end();
+    if (active()) leftBehind();
   });
 }
 
+void AbbreviationExpansion::leftBehind() {
+  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+  if (caret < start_ || caret > end_) end();
+}
+
 bool AbbreviationExpansion::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != &editor_ || event->type() != QEvent::KeyPress) return false;
+  if (watched != &editor_) return false;
+  // The caret that left the markup may come back with this key or click; the notice of its
+  // move comes only when the editor paints.
+  if (active() && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+    leftBehind();
+  if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
   const bool tab = key->key() == Qt::Key_Tab && mods == Qt::NoModifier;

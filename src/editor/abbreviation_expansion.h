@@ -28,6 +28,8 @@ class AbbreviationExpansion final : public QObject {
   bool expand();
   bool goToPlace(bool forward);
   void edited(long position, int type, long length);
+  // Ends the places when the caret is outside their markup.
+  void leftBehind();
   void end() { places_.clear(); }
   bool active() const { return !places_.empty(); }
 
