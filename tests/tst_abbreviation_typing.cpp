@@ -103,6 +103,10 @@ void AbbreviationTypingTest::typed_data() {
   row("expanded", "|", "ul>li*2{tab}", "<ul>\n\t<li>|</li>\n\t<li></li>\n</ul>");
   row("from place to place", "|", "a{tab}x.html{tab}Home", "<a href=\"x.html\">Home|</a>");
   row("back a place", "|", "a{tab}{tab}Home{backtab}x", "<a href=\"x|\">Home</a>");
+  row("back over what was typed", "|", "a{tab}one{tab}Home{backtab}two",
+      "<a href=\"two|\">Home</a>");
+  row("on from a place gone back to", "|", "a{tab}one{tab}Home{backtab}{tab}Away",
+      "<a href=\"one\">Away|</a>");
   row("past the last place", "|", "p{tab}hi{tab}", "<p>hi\t|</p>");
   row("every place of repeats", "<ul>\n\t|\n</ul>", "li*2>a{tab}1{tab}{tab}2{tab}b",
       "<ul>\n\t<li><a href=\"1\"></a></li>\n\t<li><a href=\"2\">b|</a></li>\n</ul>");

@@ -54,32 +54,39 @@ bool AbbreviationExpansion::eventFilter(QObject* watched, QEvent* event) {
   const bool tab = key->key() == Qt::Key_Tab && mods == Qt::NoModifier;
   const bool backTab = key->key() == Qt::Key_Backtab && mods == Qt::ShiftModifier;
   if (!tab && !backTab) return false;
-  // A list open takes Tab for its name; with a selection Tab indents the lines.
+  // A list open takes Tab for its name; with a selection (other than a place gone back to)
+  // Tab indents the lines.
   if (editor_.isReadOnly() || editor_.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE) ||
-      editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1 ||
-      !editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY))
+      editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS) > 1)
     return false;
-  if (active() && goToPlace(tab)) return true;
-  return tab && expand();
+  const long from = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+  const long to = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+  if (from != to && std::none_of(places_.begin(), places_.end(), [from, to](const Place& p) {
+        return p.start == from && p.end == to;
+      }))
+    return false;
+  if (active() && goToPlace(tab, from)) return true;
+  return tab && from == to && expand();
 }
 
-bool AbbreviationExpansion::goToPlace(bool forward) {
-  const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-  long target = -1;
+bool AbbreviationExpansion::goToPlace(bool forward, long from) {
+  // The place after the one the caret is in, or before it; what was typed there is selected,
+  // to be typed over.
+  const auto after = std::upper_bound(places_.begin(), places_.end(), from,
+                                      [](long at, const Place& p) { return at < p.start; });
+  const Place* target = nullptr;
   if (forward) {
-    const auto next = std::upper_bound(places_.begin(), places_.end(), caret);
-    if (next == places_.end()) {
+    if (after == places_.end()) {
       end();
       return false;
     }
-    target = *next;
+    target = &*after;
   } else {
-    // The place the caret is in (it may have typed past its start), then the one before.
-    auto current = std::upper_bound(places_.begin(), places_.end(), caret);
-    if (current == places_.begin() || --current == places_.begin()) return false;
-    target = *std::prev(current);
+    if (after == places_.begin() || std::prev(after) == places_.begin()) return false;
+    target = &*std::prev(after, 2);
   }
-  editor_.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(target));
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(target->start),
+                        target->end);
   return true;
 }
 
@@ -139,7 +146,8 @@ bool AbbreviationExpansion::expand() {
   e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(start + first));
   start_ = start;
   end_ = start + length;
-  for (std::size_t place : expansion->places) places_.push_back(start + long(place));
+  for (std::size_t place : expansion->places)
+    places_.push_back({start + long(place), start + long(place)});
   return true;
 }
 
@@ -153,21 +161,26 @@ void AbbreviationExpansion::edited(long position, int type, long length) {
       end();
       return;
     }
-    // Typing in a place keeps it where it starts; the places after it move on.
-    const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-    for (long& place : places_)
-      if (place > position || (place == position && position != caret)) place += length;
+    // What is typed in a place (at its end too) makes it longer; the places after it move on.
+    for (Place& place : places_) {
+      if (place.start > position) place.start += length;
+      if (place.end >= position) place.end += length;
+    }
     end_ += length;
   } else if (type & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
     if (position < start_ || position + length > end_) {
       end();
       return;
     }
-    for (long& place : places_) {
-      if (place >= position + length)
-        place -= length;
-      else if (place > position)
-        place = position;
+    auto shrink = [position, length](long& at) {
+      if (at >= position + length)
+        at -= length;
+      else if (at > position)
+        at = position;
+    };
+    for (Place& place : places_) {
+      shrink(place.start);
+      shrink(place.end);
     }
     end_ -= length;
   }
