@@ -339,8 +339,10 @@ std::string treeDifferences(const Document& theirs, const Document& ours) {
                                ? b.opened == Opened::Implied
                                : a.opened == b.opened && a.startTag.begin == b.startTag.begin &&
                                      a.startTag.end == b.startTag.end;
-    const bool sameEnd = a.closed == b.closed && a.endTag.begin == b.endTag.begin &&
-                         a.endTag.end == b.endTag.end;
+    // Where an implied end falls is ours alone: parse5 does not say.
+    const bool sameEnd = a.closed == b.closed &&
+                         (a.closed == Closed::Implied ||
+                          (a.endTag.begin == b.endTag.begin && a.endTag.end == b.endTag.end));
     if (!sameParent || !sameStart || !sameEnd) {
       out += "  " + key + ": parse5 " + describeElement(theirs, theirKeys, int(i)) + "\n" +
              std::string(key.size() + 4, ' ') + "ours   " +

@@ -55,7 +55,12 @@ int countOf(const Document& d, ErrorCode code) {
 }
 
 bool sameDocument(const Document& a, const Document& b) {
-  if (a.elements.size() != b.elements.size() || a.errors.size() != b.errors.size()) return false;
+  if (a.elements.size() != b.elements.size() || a.errors.size() != b.errors.size() ||
+      a.comments.size() != b.comments.size())
+    return false;
+  for (std::size_t i = 0; i < a.comments.size(); ++i)
+    if (a.comments[i].begin != b.comments[i].begin || a.comments[i].end != b.comments[i].end)
+      return false;
   for (std::size_t i = 0; i < a.elements.size(); ++i) {
     const Element& x = a.elements[i];
     const Element& y = b.elements[i];
@@ -233,6 +238,29 @@ class MarkupParserTest : public QObject {
   }
 
   // A key in the text of a long page parses again only the text around it, in raw text too.
+  // Comments, bogus ones too, are kept in order; an element ended by another's tag ends where
+  // that tag begins; an edit says where the parse may have changed, the edit inside it.
+  void commentsImpliedEndsAndWhatChanged() {
+    std::string text = "<ul><li>a<!-- x -->\n<li>b</ul><?pi>";
+    const Document document = parse(text);
+    QCOMPARE(document.comments.size(), std::size_t(2));
+    auto slice = [&](Span span) { return text.substr(span.begin, span.end - span.begin); };
+    QCOMPARE(slice(document.comments[0]), std::string("<!-- x -->"));
+    QCOMPARE(slice(document.comments[1]), std::string("<?pi>"));
+    const Element& first = document.elements[4];  // after html, head, body, ul
+    QCOMPARE(first.name, std::string("li"));
+    QCOMPARE(first.closed, Closed::Implied);
+    QCOMPARE(first.endTag.begin, text.find("<li>b"));
+    QVERIFY(first.endTag.empty());
+    IncrementalParse parser;
+    parser.reset(text);
+    QCOMPARE(parser.lastChanged().end, text.size());
+    const std::size_t at = text.find("b</ul>");
+    text.insert(at, "<p>");
+    parser.edit(text, at, 0, 3);
+    QVERIFY(parser.lastChanged().begin <= at && parser.lastChanged().end >= at + 3);
+  }
+
   void aKeyInTextParsesLittle_data() {
     QTest::addColumn<QByteArray>("unit");
     QTest::addColumn<QByteArray>("after");

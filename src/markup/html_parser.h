@@ -33,7 +33,8 @@ enum class Closed : std::uint8_t {
   ByOtherEndTag,  // popped by the end tag of another element (in endTag): </div> closing an
                   // open <span>, </ul> an open <li>
   Implied,        // ended without an end tag where the tree construction ends it (a <p> by
-                  // <div>, an <li> by <li>, <head> by text): endTag empty
+                  // <div>, an <li> by <li>, <head> by text): endTag empty, where the token
+                  // that ended it begins
   Void,           // no content: a void element, or a foreign element's "/>"
   AtEndOfFile,    // still open when the text ended
 };
@@ -166,6 +167,7 @@ struct State {
 struct Document {
   std::vector<Element> elements;  // in the order their start tags came (tree order)
   std::vector<ParseError> errors;  // in the order of their offsets
+  std::vector<Span> comments;      // every comment, bogus ones too ("<?x>"), in text order
 };
 
 // One parse of a whole text.
@@ -203,6 +205,9 @@ class IncrementalParse {
 
   // How much the last reset or edit parsed, in bytes (for tests and benchmarks).
   std::size_t lastParsedBytes() const;
+  // Where the results of the last reset or edit can differ from those before it, in the text
+  // last given: the text parsed again. Beyond it the old results hold, moved by the edit.
+  Span lastChanged() const;
 
  private:
   struct Impl;

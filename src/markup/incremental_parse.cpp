@@ -175,6 +175,7 @@ struct IncrementalParse::Impl {
   std::vector<detail::ElementInfo> infos;  // the builder's facts of every element
   std::vector<detail::Move> moves;
   std::size_t parsedBytes = 0;
+  Span changed;
 
   bool typeInText(std::string_view utf8, std::size_t at, std::size_t removed,
                   std::size_t inserted);
@@ -213,6 +214,7 @@ void IncrementalParse::reset(std::string_view utf8) {
   m.infos = run.tree().takeInfos();
   m.places = tagPlaces(m.document);
   m.parsedBytes = utf8.size();
+  m.changed = {0, utf8.size()};
 }
 
 // An edit parsed again from the last checkpoint before it, up to where the parser's state is
@@ -480,6 +482,20 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   errors.insert(errors.end(), found.begin(), found.end());
   errors.insert(errors.end(), errorsAfter.begin(), errorsAfter.end());
 
+  // The comments likewise.
+  std::vector<Span> comments(
+      document.comments.begin(),
+      std::lower_bound(document.comments.begin(), document.comments.end(), c.tokenizer.position,
+                       [](const Span& comment, std::size_t v) { return comment.begin < v; }));
+  comments.insert(comments.end(), work.comments.begin(), work.comments.end());
+  if (met) {
+    for (auto it = std::lower_bound(
+             document.comments.begin(), document.comments.end(), oldStop,
+             [](const Span& comment, std::size_t v) { return comment.begin < v; });
+         it != document.comments.end(); ++it)
+      comments.push_back(shifted(*it));
+  }
+
   std::vector<detail::ElementInfo> newInfos = run.tree().takeInfos();
   newInfos.insert(newInfos.end(),
                   infos.begin() + static_cast<std::ptrdiff_t>(met ? met->elements : infos.size()),
@@ -512,11 +528,13 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
 
   document.elements = std::move(work.elements);
   document.errors = std::move(errors);
+  document.comments = std::move(comments);
   infos = std::move(newInfos);
   moves = std::move(newMoves);
   runs = std::move(newRuns);
   places = std::move(newPlaces);
   parsedBytes = stop - c.tokenizer.position;
+  changed = {c.tokenizer.position, stop};
   return true;
 }
 
@@ -569,6 +587,10 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
     shift(e.span.begin);
     shiftEnd(e.span.end);
   }
+  for (Span& comment : document.comments) {
+    shift(comment.begin);
+    shiftEnd(comment.end);
+  }
   run.end = run.end - removed + inserted;
   for (auto r = it + 1; r != runs.end(); ++r) {
     shift(r->begin);
@@ -588,6 +610,7 @@ bool IncrementalParse::Impl::typeInText(std::string_view utf8, std::size_t at,
     }
   }
   parsedBytes = run.end - run.begin;
+  changed = {run.begin, run.end};
   return true;
 }
 
@@ -707,5 +730,7 @@ int IncrementalParse::elementAtTag(std::size_t offset) const {
 }
 
 std::size_t IncrementalParse::lastParsedBytes() const { return impl_->parsedBytes; }
+
+Span IncrementalParse::lastChanged() const { return impl_->changed; }
 
 }  // namespace tagwright::markup

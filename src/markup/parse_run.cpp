@@ -37,6 +37,7 @@ bool ParseRun::step() {
     }
     runs_->push_back(run);
   }
+  if (token.type == TokenType::Comment) document_.comments.push_back(token.span);
   tree_.process(token);
   if (token.type == TokenType::EndOfFile) done_ = true;
   return !done_;

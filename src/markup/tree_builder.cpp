@@ -246,6 +246,7 @@ void TreeBuilder::closed(int element) {
     e.endTag = t.span;
   } else {
     e.closed = Closed::Implied;
+    e.endTag = {t.span.begin, t.span.begin};
   }
 }
 

@@ -102,6 +102,7 @@ void TreeBuilder::modeInTable(const Token& t) {
         pop();
         info_[s_.form].stackPos = -1;
         doc_.elements[s_.form].closed = Closed::Implied;
+        doc_.elements[s_.form].endTag = {t.span.end, t.span.end};
         return;
       default: break;
     }
