@@ -42,6 +42,8 @@ const markup::IncrementalParse& EditorMarkup::parse() {
     parse_.reset(now);
   parsed_ = true;
   parsedLength_ = long(now.size());
+  const markup::Span changed = parse_.lastChanged();
+  emit reparsed(long(changed.begin), long(changed.end));
   return parse_;
 }
 

@@ -38,6 +38,11 @@ class EditorMarkup final : public QObject {
   };
   Place placeAt(long position);
 
+ signals:
+  // The parse was brought up to date with the text: its results can differ from those before
+  // only in [from, to) of the text now.
+  void reparsed(long from, long to);
+
  private:
   explicit EditorMarkup(QsciScintilla& editor);
 

@@ -73,7 +73,8 @@ void EditorComponent::setUpText() {
 
 void EditorComponent::setUpMargins() {
   QsciScintilla& text = *text_;
-  // Margins, left to right: bookmarks, line numbers, a one-pixel divider line.
+  // Margins, left to right: bookmarks, line numbers, folds (set up by Folding), a one-pixel
+  // divider line.
   text.setMarginType(kLeftMargin, QsciScintilla::SymbolMarginColor);
   text.setMarginWidth(kLeftMargin, platform::twipsToPixelsX(kLeftMarginWidthTwips));
   text.setMarginMarkerMask(kLeftMargin, 1 << kBookmarkMarker);

@@ -62,7 +62,8 @@ inline constexpr int kNoItem = -1;
 // The editor's margins, left to right, and its markers.
 inline constexpr int kLeftMargin = 0;        // bookmarks
 inline constexpr int kLineNumberMargin = 1;
-inline constexpr int kDividerMargin = 2;     // the vertical divider line before the text
+inline constexpr int kFoldMargin = 2;        // the folds of elements and comments
+inline constexpr int kDividerMargin = 3;     // the vertical divider line before the text
 inline constexpr int kBookmarkMarker = 0;
 inline constexpr int kDividerMarker = 1;     // a horizontal divider line under a line
 inline constexpr int kHighlightMarker = 2;   // the highlighted line

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "editor/editor_component.h"
+#include "editor/structure_keys.h"
 
 namespace tagwright::documents {
 namespace {
@@ -68,7 +69,8 @@ QVariant SourceEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 bool SourceEdit::event(QEvent* event) {
   // The editor's own keys win over any shortcut elsewhere in the window.
   if (event->type() == QEvent::ShortcutOverride &&
-      actionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None) {
+      (actionForKey(static_cast<QKeyEvent*>(event)) != KeyAction::None ||
+       isStructureKey(static_cast<QKeyEvent*>(event)))) {
     event->accept();
     return true;
   }
@@ -84,7 +86,7 @@ void SourceEdit::keyPressEvent(QKeyEvent* event) {
     newLineKeepingIndent(event);
     return;
   }
-  if (component_.runKey(event)) return;
+  if (component_.runKey(event) || runStructureKey(*this, event)) return;
   // A key with Alt, Meta or Super held is a command, never text: Alt with a letter that opens
   // no menu types nothing (AltGr characters come without Alt, and go in).
   if ((event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !event->text().isEmpty()) {
