@@ -1,6 +1,7 @@
 #include "editor/folding.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include <Qsci/qsciscintilla.h>
@@ -81,58 +82,33 @@ void Folding::update() {
   EditorMarkup::of(editor_).parse();
 }
 
-void Folding::relevel(long from, long to) {
-  using S = QsciScintillaBase;
-  EditorMarkup& markup = EditorMarkup::of(editor_);
-  const std::string_view text = markup.text();
-  const markup::IncrementalParse& parse = markup.parse();
-  const markup::Document& document = parse.document();
-  const long length = long(text.size());
-  const long lines = send(S::SCI_GETLINECOUNT);
-  // The line before too: whether it folds depends on the lines after it.
-  const long first = std::max(0L, send(S::SCI_LINEFROMPOSITION, std::clamp(from, 0L, length)) - 1);
-  const long last = send(S::SCI_LINEFROMPOSITION, std::clamp(to, 0L, length));
-  // Where the lines first..last+1 start: the lines of the positions among them without asking.
-  std::vector<std::size_t> starts;
-  starts.reserve(std::size_t(last - first + 2));
-  for (long line = first; line <= last + 1; ++line)
-    starts.push_back(line < lines ? std::size_t(send(S::SCI_POSITIONFROMLINE, line))
-                                  : std::size_t(length));
-  const std::size_t regionBegin = starts.front();
-  const std::size_t regionEnd = starts.back();
-  auto lineOf = [&](std::size_t p) -> long {
-    if (p >= regionBegin && p < regionEnd)
-      return first + long(std::upper_bound(starts.begin(), starts.end(), p) - starts.begin()) - 1;
-    return send(S::SCI_LINEFROMPOSITION, std::min<long>(long(p), length));
-  };
-  // The last line a fold of text ending at `end` hides: that of its last byte, unless more
-  // follows on it.
-  auto lastHidden = [&](std::size_t end) {
-    const long line = lineOf(end > 0 ? end - 1 : 0);
-    std::size_t p = end;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
-    return p < text.size() && text[p] != '\n' && text[p] != '\r' ? line - 1 : line;
-  };
+namespace {
 
-  std::vector<int> steps(std::size_t(last - first + 2), 0);
-  std::vector<char> headers(std::size_t(last - first + 1), 0);
-  auto add = [&](long begin, long hidden) {
-    if (hidden <= begin) return;
-    if (begin >= first && begin <= last) headers[std::size_t(begin - first)] = 1;
-    const long a = std::max(begin + 1, first);
-    const long b = std::min(hidden, last);
-    if (a > b) return;
-    ++steps[std::size_t(a - first)];
-    --steps[std::size_t(b - first + 1)];
-  };
-  auto addElement = [&](const markup::Element& e) {
+// The fold levels of the lines first..last, from the folds that reach into them.
+class LineLevels {
+ public:
+  LineLevels(QsciScintillaBase& editor, std::string_view text, long first, long last)
+      : editor_(editor), text_(text), first_(first), last_(last),
+        steps_(std::size_t(last - first + 2), 0), headers_(std::size_t(last - first + 1), 0) {
+    const long lines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+    starts_.reserve(std::size_t(last - first + 2));
+    for (long line = first; line <= last + 1; ++line)
+      starts_.push_back(line < lines
+                            ? std::size_t(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line))
+                            : text.size());
+  }
+
+  std::size_t begin() const { return starts_.front(); }
+  std::size_t end() const { return starts_.back(); }
+
+  void addElement(const markup::Element& e) {
     if (e.opened != markup::Opened::ByStartTag || e.startTag.empty()) return;
     const long begin = lineOf(e.startTag.begin);
     switch (e.closed) {
       case markup::Closed::ByEndTag: add(begin, lastHidden(e.endTag.end)); return;
       case markup::Closed::Void: add(begin, lastHidden(e.startTag.end)); return;
       case markup::Closed::AtEndOfFile:
-        if (const auto extent = extentOf(e, text)) add(begin, lastHidden(extent->end));
+        if (const auto extent = extentOf(e, text_)) add(begin, lastHidden(extent->end));
         return;
       case markup::Closed::ByOtherEndTag:
       case markup::Closed::Implied:
@@ -140,43 +116,102 @@ void Folding::relevel(long from, long to) {
         add(begin, lineOf(e.endTag.begin) - 1);
         return;
     }
-  };
-  auto addComment = [&](const markup::Span& c) { add(lineOf(c.begin), lastHidden(c.end)); };
-
-  // Those begun before the region that reach into it are open where it begins, or have their
-  // tag or comment across its start.
-  if (regionBegin > 0) {
-    const markup::State state = parse.stateAt(text, regionBegin);
-    for (int e : state.open) addElement(document.elements[std::size_t(e)]);
-    if (state.tag >= 0 && document.elements[std::size_t(state.tag)].startTag.begin < regionBegin &&
-        std::find(state.open.begin(), state.open.end(), state.tag) == state.open.end())
-      addElement(document.elements[std::size_t(state.tag)]);
-    auto comment = std::lower_bound(
-        document.comments.begin(), document.comments.end(), regionBegin,
-        [](const markup::Span& c, std::size_t v) { return c.begin < v; });
-    if (comment != document.comments.begin() && (comment - 1)->end > regionBegin)
-      addComment(*(comment - 1));
   }
-  // Those begun inside it.
-  const int before = regionBegin > 0 ? lastStartingAtOrBefore(document, regionBegin - 1) : -1;
+  void addComment(const markup::Span& c) { add(lineOf(c.begin), lastHidden(c.end)); }
+
+  // Sets the levels that differ from what the editor has.
+  void write() {
+    using S = QsciScintillaBase;
+    int depth = 0;
+    for (long line = first_; line <= last_; ++line) {
+      depth += steps_[std::size_t(line - first_)];
+      long level = S::SC_FOLDLEVELBASE + std::min(depth, kDeepest);
+      if (headers_[std::size_t(line - first_)]) level |= S::SC_FOLDLEVELHEADERFLAG;
+      if (send(S::SCI_GETFOLDLEVEL, line) != level) send(S::SCI_SETFOLDLEVEL, line, level);
+    }
+  }
+
+ private:
+  long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const {
+    return long(editor_.SendScintilla(message, wParam, lParam));
+  }
+  // The lines of positions among first..last without asking the editor.
+  long lineOf(std::size_t p) const {
+    if (p >= begin() && p < end())
+      return first_ + long(std::upper_bound(starts_.begin(), starts_.end(), p) - starts_.begin()) - 1;
+    return send(QsciScintillaBase::SCI_LINEFROMPOSITION, std::min<long>(long(p), long(text_.size())));
+  }
+  // The last line a fold of text ending at `end` hides: that of its last byte, unless more
+  // follows on it.
+  long lastHidden(std::size_t end) const {
+    const long line = lineOf(end > 0 ? end - 1 : 0);
+    std::size_t p = end;
+    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\t')) ++p;
+    return p < text_.size() && text_[p] != '\n' && text_[p] != '\r' ? line - 1 : line;
+  }
+  void add(long begin, long hidden) {
+    if (hidden <= begin) return;
+    if (begin >= first_ && begin <= last_) headers_[std::size_t(begin - first_)] = 1;
+    const long a = std::max(begin + 1, first_);
+    const long b = std::min(hidden, last_);
+    if (a > b) return;
+    ++steps_[std::size_t(a - first_)];
+    --steps_[std::size_t(b - first_ + 1)];
+  }
+
+  QsciScintillaBase& editor_;
+  std::string_view text_;
+  long first_, last_;
+  std::vector<std::size_t> starts_;  // of the lines first..last+1
+  std::vector<int> steps_;           // how the depth changes at each line
+  std::vector<char> headers_;
+};
+
+auto commentFrom(const markup::Document& document, std::size_t offset) {
+  return std::lower_bound(document.comments.begin(), document.comments.end(), offset,
+                          [](const markup::Span& c, std::size_t v) { return c.begin < v; });
+}
+
+}  // namespace
+
+void Folding::relevel(long from, long to) {
+  using S = QsciScintillaBase;
+  EditorMarkup& markup = EditorMarkup::of(editor_);
+  const std::string_view text = markup.text();
+  const markup::IncrementalParse& parse = markup.parse();
+  const markup::Document& document = parse.document();
+  const long length = long(text.size());
+  // The line before too: whether it folds depends on the lines after it.
+  LineLevels levels(
+      editor_, text,
+      std::max(0L, send(S::SCI_LINEFROMPOSITION, std::clamp(from, 0L, length)) - 1),
+      send(S::SCI_LINEFROMPOSITION, std::clamp(to, 0L, length)));
+
+  // Those begun before the lines that reach into them are open where they begin, or have
+  // their tag or comment across that.
+  const std::size_t begin = levels.begin();
+  if (begin > 0) {
+    const markup::State state = parse.stateAt(text, begin);
+    for (int e : state.open) levels.addElement(document.elements[std::size_t(e)]);
+    if (state.tag >= 0 && document.elements[std::size_t(state.tag)].startTag.begin < begin &&
+        std::find(state.open.begin(), state.open.end(), state.tag) == state.open.end())
+      levels.addElement(document.elements[std::size_t(state.tag)]);
+    const auto comment = commentFrom(document, begin);
+    if (comment != document.comments.begin() && (comment - 1)->end > begin)
+      levels.addComment(*(comment - 1));
+  }
+  // Those begun inside them.
+  const int before = begin > 0 ? lastStartingAtOrBefore(document, begin - 1) : -1;
   for (std::size_t i = std::size_t(before + 1); i < document.elements.size(); ++i) {
     const markup::Element& e = document.elements[i];
     if (e.opened != markup::Opened::ByStartTag) continue;
-    if (e.startTag.begin >= regionEnd) break;
-    if (e.startTag.begin >= regionBegin) addElement(e);
+    if (e.startTag.begin >= levels.end()) break;
+    if (e.startTag.begin >= begin) levels.addElement(e);
   }
-  for (auto c = std::lower_bound(document.comments.begin(), document.comments.end(), regionBegin,
-                                 [](const markup::Span& c, std::size_t v) { return c.begin < v; });
-       c != document.comments.end() && c->begin < regionEnd; ++c)
-    addComment(*c);
-
-  int depth = 0;
-  for (long line = first; line <= last; ++line) {
-    depth += steps[std::size_t(line - first)];
-    long level = S::SC_FOLDLEVELBASE + std::min(depth, kDeepest);
-    if (headers[std::size_t(line - first)]) level |= S::SC_FOLDLEVELHEADERFLAG;
-    if (send(S::SCI_GETFOLDLEVEL, line) != level) send(S::SCI_SETFOLDLEVEL, line, level);
-  }
+  for (auto c = commentFrom(document, begin);
+       c != document.comments.end() && c->begin < levels.end(); ++c)
+    levels.addComment(*c);
+  levels.write();
 }
 
 void Folding::contract(long line) {
