@@ -9,6 +9,7 @@
 #include "editor/editor_markup.h"
 #include "editor/editor_style_map.h"
 #include "editor/element_extent.h"
+#include "platform/deferred_work.h"
 
 namespace tagwright::documents {
 namespace {
@@ -49,13 +50,15 @@ Folding::Folding(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
        QsciScintillaBase::SC_AUTOMATICFOLD_SHOW | QsciScintillaBase::SC_AUTOMATICFOLD_CHANGE);
 
   pending_.setSingleShot(true);
-  pending_.setInterval(0);
+  pending_.setInterval(kDelayMs);
   connect(&pending_, &QTimer::timeout, this, &Folding::update);
   connect(&editor_, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) {
             if (type &
-                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+                (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
               pending_.start();
+              platform::DeferredWork::set(this, true);
+            }
           });
   // Whoever brings the parse up to date, the folds follow it.
   connect(&EditorMarkup::of(editor_), &EditorMarkup::reparsed, this, &Folding::relevel);
@@ -69,6 +72,8 @@ Folding::Folding(QsciScintilla& editor) : QObject(&editor), editor_(editor) {
           });
 }
 
+Folding::~Folding() { platform::DeferredWork::set(this, false); }
+
 Folding* Folding::of(QsciScintilla& editor) {
   return editor.findChild<Folding*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -79,6 +84,7 @@ long Folding::send(unsigned int message, unsigned long wParam, long lParam) cons
 
 void Folding::update() {
   pending_.stop();
+  platform::DeferredWork::set(this, false);
   EditorMarkup::of(editor_).parse();
 }
 

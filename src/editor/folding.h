@@ -14,9 +14,9 @@ namespace tagwright::documents {
 // tag, the enclosing element's end tag) hides down to the line before that. Where several
 // begin on one line, the line folds the outermost of them.
 //
-// The levels are brought up to date once the event loop is free after a change, and only for
-// the lines whose parse can have changed (the edit's, and as far as the parser found the tree
-// different). Nothing that takes the caret or the selection somewhere leaves it hidden: a fold
+// The levels are brought up to date a moment after the last change (a burst of keys parses
+// once), or at once when a fold is asked for, and only for the lines whose parse can have
+// changed (the edit's, and as far as the parser found the tree different). Nothing that takes the caret or the selection somewhere leaves it hidden: a fold
 // they go into opens; folding one with the caret inside puts the caret on its first line.
 class Folding final : public QObject {
   Q_OBJECT
@@ -24,8 +24,11 @@ class Folding final : public QObject {
  public:
   // What a folded line shows after its text.
   static constexpr const char* kFoldedText = "\u2026";
+  // How long after the last change the levels are brought up to date.
+  static constexpr int kDelayMs = 150;
 
   explicit Folding(QsciScintilla& editor);
+  ~Folding() override;
 
   // The one of that editor, or nullptr.
   static Folding* of(QsciScintilla& editor);
