@@ -18,6 +18,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "editor/editor_component.h"
+#include "editor/folding.h"
 #include "editor/tag_highlight.h"
 #include "documents/pages/journal_folder.h"
 #include "documents/pages/page_journal.h"
@@ -254,6 +255,43 @@ void BM_EndTagNearEndOfLargePage(benchmark::State& state) {
   for (auto _ : state) typeEndTag();
 }
 
+// A letter typed in the middle of the 5 MB page of many lines (argument 0) or of the 2 MB
+// single line (1), in text, and the folds brought up to date as they are once the event loop
+// is free after it: the parse from a checkpoint, the levels of the lines it changed. Typed
+// and taken out again in turn.
+void BM_FoldsAfterKey(benchmark::State& state) {
+  const QByteArray page =
+      state.range(0) == 0 ? tagwright::bench::LargePage(5 * 1024 * 1024)
+                          : tagwright::bench::SingleLinePage(tagwright::bench::kSingleLinePageBytes);
+  EditorComponent editor;
+  editor.SetTextBytes(page);
+  QsciScintilla& scintilla = editor.scintillaForTests();
+  auto* folding = tagwright::documents::Folding::of(scintilla);
+  const unsigned long middle = static_cast<unsigned long>(keyPlace(page.toStdString(), 0));
+  folding->update();  // the first parse and the levels of every line
+  bool inserted = false;
+  for (auto _ : state) {
+    if (inserted)
+      scintilla.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, middle, 1L);
+    else
+      scintilla.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, middle, "x");
+    inserted = !inserted;
+    folding->update();
+  }
+}
+
+// Ctrl+Alt+[ and then Ctrl+Alt+] in the 5 MB page.
+void BM_FoldAllLargePage(benchmark::State& state) {
+  EditorComponent editor;
+  editor.SetTextBytes(tagwright::bench::LargePage(5 * 1024 * 1024));
+  auto* folding = tagwright::documents::Folding::of(editor.scintillaForTests());
+  folding->update();
+  for (auto _ : state) {
+    folding->foldAll();
+    folding->unfoldAll();
+  }
+}
+
 // The check of a page of many lines of the argument's KiB, as the checker's thread runs it.
 void BM_CheckLargePage(benchmark::State& state) {
   const QByteArray page = tagwright::bench::LargePage(state.range(0) * 1024);
@@ -299,6 +337,8 @@ BENCHMARK(BM_MatchTagFarAway)
     ->ArgsProduct({{100, 500, 3000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndTagNearEndOfLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldsAfterKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldAllLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Arg(20 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecheckAfterKeyLargePage)
     ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
