@@ -16,11 +16,13 @@
 #include "editor/abbreviation_expansion.h"
 #include "editor/background_styling.h"
 #include "editor/editor_dialogs.h"
+#include "editor/end_tags.h"
 #include "editor/folding.h"
 #include "editor/help_marks.h"
 #include "editor/html_checker.h"
 #include "editor/html_completion.h"
 #include "editor/html_lexer.h"
+#include "editor/linked_rename.h"
 #include "editor/source_edit.h"
 #include "editor/structure_select.h"
 #include "editor/tag_highlight.h"
@@ -114,6 +116,8 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   new TagHighlight(text);
   new HtmlCompletion(text);
   new AbbreviationExpansion(text);
+  new EndTags(text);
+  new LinkedRename(text);
   reportCheck(text, *new HtmlChecker(text));
   // Folding and selecting by the same structure.
   new Folding(text);

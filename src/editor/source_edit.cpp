@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 
 #include "editor/editor_component.h"
+#include "editor/end_tags.h"
+#include "editor/linked_rename.h"
 #include "editor/structure_keys.h"
 
 namespace tagwright::documents {
@@ -78,6 +80,9 @@ bool SourceEdit::event(QEvent* event) {
 }
 
 void SourceEdit::keyPressEvent(QKeyEvent* event) {
+  // Typing markup: an end tag put in is typed over; a tag's rename goes to its partner too.
+  if (EndTags* endTags = EndTags::of(*this); endTags != nullptr && endTags->takeKey(event)) return;
+  const LinkedRename::KeyScope renaming(*this, event);
   const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   // With a list of names open, Enter accepts the name.
   const bool listOpen = SendScintilla(SCI_AUTOCACTIVE) != 0;
