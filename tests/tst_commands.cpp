@@ -134,7 +134,7 @@ class CommandsTest : public QObject {
     EditorWindow* page = newPage();
     settle();
     // Typing: Undo.
-    QTest::keyClicks(page->editor().focusProxy(), "<p>text</p>");
+    QTest::keyClicks(page->editor().focusProxy(), "text");
     QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
     settle();
     // A selection: Cut and Copy.

@@ -207,7 +207,7 @@ class EditorFilesTest : public QObject {
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("x"));
     const QString path = dir.filePath(QStringLiteral("new.htm"));
     QCOMPARE(editor->SaveFile(path), std::nullopt);
-    QCOMPARE(testing::fileBytes(path), QByteArray("<p>\xC3\xA9\nx"));
+    QCOMPARE(testing::fileBytes(path), QByteArray("<p>\xC3\xA9\nx</p>"));
   }
 
   void characterTheEncodingCannotHold() {

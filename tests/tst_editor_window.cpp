@@ -128,7 +128,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(page != nullptr);
     QTRY_VERIFY(page->editor().hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<p>"));
-    QCOMPARE(page->editor().TextBytes(), QByteArray("<p>"));
+    QCOMPARE(page->editor().TextBytes(), QByteArray("<p></p>"));
     QVERIFY(page->needSaved());
     const QImage icon = page->windowIcon().pixmap(16, 16).toImage();
     QCOMPARE(icon, QIcon(QStringLiteral(":/icons/editor.svg")).pixmap(16, 16).toImage());

@@ -420,6 +420,7 @@ class HtmlHelpTest : public QObject {
     // Everything after it becomes the script's text.
     send(*editor, QsciScintillaBase::SCI_GOTOPOS, 5);
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("<script>"));
+    editor->Undo();  // its end tag
     send(*editor, QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClicks(editor->focusProxy(), QStringLiteral("</"));
     QCOMPARE(offered(*editor), QByteArray("script"));
@@ -457,8 +458,8 @@ class HtmlHelpTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::newRow("end tag typed whole") << QByteArray("<div>a") << "</div>";
     QTest::newRow("end tag of another name") << QByteArray("<div>a") << "</span>";
-    QTest::newRow("start tag and attribute") << QByteArray("") << "<a href=\"x\">";
-    QTest::newRow("attribute of its own") << QByteArray("") << "<div my-thing=1 c>";
+    QTest::newRow("start tag and attribute") << QByteArray("") << "<a href=\"x\"></a>";
+    QTest::newRow("attribute of its own") << QByteArray("") << "<div my-thing=1 c></div>";
     QTest::newRow("upper case") << QByteArray("<P>a") << "</P>";
   }
 

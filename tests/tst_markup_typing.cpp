@@ -132,6 +132,10 @@ class MarkupTypingTest : public QObject {
     QTest::newRow("typed over, on lines")
         << QByteArray("|") << QByteArray("<ul>\n<li>a</li>\n</ul>\n")
         << QByteArray("<ul>\n<li>a</li>\n</ul>\n|");
+    QTest::newRow("a whole page typed over")
+        << QByteArray("|")
+        << QByteArray("<html>\n<head><title>T</title></head>\n<body>\n<p>x</p>\n</body>\n</html>\n")
+        << QByteArray("<html>\n<head><title>T</title></head>\n<body>\n<p>x</p>\n</body>\n</html>\n|");
     QTest::newRow("typed over in another case") << QByteArray("|") << QByteArray("<B>y</b>")
                                                 << QByteArray("<B>y</B>|");
     QTest::newRow("a start tag where it starts") << QByteArray("|") << QByteArray("<b><i>")
@@ -145,6 +149,9 @@ class MarkupTypingTest : public QObject {
                                              << QByteArray("<b>y</b>z|");
     QTest::newRow("Tab after </ takes it") << QByteArray("|") << QByteArray("<em>y</\t")
                                            << QByteArray("<em>y</em>|");
+    QTest::newRow("</ for an element inside it") << QByteArray("|")
+                                                 << QByteArray("<p><b>\x1ay</\n</p>")
+                                                 << QByteArray("<p><b>y</b></p>|");
     QTest::newRow("Enter after <") << QByteArray("|") << QByteArray("<b><\n")
                                    << QByteArray("<b><\n|</b>");
     QTest::newRow("back to it") << QByteArray("|") << QByteArray("<b>y\x02\x01\x01\x02</b>")

@@ -142,7 +142,8 @@ bool EndTags::takeKey(QKeyEvent* event) {
   if (character) {
     const QChar c = text.at(0);
     if (typed < tag.size() && c.unicode() < 0x80 &&
-        asciiLower(char(c.unicode())) == asciiLower(tag.at(typed))) {
+        asciiLower(char(c.unicode())) == asciiLower(tag.at(typed)) &&
+        (typed != 1 || closesInnermost(overAt_, tag))) {
       typedOver_ += char(c.unicode());
       moveCaret(caret + 1);
       if (typedOver_.size() == tag.size()) {
@@ -177,6 +178,12 @@ bool EndTags::takeKey(QKeyEvent* event) {
   // A key that moves the caret or runs a command: what was typed over was the end tag's own.
   stopTypingOver();
   return false;
+}
+
+bool EndTags::closesInnermost(long position, const QByteArray& tag) {
+  const EditorMarkup::Place place = EditorMarkup::of(editor_).placeAt(position);
+  return !place.open.isEmpty() &&
+         place.open.first().compare(tag.mid(2, tag.size() - 3), Qt::CaseInsensitive) == 0;
 }
 
 void EndTags::writeOutTypedOver() {

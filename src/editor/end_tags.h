@@ -44,6 +44,9 @@ class EndTags final : public QObject {
   // The one put in at a position, still an end tag; -1 for none.
   int insertedAt(long position) const;
   QByteArray textOf(const Inserted& tag) const;
+  // Whether the end tag at a position ends the innermost element open there, the one that
+  // "</" offers: else "</" is typed to end another, and the end tag there is not typed over.
+  bool closesInnermost(long position, const QByteArray& tag);
   // What was typed over so far goes in before the end tag, as typed.
   void writeOutTypedOver();
   void stopTypingOver();

@@ -115,7 +115,7 @@ def alt_letters_type_nothing(desktop, start):
     desktop.type("<p>")
     desktop.keys("alt+q", "alt+z", "alt+k", "super+q")
     desktop.type("x")
-    wait_text(desktop, editor, "<p>x", "the text typed after Alt+Q, Alt+Z, Alt+K")
+    wait_text(desktop, editor, "<p>x</p>", "the text typed after Alt+Q, Alt+Z, Alt+K")
 
     desktop.keys("alt+f")
     program.wait_for("menu item", "New", "the File menu, opened by Alt+F")
@@ -123,7 +123,7 @@ def alt_letters_type_nothing(desktop, start):
     program.wait_gone("menu item", "New", "the File menu to close")
     desktop.keys("Escape")  # and the menu bar, which the first leaves highlighted
     desktop.type("y")
-    wait_text(desktop, editor, "<p>xy", "the text after the menu closed")
+    wait_text(desktop, editor, "<p>xy</p>", "the text after the menu closed")
 
     # A second page, changed, closed with Alt+N at its question; the keys pressed just after
     # go to the first page, which types nothing of them.
@@ -139,7 +139,7 @@ def alt_letters_type_nothing(desktop, start):
     desktop.keys("alt+n", "alt+n", "alt+y")
     program.wait_gone("frame", "Web Page 2", "the second page to close")
     desktop.type("z")
-    wait_text(desktop, editor, "<p>xyz", "the first page's text after the question")
+    wait_text(desktop, editor, "<p>xyz</p>", "the first page's text after the question")
 
 
 SCENARIOS = {

@@ -46,9 +46,10 @@ def html_help(desktop, start):
                  '<!DOCTYPE html><p class="a">Fish and chips</p>', "the stray end tag deleted")
     desktop.wait(lambda: squiggled_pixels(desktop, program, caption) == 0, "the mark gone")
     desktop.screenshot("fixed")
-    type_page(desktop, program, caption, "\n<section><em>x</em>")
+    # The section's end tag came with its start tag; "</" and Return there take it.
+    type_page(desktop, program, caption, "\n<section><em>x</em>",
+              editor_text(program, caption) + "\n<section><em>x</em></section>")
     desktop.type("</")
-    desktop.wait(lambda: editor_text(program, caption).endswith("</"), "the typed </")
     desktop.keys("Return")
     desktop.wait(lambda: editor_text(program, caption) ==
                  '<!DOCTYPE html><p class="a">Fish and chips</p>\n<section><em>x</em></section>',

@@ -56,7 +56,8 @@ def page_life(desktop, start):
     program.menu("File", "New")
     wait_editor(desktop, program, "Web Page 1")
     first = "<html>\n<head><title>Life</title></head>\n<body>\n<p>One page's life.</p>"
-    type_page(desktop, program, "Web Page 1", first)
+    # The end tags of body and html came with their start tags, after the caret.
+    type_page(desktop, program, "Web Page 1", first, first + "</body></html>")
     desktop.screenshot("typed")
 
     path = os.path.join(desktop.files, "life.htm")
@@ -66,10 +67,10 @@ def page_life(desktop, start):
     check(not program.find("frame", "Web Page 1"), "the page took the file's path as caption")
     saved = read(path)
     eol = b"\r\n" if b"\r\n" in saved else b"\n"
-    equal(saved, first.encode().replace(b"\n", eol), "the file after Save")
+    equal(saved, (first + "</body></html>").encode().replace(b"\n", eol), "the file after Save")
 
     more = "\n</body>\n</html>\n"
-    type_page(desktop, program, path, more)
+    type_page(desktop, program, path, more, first + more)
     equal(read(path), saved, "the file before the second save")
     program.menu("File", "Close")
     answer(desktop, program, CLOSE_PROMPT, ["Yes", "No", "Cancel"], "alt+y")
