@@ -64,11 +64,27 @@ void type(EditorComponent& editor, const QByteArray& keys) {
 class MarkupTypingTest : public QObject {
   Q_OBJECT
 
- private slots:
-  void theEndTagComesWithTheStartTag_data() {
+  // The rows of a table of keys typed into a text, the caret marked '|'.
+  static void typedColumns() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<QByteArray>("after");
+  }
+
+  static void typeAndCompare() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, keys);
+    QFETCH(QByteArray, after);
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    setMarked(*editor, before);
+    type(*editor, keys);
+    QCOMPARE(marked(*editor), after);
+  }
+
+ private slots:
+  void theEndTagComesWithTheStartTag_data() {
+    typedColumns();
     QTest::newRow("an element") << QByteArray("|") << QByteArray("<section>")
                                 << QByteArray("<section>|</section>");
     QTest::newRow("upper case, as written") << QByteArray("|") << QByteArray("<DIV>")
@@ -94,7 +110,11 @@ class MarkupTypingTest : public QObject {
                                               << QByteArray("<script>")
                                               << QByteArray("<script>|</script><p>a</p>"
                                                             "<script>x</script>");
-    // None.
+  }
+  void theEndTagComesWithTheStartTag() { typeAndCompare(); }
+
+  void noEndTagWhereNoneBelongs_data() {
+    typedColumns();
     QTest::newRow("void") << QByteArray("<p>|</p>") << QByteArray("<br>")
                           << QByteArray("<p><br>|</p>");
     QTest::newRow("void with attributes") << QByteArray("|") << QByteArray("<img src=x>")
@@ -124,7 +144,11 @@ class MarkupTypingTest : public QObject {
                                            << QByteArray("<a title=\"<b>|");
     QTest::newRow("a DOCTYPE") << QByteArray("|") << QByteArray("<!DOCTYPE html>")
                                << QByteArray("<!DOCTYPE html>|");
-    // Typed over.
+  }
+  void noEndTagWhereNoneBelongs() { typeAndCompare(); }
+
+  void theEndTagIsTypedOver_data() {
+    typedColumns();
     QTest::newRow("typed over") << QByteArray("|") << QByteArray("<b>y</b>")
                                 << QByteArray("<b>y</b>|");
     QTest::newRow("typed over, nested") << QByteArray("|") << QByteArray("<ul><li>a</li></ul>")
@@ -161,16 +185,7 @@ class MarkupTypingTest : public QObject {
                                                      << QByteArray("<bx></bx|>");
   }
 
-  void theEndTagComesWithTheStartTag() {
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, keys);
-    QFETCH(QByteArray, after);
-    auto editor = shownEditor();
-    QVERIFY(editor);
-    setMarked(*editor, before);
-    type(*editor, keys);
-    QCOMPARE(marked(*editor), after);
-  }
+  void theEndTagIsTypedOver() { typeAndCompare(); }
 
   void undoTakesBackTheEndTagAlone_data() {
     QTest::addColumn<QByteArray>("keys");
