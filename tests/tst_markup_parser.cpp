@@ -311,6 +311,24 @@ class MarkupParserTest : public QObject {
     QVERIFY(sameDocument(parser.document(), parse(text)));
   }
 
+  // An edit that makes more checkpoints than the text had: what it parsed is counted from
+  // where it started, which the new checkpoints do not move.
+  void anEditOfManyCheckpointsCountsWhatItParsed() {
+    detail::setCheckpointSpacing(64, 0);
+    auto restoreSpacing = qScopeGuard([] { detail::setCheckpointSpacing(48 * 1024, 16); });
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "<p>x</p>";
+    IncrementalParse parser;
+    parser.reset(text);
+    std::string inserted;
+    for (int i = 0; i < 2000; ++i) inserted += "<div>a</div>";
+    text.insert(800, inserted);
+    parser.edit(text, 800, 0, inserted.size());
+    QVERIFY(parser.lastParsedBytes() >= inserted.size());
+    QVERIFY(parser.lastParsedBytes() <= text.size());
+    QVERIFY(sameDocument(parser.document(), parse(text)));
+  }
+
   // After every edit, what a fresh parse of the new text gives, and at any offset the state a
   // parse from the start gives, with checkpoints every few tokens.
   void incrementalEqualsFresh() {

@@ -520,6 +520,9 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   newMoves.insert(newMoves.end(), workMoves.begin(), workMoves.end());
   newMoves.insert(newMoves.end(), movesAfter.begin(), movesAfter.end());
 
+  // Before the checkpoints change: c is one of them, and may move.
+  parsedBytes = stop - c.tokenizer.position;
+  changed = {c.tokenizer.position, stop};
   checkpoints.resize(ci + 1);
   checkpoints.insert(checkpoints.end(), std::make_move_iterator(workCheckpoints.begin()),
                      std::make_move_iterator(workCheckpoints.end()));
@@ -533,8 +536,6 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   moves = std::move(newMoves);
   runs = std::move(newRuns);
   places = std::move(newPlaces);
-  parsedBytes = stop - c.tokenizer.position;
-  changed = {c.tokenizer.position, stop};
   return true;
 }
 
