@@ -3,7 +3,7 @@
 // same editor with both taken out, as it was without them.
 //   bench_markup_typing [--benchmark_filter=...]
 // Arguments: the page (0 many lines, 1 one line), the help (0 without, 1 with), the key (0 a
-// letter in text; 1 "<b>" typed there, its '>' bringing "</b>", taken out again untimed; 2 a
+// letter in text; 1 the '>' of a "<b" there, bringing "</b>", all taken out again untimed; 2 a
 // letter typed into the name of a <b> with its end tag near, and Backspace, two keys).
 // Runs on the offscreen platform when there is no display.
 #include <benchmark/benchmark.h>
@@ -67,14 +67,17 @@ void BM_KeyWithMarkupTyping(benchmark::State& state) {
   QApplication::processEvents();
   for (auto _ : state) {
     if (kind == 1) {
-      for (char c : {'<', 'b'}) typeChar(text, c);
+      // "<b" goes in untimed (typed, it would open the list of names); the '>' is the key.
+      state.PauseTiming();
+      text.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at), "<b");
+      text.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at + 2));
+      editor->repaint();
+      state.ResumeTiming();
       key(text, Qt::Key_Greater, QStringLiteral(">"));
       editor->repaint();
       state.PauseTiming();
-      const long caret = long(text.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-      const long added = caret - long(at) + (helped ? 4 : 0);
       text.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
-                         added);
+                         helped ? 7L : 3L);
       editor->repaint();
       state.ResumeTiming();
     } else {
@@ -83,7 +86,7 @@ void BM_KeyWithMarkupTyping(benchmark::State& state) {
       editor->repaint();
     }
   }
-  if (editor->TextBytes().size() != page.size()) state.SkipWithError("the page changed");
+  if (kind != 0 && editor->TextBytes() != page) state.SkipWithError("the page changed");
 }
 
 BENCHMARK(BM_KeyWithMarkupTyping)
