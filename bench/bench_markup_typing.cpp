@@ -57,8 +57,11 @@ void BM_KeyWithMarkupTyping(benchmark::State& state) {
   editor->SetTextBytes(page);
   editor->ColourToEnd();
   const qsizetype middle = page.size() / 2;
-  const qsizetype at = kind == 2 ? page.indexOf("<b>sed</b>", middle) + 2
-                                 : page.indexOf("Lorem ipsum", middle) + 6;
+  // A letter in a paragraph's text; a start tag typed before a link in it (an element with
+  // nothing in it yet gets its end tag); the name of a <b> whose end tag is near.
+  const qsizetype at = kind == 0   ? page.indexOf("Lorem ipsum", middle) + 6
+                       : kind == 1 ? page.indexOf("<a href=", middle)
+                                   : page.indexOf("<b>sed</b>", middle) + 2;
   text.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
   editor->repaint();
   // The first parse of the whole text, which the first key in a page pays once.
