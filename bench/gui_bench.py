@@ -236,6 +236,7 @@ def main():
         "keys": keys_and_idle,
         "check": problems_marked,
         "idle": lambda executable, pages: only_idle(executable),
+        "memory": lambda executable, pages: only_memory(executable),
     }
     parts.get(os.environ.get("BENCH_ONLY", ""), every_row)(executable, pages)
 
@@ -365,6 +366,24 @@ def only_idle(executable):
         row("idle, small.htm and its browser window open, status bar shown",
             note=f"{program.idle_percent():.2f} % of one core")
         idle_on_a_site(program, home)
+
+
+def only_memory(executable):
+    """BENCH_ONLY=memory: the start, its memory, and the first browser window (which loads the
+    web engine), e.g. to compare two builds."""
+    with program_in_a_home_of_its_own(executable) as (program, home):
+        print("| measured | until the screen settled | CPU until idle | |")
+        print("|---|---|---|---|")
+        row("start to main window", program.main_s)
+        row("memory at start", note=program.memory())
+        small = os.path.join(home, "small.htm")
+        with open(small, "w") as f:
+            f.write("<html><head><title>Small</title></head><body><p>small</p></body></html>\n")
+        program.open_in_editor(small)
+        row("memory with small.htm open", note=program.memory())
+        seconds, cpu = program.measure_menu("v", "i")
+        row("first preview of small.htm", seconds, cpu)
+        row("memory with the browser window", note=program.memory())
 
 
 # A settings file that hand edits and other tools made large.

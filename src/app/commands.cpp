@@ -10,12 +10,15 @@
 
 #include <utility>
 
+#include "app/browser_loader.h"
 #include "app/child_windows.h"
+#include "browser/browser_module.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
-#include "editor/editor_component.h"
 #include "documents/editor_journal.h"
 #include "documents/editor_window.h"
+#include "editor/editor_component.h"
+#include "platform/app_info.h"
 #include "platform/image_list.h"
 #include "platform/registry.h"
 #include "system/about_dialog.h"
@@ -262,12 +265,25 @@ void Commands::dropped(const QUrl& url) {
   });
 }
 
+const browser::BrowserModule* Commands::browser() {
+  QString error;
+  const browser::BrowserModule* module = browserModule(&error);
+  if (module == nullptr)
+    services_.dialogs.message(platform::MessageRequest{
+        QStringLiteral("The browser could not be started: %1").arg(error),
+        platform::MessageButtons::OK, platform::MessageIcon::None, platform::appTitle()});
+  return module;
+}
+
 void Commands::openBrowser(const QString& address) {
-  browser::openBrowser(browser::BrowserServices{services_.windows, services_.settings}, address);
+  if (const browser::BrowserModule* module = browser())
+    module->openBrowser(browser::BrowserServices{services_.windows, services_.settings}, address);
 }
 
 void Commands::previewInBrowser() {
-  browser::showPreview(browser::PreviewServices{
+  const browser::BrowserModule* module = browser();
+  if (module == nullptr) return;
+  module->showPreview(browser::PreviewServices{
       services_.windows, services_.dialogs, services_.settings,
       [this](platform::ChildWindow& editor) { return files_.save(&editor); },
       [this](platform::ChildWindow& editor) { return files_.saveAs(&editor); },

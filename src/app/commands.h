@@ -16,6 +16,10 @@
 class QAction;
 class QWidget;
 
+namespace tagwright::browser {
+struct BrowserModule;
+}
+
 namespace tagwright::documents {
 class EditorComponent;
 class EditorWindow;
@@ -128,6 +132,8 @@ class Commands final : public QObject {
 
   // A browser window on an address, the active child afterwards.
   void openBrowser(const QString& address);
+  // The browser, loaded on first use; null, after saying why, when it cannot be loaded.
+  const browser::BrowserModule* browser();
   // Gives a new editor window its close prompt, a watch on its file and a recovery journal,
   // and lets its changes arm the poll.
   void adoptEditor(documents::EditorWindow& window);

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "browser/browser_settings.h"
+#include "browser/engine_setup.h"
 #include "browser/info_bar.h"
 #include "browser/live_reload.h"
 #include "browser/local_pages.h"
@@ -188,7 +189,7 @@ class BrowserComponent::Page final : public QWebEnginePage {
 };
 
 BrowserComponent::BrowserComponent(platform::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), settings_(settings), view_((registerLocalScheme(), new QWebEngineView(this))) {
+    : QWidget(parent), settings_(settings), view_((prepareEngine(), new QWebEngineView(this))) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 
 #include "platform/app_info.h"
 #include "platform/caret_blink.h"
@@ -24,18 +22,15 @@ void prepareProcess() {
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
-  // The web views draw through Qt Quick. On its default OpenGL backend, the first web view
-  // turns the whole main window into a GL-composited surface: Qt recreates the window (a new
-  // window id, the activation lost), every later repaint of a caret or the clock redraws the
-  // window entire, and the GL stack is loaded at start for the shared context. Drawn in
-  // software, a web view is one more raster widget; the engine composites its pages in
-  // software too.
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  // Nothing then draws through GL. The web engine would still make a shared GL context as the
-  // application starts, which loads the GL stack (some 50 MB resident with a software driver)
-  // for nothing; without the window system's GL integration it makes none.
+  // Web views draw in software (browser/engine_setup), and nothing else draws through GL. The
+  // web engine would still make a shared GL context, which loads the GL stack (some 50 MB
+  // resident with a software driver) for nothing; without the window system's GL integration
+  // it makes none.
   if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // The engine, loaded after the application object exists, expects the application's shared
+  // GL context to be there (an object, even one that cannot be made current).
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void prepareApplication(QApplication& app) {
