@@ -80,6 +80,12 @@ def page_life(desktop, start):
     desktop.screenshot("closed")
 
 
+def web_engine_loaded(program):
+    """Whether the program has loaded the web engine's library."""
+    with open(f"/proc/{program.process.pid}/maps") as maps:
+        return "libQt6WebEngineCore" in maps.read()
+
+
 def open_views(desktop, start):
     """Open asks code or browser; again opens the other view; a third time is refused."""
     path = os.path.join(desktop.files, "views.htm")
@@ -93,9 +99,11 @@ def open_views(desktop, start):
     wait_editor(desktop, program, path)
     desktop.wait(lambda: "Both Views" in (editor_text(program, path) or ""), "the loaded page")
 
+    check(not web_engine_loaded(program), "no web engine before the first browser window")
     program.menu("File", "Open")
     type_into_file_dialog(desktop, program, "Open", path)
     program.wait_for("frame", "Both Views", "the browser window with the page's title")
+    check(web_engine_loaded(program), "the web engine loaded with the browser window")
     check(not desktop.windows("^Tagwright$"), "no question when the editor already shows it")
     desktop.screenshot("both-views")
 
