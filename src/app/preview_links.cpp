@@ -1,16 +1,15 @@
 #include "app/preview_links.h"
 
+#include "app/browser_loader.h"
 #include "app/child_windows.h"
-#include "browser/browser_component.h"
-#include "browser/browser_window.h"
-#include "browser/preview_pointer.h"
+#include "browser/browser_module.h"
 #include "documents/editor_window.h"
 #include "editor/caret_pointer.h"
 #include "editor/editor_component.h"
 
 namespace tagwright::app {
 
-using browser::BrowserWindow;
+using browser::PreviewView;
 using documents::CaretPointer;
 using documents::EditorWindow;
 
@@ -33,35 +32,40 @@ void PreviewLinks::follow() {
               [this, editor](bool afterEdit) { pointFrom(*editor, !afterEdit); });
       // Saved under another name, the page may be one a browser shows.
       connect(&editor->page(), &documents::Page::nameChanged, this, &PreviewLinks::relink);
-    } else if (auto* browser = dynamic_cast<BrowserWindow*>(child)) {
-      browser::BrowserComponent& view = browser->webView();
-      connect(&view, &browser::BrowserComponent::DownloadComplete, this, [this, browser] {
-        relink();
-        pointIn(*browser);
-      });
-      connect(&view.pointer(), &browser::PreviewPointer::elementClicked, this,
-              [this, browser](int ordinal, const QByteArray& name) {
-                goTo(*browser, ordinal, name);
-              });
+    } else if (PreviewView* browser = previewViewOf(*child)) {
+      browser->watch(
+          this,
+          [this, browser] {
+            relink();
+            pointIn(*browser);
+          },
+          [this, browser](int ordinal, const QByteArray& name) { goTo(*browser, ordinal, name); });
     }
   }
   relink();
 }
 
-EditorWindow* PreviewLinks::editorOf(const BrowserWindow& browser) const {
+PreviewView* PreviewLinks::previewViewOf(platform::ChildWindow& child) {
+  // A browser window is there only once the browser was loaded.
+  if (child.kind() != platform::WindowKind::Browser) return nullptr;
+  const browser::BrowserModule* module = browserModule();
+  return module != nullptr ? module->previewViewOf(child) : nullptr;
+}
+
+EditorWindow* PreviewLinks::editorOf(const PreviewView& browser) const {
   for (platform::ChildWindow* child : windows_.childWindows()) {
     auto* editor = dynamic_cast<EditorWindow*>(child);
     if (editor == nullptr) continue;
     const QString path = editor->page().filePath();
-    if (!path.isEmpty() && browser.webView().Shows(path)) return editor;
+    if (!path.isEmpty() && browser.shows(path)) return editor;
   }
   return nullptr;
 }
 
 void PreviewLinks::relink() {
   for (platform::ChildWindow* child : windows_.childWindows())
-    if (auto* browser = dynamic_cast<BrowserWindow*>(child))
-      browser->webView().pointer().setLinked(editorOf(*browser) != nullptr);
+    if (PreviewView* browser = previewViewOf(*child))
+      browser->setLinked(editorOf(*browser) != nullptr);
 }
 
 void PreviewLinks::pointFrom(EditorWindow& editor, bool scroll) {
@@ -70,33 +74,32 @@ void PreviewLinks::pointFrom(EditorWindow& editor, bool scroll) {
   std::optional<CaretPointer::Element> element;
   bool asked = false;
   for (platform::ChildWindow* child : windows_.childWindows()) {
-    auto* browser = dynamic_cast<BrowserWindow*>(child);
-    if (browser == nullptr || !browser->webView().Shows(path)) continue;
+    PreviewView* browser = previewViewOf(*child);
+    if (browser == nullptr || !browser->shows(path)) continue;
     // Asked once, and only when a browser shows the page.
     if (!asked) {
       element = CaretPointer::of(editor.editor()).elementAtCaret();
       asked = true;
     }
-    browser::PreviewPointer& pointer = browser->webView().pointer();
     if (element)
-      pointer.outline(element->ordinal, element->name, scroll);
+      browser->outline(element->ordinal, element->name, scroll);
     else
-      pointer.clear();
+      browser->clearOutline();
   }
 }
 
-void PreviewLinks::pointIn(BrowserWindow& browser) {
+void PreviewLinks::pointIn(PreviewView& browser) {
   EditorWindow* editor = editorOf(browser);
   if (editor == nullptr) return;
   const std::optional<CaretPointer::Element> element =
       CaretPointer::of(editor->editor()).elementAtCaret();
   if (element)
-    browser.webView().pointer().outline(element->ordinal, element->name, false);
+    browser.outline(element->ordinal, element->name, false);
   else
-    browser.webView().pointer().clear();
+    browser.clearOutline();
 }
 
-void PreviewLinks::goTo(BrowserWindow& browser, int ordinal, const QByteArray& name) {
+void PreviewLinks::goTo(PreviewView& browser, int ordinal, const QByteArray& name) {
   EditorWindow* editor = editorOf(browser);
   if (editor == nullptr) return;
   windows_.activate(editor);

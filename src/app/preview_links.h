@@ -5,11 +5,15 @@
 #include <QSet>
 
 namespace tagwright::browser {
-class BrowserWindow;
+class PreviewView;
 }
 
 namespace tagwright::documents {
 class EditorWindow;
+}
+
+namespace tagwright::platform {
+class ChildWindow;
 }
 
 namespace tagwright::app {
@@ -29,9 +33,11 @@ class PreviewLinks final : public QObject {
   void follow();
   void relink();
   void pointFrom(documents::EditorWindow& editor, bool scroll);
-  void pointIn(browser::BrowserWindow& browser);
-  void goTo(browser::BrowserWindow& browser, int ordinal, const QByteArray& name);
-  documents::EditorWindow* editorOf(const browser::BrowserWindow& browser) const;
+  void pointIn(browser::PreviewView& browser);
+  void goTo(browser::PreviewView& browser, int ordinal, const QByteArray& name);
+  documents::EditorWindow* editorOf(const browser::PreviewView& browser) const;
+  // The view of a browser window; null for other windows.
+  static browser::PreviewView* previewViewOf(platform::ChildWindow& child);
 
   MdiChildWindows& windows_;
   QSet<QObject*> seen_;
