@@ -31,10 +31,12 @@ void MdiChildWindows::add(platform::ChildWindow* window) {
 
 QList<QMdiSubWindow*> MdiChildWindows::subWindows() const {
   QList<QMdiSubWindow*> open;
-  subWindows_.removeIf([](const QPointer<QMdiSubWindow>& p) { return p.isNull(); });
-  for (const QPointer<QMdiSubWindow>& sub : subWindows_) {
+  subWindows_.removeIf(
+      [](const QPointer<QObject>& p) { return qobject_cast<QMdiSubWindow*>(p.data()) == nullptr; });
+  for (const QPointer<QObject>& window : subWindows_) {
+    auto* sub = static_cast<QMdiSubWindow*>(window.data());
     // A window that closed is waiting for deletion: it is no longer open.
-    if (area_->subWindowList().contains(sub.data()) && childOf(sub)) open.append(sub);
+    if (area_->subWindowList().contains(sub) && childOf(sub)) open.append(sub);
   }
   return open;
 }

@@ -41,7 +41,9 @@ class MdiChildWindows final : public QObject, public platform::ChildWindowRegist
   void arrangeMinimised();
 
   QMdiArea* area_;
-  mutable QList<QPointer<QMdiSubWindow>> subWindows_;
+  // QObject pointers, cast when read: a window's destroyed() comes from its widget's destructor,
+  // when it is no longer a QMdiSubWindow but its pointer is not yet cleared.
+  mutable QList<QPointer<QObject>> subWindows_;
 };
 
 }  // namespace tagwright::app
