@@ -107,6 +107,9 @@ void TestAbbreviation::expands_data() {
   row("by the innermost repeat", "div.r$*2>span.c$*2", "", false,
       "<div class=\"r1\"><span class=\"c1\">|</span><span class=\"c2\">|</span></div>\n"
       "<div class=\"r2\"><span class=\"c1\">|</span><span class=\"c2\">|</span></div>");
+  row("counted on through the outer repeat", "ul>li*2>span{$@^}*2", "", false,
+      "<ul>\n\t<li><span>1</span><span>2</span></li>\n\t<li><span>3</span><span>4</span></li>\n"
+      "</ul>");
   row("without a repeat", "p.item$", "", false, "<p class=\"item1\">|</p>");
   row("table", "table>tr*2>td*2", "", false,
       "<table>\n\t<tr>\n\t\t<td>|</td>\n\t\t<td>|</td>\n\t</tr>\n\t<tr>\n\t\t<td>|</td>\n"
