@@ -114,7 +114,9 @@ void AbbreviationTypingTest::typed_data() {
       "<a href=\"x\">Home|</a>");
   row("left behind", "|", "a{tab}{end}{tab}", "<a href=\"\"></a>\t|");
   row("left and come back", "x\n|", "a{tab}{home}{up}{down}{tab}", "x\n\t|<a href=\"\"></a>");
-  row("indented as its line", "    |", "div>p{tab}", "    <div>\n    \t<p>|</p>\n    </div>");
+  row("indented as its line", "\t|", "div>p{tab}", "\t<div>\n\t\t<p>|</p>\n\t</div>");
+  row("indented as the page", "<ul>\n  <li>\n    |", "p>b*3{tab}",
+      "<ul>\n  <li>\n    <p>\n      <b>|</b>\n      <b></b>\n      <b></b>\n    </p>");
   row("after a tag", "<main>|</main>", "h1{tab}", "<main><h1>|</h1></main>");
   row("named by its parent", "<ul>\n\t|\n</ul>", ".item*2{tab}",
       "<ul>\n\t<li class=\"item\">|</li>\n\t<li class=\"item\"></li>\n</ul>");

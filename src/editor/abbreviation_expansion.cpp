@@ -22,6 +22,27 @@ std::string_view range(QsciScintilla& editor, long from, long to) {
   return {bytes, std::size_t(std::max(0L, to - from))};
 }
 
+// One level of indent as the page has it: a tab, or as many spaces as the least indented of
+// the lines before that start with spaces; with neither, what the editor's Tab puts in.
+std::string indentUnit(QsciScintilla& editor, long line) {
+  constexpr long kLinesLookedAt = 200;
+  long spaces = 0;
+  for (long at = line; at >= 0 && at > line - kLinesLookedAt; --at) {
+    const long start = long(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, at));
+    const long end = long(editor.SendScintilla(QsciScintillaBase::SCI_GETLINEINDENTPOSITION, at));
+    if (end <= start) continue;
+    const std::string_view indent = range(editor, start, end);
+    if (indent.front() == '\t') return "\t";
+    const long count = long(indent.find_first_not_of(' ') == std::string_view::npos
+                                ? indent.size()
+                                : indent.find_first_not_of(' '));
+    if (count > 0 && (spaces == 0 || count < spaces)) spaces = count;
+  }
+  if (spaces > 0) return std::string(std::size_t(spaces), ' ');
+  const int width = editor.indentationWidth() > 0 ? editor.indentationWidth() : editor.tabWidth();
+  return editor.indentationsUseTabs() ? "\t" : std::string(std::size_t(width), ' ');
+}
+
 }  // namespace
 
 AbbreviationExpansion::AbbreviationExpansion(QsciScintilla& editor)
@@ -115,8 +136,7 @@ bool AbbreviationExpansion::expand() {
   const long indentEnd = std::min(
       start, long(e.SendScintilla(QsciScintillaBase::SCI_GETLINEINDENTPOSITION, line)));
   const std::string lineIndent(range(e, lineStart, indentEnd));
-  const int width = e.indentationWidth() > 0 ? e.indentationWidth() : e.tabWidth();
-  const std::string indent = e.indentationsUseTabs() ? "\t" : std::string(width, ' ');
+  const std::string indent = indentUnit(e, line);
   const char* newline = "\n";
   switch (e.SendScintilla(QsciScintillaBase::SCI_GETEOLMODE)) {
     case QsciScintillaBase::SC_EOL_CRLF: newline = "\r\n"; break;
