@@ -1,6 +1,6 @@
 // How the editor copes with large pages: opening a 20 MB page and a 2 MB single-line page up to
 // the first paint, typing into them, scrolling, saving unchanged; matching a tag whose partner
-// is far away, checking a page, and checking it again after a key.
+// is far away, an abbreviation expanded, checking a page, and checking it again after a key.
 //   bench_editor_large_pages [--benchmark_filter=...]
 // Runs on the offscreen platform when there is no display.
 #include <benchmark/benchmark.h>
@@ -292,6 +292,32 @@ void BM_FoldAllLargePage(benchmark::State& state) {
   }
 }
 
+// Tab after an abbreviation typed on a line of its own near the end of the 20 MB page: the
+// parse there, the expansion and its insertion, up to the caret in its first empty place.
+void BM_AbbreviationNearEndOfLargePage(benchmark::State& state) {
+  const QByteArray page = tagwright::bench::LargePage(tagwright::bench::kLargePageBytes);
+  EditorComponent editor;
+  editor.SetTextBytes(page);
+  QsciScintilla& scintilla = editor.scintillaForTests();
+  qsizetype at = page.lastIndexOf("</body>");
+  if (at < 0) at = page.lastIndexOf("</");
+  const QByteArray typed = "\nul>li*3";
+  auto expand = [&] {
+    scintilla.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
+    scintilla.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(typed.size()),
+                            typed.constData());
+    const long before = scintilla.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(&scintilla, &tab);
+    const long added = scintilla.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) - before;
+    if (added < 20) qFatal("the abbreviation was not expanded");
+    scintilla.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+                            long(typed.size() + added));
+  };
+  expand();  // the first parse of the whole text
+  for (auto _ : state) expand();
+}
+
 // The check of a page of many lines of the argument's KiB, as the checker's thread runs it.
 void BM_CheckLargePage(benchmark::State& state) {
   const QByteArray page = tagwright::bench::LargePage(state.range(0) * 1024);
@@ -339,6 +365,7 @@ BENCHMARK(BM_MatchTagFarAway)
 BENCHMARK(BM_EndTagNearEndOfLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldsAfterKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldAllLargePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbbreviationNearEndOfLargePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckLargePage)->Arg(100)->Arg(5 * 1024)->Arg(20 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecheckAfterKeyLargePage)
     ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
