@@ -26,7 +26,7 @@ class QScintillaBuildTest : public QObject {
     QVERIFY2(!mapped.contains("libqscintilla2"), "a shared QScintilla library is loaded");
   }
 
-  void theHtmlLexerIsBuiltAndOtherLanguagesFallBackToNone() {
+  void theLexersWeUseAreBuiltAndOtherLanguagesFallBackToNone() {
     EditorComponent editor;
     QCOMPARE(editor.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_GETLEXER),
              long(QsciScintillaBase::SCLEX_HTML));
@@ -37,9 +37,12 @@ class QScintillaBuildTest : public QObject {
     } languages[] = {{"hypertext", QsciScintillaBase::SCLEX_HTML},
                      {"xml", QsciScintillaBase::SCLEX_XML},
                      {"phpscript", QsciScintillaBase::SCLEX_PHPSCRIPT},
+                     {"css", QsciScintillaBase::SCLEX_CSS},
+                     // QScintilla's JavaScript lexer.
+                     {"cpp", QsciScintillaBase::SCLEX_CPP},
                      // Left out of the build: Scintilla's fallback, which colours nothing.
-                     {"cpp", QsciScintillaBase::SCLEX_NULL},
-                     {"python", QsciScintillaBase::SCLEX_NULL}};
+                     {"python", QsciScintillaBase::SCLEX_NULL},
+                     {"ruby", QsciScintillaBase::SCLEX_NULL}};
     for (const auto& language : languages) {
       other.SendScintilla(QsciScintillaBase::SCI_SETLEXERLANGUAGE, 0UL, language.name);
       QCOMPARE(other.SendScintilla(QsciScintillaBase::SCI_GETLEXER), language.lexer);
