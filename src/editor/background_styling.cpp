@@ -5,9 +5,11 @@
 
 #include <QElapsedTimer>
 
+#include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintillabase.h>
 
+#include "editor/html_lexer.h"
 #include "platform/deferred_work.h"
 
 namespace tagwright::documents {
@@ -20,10 +22,23 @@ constexpr int kPhpComplexVariable = 104;
 constexpr long kChunkLines = 64;
 constexpr long kChunkBytes = 32 * 1024;
 
+// The CSS lexer, starting a line in a comment or after an operator, looks back for the state
+// before them.
+bool cssLooksBack(int style) {
+  return style == QsciLexerCSS::Comment || style == QsciLexerCSS::Operator;
+}
+
 // States in which the lexer, starting a line, first goes back to the start of the tag or
-// string it is in: what follows depends on more than the state at the line's end, and old
-// colours after such a line cannot be trusted.
-bool looksBack(int style) {
+// string it is in (or, in the CSS of the page, the state before a comment or an operator):
+// what follows depends on more than the state at the line's end, and old colours after such a
+// line cannot be trusted.
+bool looksBack(EditorLanguage language, int style) {
+  switch (language) {
+    case EditorLanguage::Css: return cssLooksBack(style);
+    case EditorLanguage::JavaScript: return false;
+    case EditorLanguage::Html: break;
+  }
+  if (style >= HtmlLexer::kCssStyleBase) return cssLooksBack(style - HtmlLexer::kCssStyleBase);
   switch (style) {
     case QsciLexerHTML::Tag:
     case QsciLexerHTML::UnknownTag:
@@ -93,6 +108,14 @@ void BackgroundStyling::finish() {
     sendMessage(QsciScintillaBase::SCI_COLOURISE,
                 sendMessage(QsciScintillaBase::SCI_POSITIONFROMLINE, line), -1);
   }
+}
+
+void BackgroundStyling::recolour(EditorLanguage language) {
+  language_ = language;
+  // No colours to keep.
+  lexed_ = 0;
+  editedEnd_ = 0;
+  schedule();
 }
 
 void BackgroundStyling::noteStyledEnd() {
@@ -203,7 +226,7 @@ bool BackgroundStyling::backInStep(const Chunk& chunk, const std::vector<LineEnd
     // Only a line wholly past the edits, whose old colours the lexer made, can be compared.
     if (lineStart < editedEnd_ || next >= lexed_ || next >= length) continue;
     const LineEndState after = lineEndState(line, lines, length);
-    if (after == before[std::size_t(line - chunk.first)] && !looksBack(after.style)) return true;
+    if (after == before[std::size_t(line - chunk.first)] && !looksBack(language_, after.style)) return true;
   }
   return false;
 }

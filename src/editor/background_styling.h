@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "editor/editor_language.h"
+
 class QsciScintillaBase;
 
 namespace tagwright::documents {
@@ -35,6 +37,8 @@ class BackgroundStyling final : public QObject {
   bool finished() const;
   // Colours up to the end now; for printing, tests and benchmarks.
   void finish();
+  // Colours the whole text again, in idle time: for the lexer of another language.
+  void recolour(EditorLanguage language);
 
  private:
   long sendMessage(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
@@ -74,6 +78,7 @@ class BackgroundStyling final : public QObject {
   void keepOldColours();
 
   QsciScintillaBase& editor_;
+  EditorLanguage language_ = EditorLanguage::Html;
   // The colours before this position came from the lexer, before the edits made since, and
   // may be kept where the lexer comes back into step with them.
   long lexed_ = 0;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -85,7 +86,7 @@ EditorComponent::EditorComponent(Page& page, QWidget* parent) : EditorComponent(
 EditorComponent::EditorComponent(Page* page, QWidget* parent)
     : QWidget(parent),
       text_(new SourceEdit(*this)),
-      lexer_(new HtmlLexer(this)),
+      lexer_(makeLexer(EditorLanguage::Html, this)),
       styles_(*text_, *lexer_),
       search_(*text_),
       ownPage_(page == nullptr ? std::make_unique<Page>() : nullptr),
@@ -108,20 +109,61 @@ EditorComponent::EditorComponent(Page* page, QWidget* parent)
   connect(page_, &Page::formatChanged, this, &EditorComponent::followLineEnding);
   connect(page_, &Page::nameChanged, this, &EditorComponent::followName);
   followLineEnding();
+  // The language too, which starts the help with the markup of a page.
   followName();
   updateLineNumberWidth();
+}
 
-  // Help with the markup while typing: matching tags, names offered, problems marked.
+void EditorComponent::followLanguage() {
+  const EditorLanguage language = languageOfFile(page_->filePath());
+  if (language == language_ && markupHelp_.empty() == (language != EditorLanguage::Html)) return;
+  if (language != language_) {
+    QsciLexer* previous = lexer_;
+    lexer_ = makeLexer(language, this);
+    lexer_->setDefaultFont(styles_.baseFont());
+    styles_.setLexer(*lexer_, language);
+    text_->setLexer(lexer_);
+    setLexerProperties();
+    delete previous;
+    language_ = language;
+    styling_->recolour(language);
+  }
+  if (!markupHelp_.empty()) stopMarkupHelp();
+  if (language_ == EditorLanguage::Html) startMarkupHelp();
+  emit LanguageChanged();
+}
+
+void EditorComponent::stopMarkupHelp() {
+  for (const QPointer<QObject>& help : std::exchange(markupHelp_, {})) delete help.data();
+  // Its marks, list, message and folds go with it.
   QsciScintilla& text = *text_;
-  new TagHighlight(text);
-  new HtmlCompletion(text);
-  new AbbreviationExpansion(text);
-  new EndTags(text);
-  new LinkedRename(text);
-  reportCheck(text, *new HtmlChecker(text));
-  // Folding and selecting by the same structure.
-  new Folding(text);
-  new StructureSelect(text);
+  text.cancelList();
+  text.SendScintilla(QsciScintilla::SCI_CALLTIPCANCEL);
+  const long length = text.SendScintilla(QsciScintilla::SCI_GETLENGTH);
+  for (int indicator : {TagHighlight::kMatchedIndicator, TagHighlight::kUnmatchedIndicator,
+                        HtmlChecker::kIndicator}) {
+    text.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+    text.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, length);
+  }
+  text.SendScintilla(QsciScintilla::SCI_FOLDALL, QsciScintilla::SC_FOLDACTION_EXPAND);
+  text.SendScintilla(QsciScintilla::SCI_SETMARGINWIDTHN, kFoldMargin, 0L);
+}
+
+void EditorComponent::startMarkupHelp() {
+  QsciScintilla& text = *text_;
+  // Matching tags, names offered, abbreviations expanded, end tags put in and renamed with
+  // their start tags, problems marked; folding and selecting by the same structure. Each is
+  // the editor's child, where the others find it.
+  markupHelp_.push_back(new TagHighlight(text));
+  markupHelp_.push_back(new HtmlCompletion(text));
+  markupHelp_.push_back(new AbbreviationExpansion(text));
+  markupHelp_.push_back(new EndTags(text));
+  markupHelp_.push_back(new LinkedRename(text));
+  auto* checker = new HtmlChecker(text);
+  reportCheck(text, *checker);
+  markupHelp_.push_back(checker);
+  markupHelp_.push_back(new Folding(text));
+  markupHelp_.push_back(new StructureSelect(text));
 }
 
 EditorComponent::~EditorComponent() = default;
@@ -296,9 +338,9 @@ std::optional<platform::Error> EditorComponent::PrintContents() {
 }
 
 void EditorComponent::followName() {
+  followLanguage();
   // What a screen reader says of the text area: whose source it is.
-  const QString& name = page_->name();
-  text_->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("HTML source of ") + name);
+  text_->setAccessibleName(sourceNameOf(language_, page_->name()));
 }
 
 // --- Colours and font styles ---------------------------------------------------------------

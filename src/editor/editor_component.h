@@ -3,12 +3,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QByteArrayView>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include "editor/editor_language.h"
 #include "editor/editor_search.h"
 #include "editor/editor_style_map.h"
 #include "editor/editor_styles.h"
@@ -16,6 +19,7 @@
 #include "platform/files/error.h"
 
 class QPrinter;
+class QsciLexer;
 class QsciPrinter;
 class QsciScintilla;
 
@@ -24,7 +28,6 @@ namespace tagwright::documents {
 class BackgroundStyling;
 class FindReplaceDialog;
 class GoToLineDialog;
-class HtmlLexer;
 class SourceEdit;
 
 // The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
@@ -37,7 +40,8 @@ class SourceEdit;
 // The component shows the text of one page, which it is given or, standing alone, makes
 // itself: its file operations go through that page (which keeps the format and the record of
 // the file), it tells the page of every change of the text, and it follows the page's name
-// (what a print job is called, and what a screen reader says the text is).
+// (what a print job is called, what a screen reader says the text is, and the language: a
+// style sheet or a script is coloured as one, without the help with the markup).
 class EditorComponent final : public QWidget {
   Q_OBJECT
 
@@ -156,6 +160,10 @@ class EditorComponent final : public QWidget {
   void ContinueSearchFrom(EditorComponent& previous);
   void HideSearch();
 
+  // What the text is written in, from the page's name; the help with the markup is there only
+  // for HTML.
+  EditorLanguage Language() const { return language_; }
+
   // The editor inside, for tests that look at what the operations above do not show.
   QsciScintilla& scintillaForTests();
 
@@ -170,6 +178,9 @@ class EditorComponent final : public QWidget {
   void urlDropped(const QUrl& url);
   // The text is at its save point: just loaded or saved, or undone back to that.
   void SavePointReached();
+  // The page was named for a file of another language (Language() tells which); the help with
+  // the markup has started or stopped.
+  void LanguageChanged();
 
  private:
   friend class SourceEdit;
@@ -178,6 +189,8 @@ class EditorComponent final : public QWidget {
   // The set-up of the QScintilla editor inside, in the order the constructor calls them
   // (editor_setup.cpp).
   void setUpText();
+  // What the component sets of a lexer, after QScintilla's own settings for it.
+  void setLexerProperties();
   void setUpMargins();
   void takeInsertKey();
   void followCaretBlink();
@@ -185,6 +198,13 @@ class EditorComponent final : public QWidget {
   // New lines get the line ending of the page's format.
   void followLineEnding();
   void followName();
+  // Colours the text with the lexer of the page's language, and starts or stops the help with
+  // the markup.
+  void followLanguage();
+  // The help with the markup while typing (tag marks, names offered, problems marked, folds),
+  // kept in markupHelp_, and its end, which takes its marks away.
+  void startMarkupHelp();
+  void stopMarkupHelp();
 
   // The editor's own keys, besides QScintilla's editing keys: true for one it took.
   bool runKey(QKeyEvent* event);
@@ -196,7 +216,9 @@ class EditorComponent final : public QWidget {
   void findNextOfLastSearch(bool reverse);
 
   SourceEdit* text_;
-  HtmlLexer* lexer_;
+  QsciLexer* lexer_;
+  EditorLanguage language_ = EditorLanguage::Html;
+  std::vector<QPointer<QObject>> markupHelp_;
   // After the lexer, which it colours.
   EditorStyles styles_;
   EditorSearch search_;

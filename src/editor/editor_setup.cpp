@@ -10,10 +10,10 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include "editor/background_styling.h"
-#include "editor/html_lexer.h"
 #include "editor/source_edit.h"
 #include "platform/keyboard_indicators.h"
 #include "platform/twips.h"
@@ -54,8 +54,7 @@ void EditorComponent::setUpText() {
   text.setUtf8(true);
   lexer_->setDefaultFont(styles_.baseFont());
   text.setLexer(lexer_);
-  // Folding levels cost time on every restyle and no margin shows them.
-  text.SendScintilla(QsciScintilla::SCI_SETPROPERTY, "fold", "0");
+  setLexerProperties();
   text.setTabWidth(kTabWidth);
 
   // Large pages: keep the layout of the visible lines. The editor colours what it shows; the
@@ -69,6 +68,13 @@ void EditorComponent::setUpText() {
   // are kept for reuse, far more of them than QScintilla keeps by default.
   text.SendScintilla(QsciScintilla::SCI_SETPOSITIONCACHE,
                      static_cast<unsigned long>(kPositionCacheEntries));
+}
+
+void EditorComponent::setLexerProperties() {
+  // Folding levels cost time on every restyle and no margin shows them.
+  text_->SendScintilla(QsciScintilla::SCI_SETPROPERTY, "fold", "0");
+  // Scripts have no preprocessor whose inactive lines would be coloured apart.
+  text_->SendScintilla(QsciScintilla::SCI_SETPROPERTY, "lexer.cpp.track.preprocessor", "0");
 }
 
 void EditorComponent::setUpMargins() {

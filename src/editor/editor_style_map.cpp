@@ -1,7 +1,13 @@
 #include "editor/editor_style_map.h"
 
+#include <vector>
+
+#include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintillabase.h>
+
+#include "editor/html_lexer.h"
 
 namespace tagwright::documents {
 namespace {
@@ -35,8 +41,8 @@ constexpr StyleMapping mapping(int style, Kind kind, const char* what) {
   return {StyleTarget::Style, style, kind.fore, kind.back, kind.font, what};
 }
 
-constexpr StyleMapping kMap[] = {
-    // The editor's own styles.
+// The editor's own styles, its margins, markers and caret, whatever the language.
+constexpr StyleMapping kEditorRows[] = {
     {StyleTarget::Style, QsciScintillaBase::STYLE_DEFAULT, kColourText, kColourWindowBackground,
      kNoItem, "window background (beyond the text)"},
     mapping(QsciScintillaBase::STYLE_LINENUMBER, kLineNumber, "line numbers"),
@@ -52,8 +58,9 @@ constexpr StyleMapping kMap[] = {
     {StyleTarget::Marker, kHighlightMarker, kNoItem, kColourHighlightedLine, kNoItem,
      "highlighted line"},
     {StyleTarget::Caret, 0, kColourText, kNoItem, kNoItem, "caret"},
+};
 
-    // HTML.
+constexpr StyleMapping kHtmlRows[] = {
     mapping(Lexer::Default, kText, "text"),
     mapping(Lexer::Tag, kTagName, "tag"),
     // Elements the lexer does not know (custom elements, newer HTML) are tags all the same.
@@ -177,8 +184,105 @@ constexpr StyleMapping kMap[] = {
     mapping(Lexer::PHPOperator, kOperator, "PHP operator"),
 };
 
+// Style sheets, and the CSS inside pages: a selector is coloured as the tags it picks, a
+// property as an attribute and its value as an attribute's value, at-rules and !important as
+// keywords.
+using Css = QsciLexerCSS;
+constexpr StyleMapping kCssRows[] = {
+    mapping(Css::Default, kText, "CSS default"),
+    mapping(Css::Tag, kTagName, "CSS element selector"),
+    mapping(Css::ClassSelector, kTagName, "CSS class selector"),
+    mapping(Css::IDSelector, kTagName, "CSS ID selector"),
+    mapping(Css::Attribute, kTagName, "CSS attribute selector"),
+    mapping(Css::PseudoClass, kEntity, "CSS pseudo-class"),
+    mapping(Css::UnknownPseudoClass, kEntity, "CSS unknown pseudo-class"),
+    mapping(Css::PseudoElement, kEntity, "CSS pseudo-element"),
+    mapping(Css::ExtendedPseudoClass, kEntity, "CSS browser-specific pseudo-class"),
+    mapping(Css::ExtendedPseudoElement, kEntity, "CSS browser-specific pseudo-element"),
+    mapping(Css::Operator, kOperator, "CSS operator"),
+    mapping(Css::CSS1Property, kAttribute, "CSS property"),
+    mapping(Css::CSS2Property, kAttribute, "CSS 2 property"),
+    mapping(Css::CSS3Property, kAttribute, "CSS 3 property"),
+    // Vendor-prefixed and newer properties are properties all the same.
+    mapping(Css::UnknownProperty, kAttribute, "CSS unknown property"),
+    mapping(Css::ExtendedCSSProperty, kAttribute, "CSS browser-specific property"),
+    mapping(Css::Value, kString, "CSS value"),
+    mapping(Css::DoubleQuotedString, kString, "CSS double-quoted string"),
+    mapping(Css::SingleQuotedString, kString, "CSS single-quoted string"),
+    mapping(Css::Comment, kComment, "CSS comment"),
+    mapping(Css::Important, kKeyword, "CSS !important"),
+    mapping(Css::AtRule, kKeyword, "CSS @-rule"),
+    mapping(Css::MediaRule, kKeyword, "CSS @media"),
+    mapping(Css::Variable, kText, "CSS variable"),
+};
+
+// Scripts, coloured as the JavaScript inside pages is.
+using Script = QsciLexerJavaScript;
+constexpr StyleMapping kScriptRows[] = {
+    mapping(Script::Default, kText, "JavaScript default"),
+    mapping(Script::Comment, kComment, "JavaScript comment"),
+    mapping(Script::CommentLine, kComment, "JavaScript line comment"),
+    mapping(Script::CommentDoc, kComment, "JavaScript doc comment"),
+    mapping(Script::CommentLineDoc, kComment, "JavaScript line doc comment"),
+    mapping(Script::CommentDocKeyword, kComment, "JavaScript doc comment keyword"),
+    mapping(Script::CommentDocKeywordError, kComment, "JavaScript doc comment keyword error"),
+    mapping(Script::TaskMarker, kComment, "JavaScript task marker"),
+    mapping(Script::PreProcessorComment, kComment, "JavaScript preprocessor comment"),
+    mapping(Script::PreProcessorCommentLineDoc, kComment, "JavaScript preprocessor doc comment"),
+    mapping(Script::Number, kNumber, "JavaScript number"),
+    mapping(Script::UserLiteral, kNumber, "JavaScript user literal"),
+    mapping(Script::Keyword, kKeyword, "JavaScript keyword"),
+    mapping(Script::KeywordSet2, kKeyword, "JavaScript secondary keyword"),
+    mapping(Script::DoubleQuotedString, kString, "JavaScript double-quoted string"),
+    mapping(Script::SingleQuotedString, kString, "JavaScript single-quoted string"),
+    mapping(Script::UnclosedString, kString, "JavaScript unclosed string"),
+    mapping(Script::RawString, kString, "JavaScript template literal"),
+    mapping(Script::VerbatimString, kString, "JavaScript verbatim string"),
+    mapping(Script::TripleQuotedVerbatimString, kString, "JavaScript triple-quoted string"),
+    mapping(Script::HashQuotedString, kString, "JavaScript hash-quoted string"),
+    mapping(Script::EscapeSequence, kString, "JavaScript escape sequence"),
+    mapping(Script::Regex, kString, "JavaScript regular expression"),
+    mapping(Script::UUID, kText, "JavaScript UUID"),
+    mapping(Script::PreProcessor, kText, "JavaScript preprocessor line"),
+    mapping(Script::Operator, kOperator, "JavaScript operator"),
+    mapping(Script::Identifier, kText, "JavaScript identifier"),
+    mapping(Script::GlobalClass, kText, "JavaScript global class"),
+};
+
+// Adds a lexer's rows to a table, its styles moved up by `base`.
+void append(std::vector<StyleMapping>& table, std::span<const StyleMapping> rows, int base = 0) {
+  for (StyleMapping row : rows) {
+    if (row.target == StyleTarget::Style) row.index += base;
+    table.push_back(row);
+  }
+}
+
+std::vector<StyleMapping> tableOf(EditorLanguage language) {
+  std::vector<StyleMapping> table;
+  append(table, kEditorRows);
+  switch (language) {
+    case EditorLanguage::Css: append(table, kCssRows); break;
+    case EditorLanguage::JavaScript: append(table, kScriptRows); break;
+    case EditorLanguage::Html:
+      append(table, kHtmlRows);
+      append(table, kCssRows, HtmlLexer::kCssStyleBase);
+      break;
+  }
+  return table;
+}
+
 }  // namespace
 
-std::span<const StyleMapping> styleMap() { return kMap; }
+std::span<const StyleMapping> styleMap(EditorLanguage language) {
+  static const std::vector<StyleMapping> html = tableOf(EditorLanguage::Html);
+  static const std::vector<StyleMapping> css = tableOf(EditorLanguage::Css);
+  static const std::vector<StyleMapping> script = tableOf(EditorLanguage::JavaScript);
+  switch (language) {
+    case EditorLanguage::Css: return css;
+    case EditorLanguage::JavaScript: return script;
+    case EditorLanguage::Html: break;
+  }
+  return html;
+}
 
 }  // namespace tagwright::documents

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "editor/editor_language.h"
+
 namespace tagwright::documents {
 
 // The editor's colour items: 0x00BBGGRR values, 0xFFFFFFFF for no colour.
@@ -86,7 +88,7 @@ struct StyleMapping {
 };
 
 // The one table from colour and font-style items to the editor's styles, margins, markers and
-// caret. Every style the HTML lexer uses has a row.
-std::span<const StyleMapping> styleMap();
+// caret, for the lexer of a language. Every style that lexer uses has a row.
+std::span<const StyleMapping> styleMap(EditorLanguage language = EditorLanguage::Html);
 
 }  // namespace tagwright::documents

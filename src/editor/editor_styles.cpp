@@ -16,7 +16,7 @@ QColor fromBgr(quint32 value) {
 }  // namespace
 
 EditorStyles::EditorStyles(QsciScintilla& editor, QsciLexer& lexer)
-    : editor_(editor), lexer_(lexer) {
+    : editor_(editor), lexer_(&lexer) {
   colours_.fill(kNoColour);
   fontStyles_.fill(kStyleNormal);
 
@@ -32,11 +32,17 @@ EditorStyles::EditorStyles(QsciScintilla& editor, QsciLexer& lexer)
 }
 
 void EditorStyles::applyAll() {
-  for (const StyleMapping& row : styleMap()) applyMapping(row);
+  for (const StyleMapping& row : styleMap(language_)) applyMapping(row);
   // A control character shows as its name in a box, in this style's font. QScintilla gives it
   // no font of its own, so it would take the platform's default family at whatever size that
   // resolves to, which differs between editors; it takes the text's regular font instead.
-  lexer_.setFont(styleFont(kNoItem), QsciScintillaBase::STYLE_CONTROLCHAR);
+  lexer_->setFont(styleFont(kNoItem), QsciScintillaBase::STYLE_CONTROLCHAR);
+}
+
+void EditorStyles::setLexer(QsciLexer& lexer, EditorLanguage language) {
+  lexer_ = &lexer;
+  language_ = language;
+  applyAll();
 }
 
 QColor EditorStyles::foreColour(int item) const {
@@ -64,9 +70,9 @@ QFont EditorStyles::styleFont(int fontItem) const {
 void EditorStyles::applyMapping(const StyleMapping& row) {
   switch (row.target) {
     case StyleTarget::Style:
-      if (row.foreItem != kNoItem) lexer_.setColor(foreColour(row.foreItem), row.index);
-      if (row.backItem != kNoItem) lexer_.setPaper(backColour(row.backItem), row.index);
-      lexer_.setFont(styleFont(row.fontItem), row.index);
+      if (row.foreItem != kNoItem) lexer_->setColor(foreColour(row.foreItem), row.index);
+      if (row.backItem != kNoItem) lexer_->setPaper(backColour(row.backItem), row.index);
+      lexer_->setFont(styleFont(row.fontItem), row.index);
       break;
     case StyleTarget::MarginBackground:
       editor_.setMarginBackgroundColor(row.index, backColour(row.backItem));
@@ -86,7 +92,7 @@ void EditorStyles::applyMapping(const StyleMapping& row) {
 void EditorStyles::setColour(int item, quint32 colour) {
   if (item < 0 || item >= kColourItemCount) return;
   colours_[item] = colour;
-  for (const StyleMapping& row : styleMap()) {
+  for (const StyleMapping& row : styleMap(language_)) {
     const bool uses = row.foreItem == item || row.backItem == item ||
                       // backgrounds without a colour follow the window background
                       (item == kColourWindowBackground && row.backItem != kNoItem &&
@@ -94,8 +100,8 @@ void EditorStyles::setColour(int item, quint32 colour) {
     if (!uses) continue;
     switch (row.target) {
       case StyleTarget::Style:
-        if (row.foreItem != kNoItem) lexer_.setColor(foreColour(row.foreItem), row.index);
-        if (row.backItem != kNoItem) lexer_.setPaper(backColour(row.backItem), row.index);
+        if (row.foreItem != kNoItem) lexer_->setColor(foreColour(row.foreItem), row.index);
+        if (row.backItem != kNoItem) lexer_->setPaper(backColour(row.backItem), row.index);
         break;
       default:
         applyMapping(row);
@@ -109,9 +115,9 @@ bool EditorStyles::setFontStyle(int item, quint32 style) {
   // Only the three styles exist; any other value leaves the item as it is.
   if (style != kStyleNormal && style != kStyleBold && style != kStyleItalic) return false;
   fontStyles_[item] = style;
-  for (const StyleMapping& row : styleMap())
+  for (const StyleMapping& row : styleMap(language_))
     if (row.target == StyleTarget::Style && row.fontItem == item)
-      lexer_.setFont(styleFont(row.fontItem), row.index);
+      lexer_->setFont(styleFont(row.fontItem), row.index);
   return true;
 }
 

@@ -34,6 +34,8 @@ class EditorStyles {
 
   // Applies every row of the map; once the editor's margins and markers exist.
   void applyAll();
+  // Colours another lexer, of another language, with the same items, and applies every row.
+  void setLexer(QsciLexer& lexer, EditorLanguage language);
 
   // Colour items take 0x00BBGGRR values or kNoColour; font-style items take kStyleNormal,
   // kStyleBold or kStyleItalic. An item number out of range, or another style value, is
@@ -50,7 +52,8 @@ class EditorStyles {
   QFont styleFont(int fontItem) const;
 
   QsciScintilla& editor_;
-  QsciLexer& lexer_;
+  QsciLexer* lexer_;
+  EditorLanguage language_ = EditorLanguage::Html;
   QFont baseFont_;
   std::array<quint32, kColourItemCount> colours_;
   std::array<quint32, kFontStyleItemCount> fontStyles_;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "editor/style_sheet_lexers.h"
 #include "markup/html_tags.h"
 
 namespace tagwright::documents {
@@ -33,8 +34,25 @@ const char* HtmlLexer::keywords(int set) const {
   switch (set) {
     case 1: return markup.constData();
     case 2: return javaScript.constData();
+    // The CSS inside the page.
+    case 7: return cssProperties();
+    case 8: return cssPseudoClasses();
+    case 9: return cssPseudoElements();
     default: return QsciLexerHTML::keywords(set);
   }
+}
+
+QString HtmlLexer::description(int style) const {
+  // QsciLexerCSS's styles, in its order.
+  static constexpr const char* kCss[kCssStyleCount] = {
+      "default", "tag", "class selector", "pseudo-class", "unknown pseudo-class", "operator",
+      "CSS1 property", "unknown property", "value", "comment", "ID selector", "important",
+      "@-rule", "double-quoted string", "single-quoted string", "CSS2 property", "attribute",
+      "CSS3 property", "pseudo-element", "extended CSS property", "extended pseudo-class",
+      "extended pseudo-element", "media rule", "variable"};
+  if (style < kCssStyleBase) return QsciLexerHTML::description(style);
+  if (style >= kCssStyleBase + kCssStyleCount) return QString();
+  return QStringLiteral("CSS ") + QLatin1String(kCss[style - kCssStyleBase]);
 }
 
 }  // namespace tagwright::documents
