@@ -107,6 +107,8 @@ class BrowserFileDropsTest : public QObject {
     dir_ = std::make_unique<QTemporaryDir>();
     for (const char* name : {"one.htm", "two.html", "SHOUT.HTM"})
       QVERIFY(testing::writeFileBytes(path(name), QByteArray("<title>") + name + "</title>"));
+    for (const char* name : {"style.css", "app.js", "module.mjs"})
+      QVERIFY(testing::writeFileBytes(path(name), "/* a */"));
     QVERIFY(testing::writeFileBytes(path("notes.txt"), "notes"));
     QVERIFY(QDir().mkdir(path("folder.htm")));
     QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
@@ -142,6 +144,19 @@ class BrowserFileDropsTest : public QObject {
     QTest::newRow("a page open in code view")
         << QStringList{"one.htm"} << QString("one.htm") << QList<int>{} << QStringList{}
         << QStringList{"editor one.htm", "browser one.htm"};
+    // Style sheets and scripts open in code view, without a question.
+    QTest::newRow("a style sheet")
+        << QStringList{"style.css"} << QString() << QList<int>{} << QStringList{}
+        << QStringList{"editor style.css"};
+    QTest::newRow("scripts")
+        << QStringList{"app.js", "module.mjs"} << QString() << QList<int>{} << QStringList{}
+        << QStringList{"editor app.js", "editor module.mjs"};
+    QTest::newRow("a page and its style sheet")
+        << QStringList{"style.css", "one.htm"} << QString() << QList<int>{no}
+        << QStringList{kCodeViewQuestion} << QStringList{"browser one.htm", "editor style.css"};
+    QTest::newRow("a style sheet open in code view")
+        << QStringList{"style.css"} << QString("style.css") << QList<int>{} << QStringList{}
+        << QStringList{"editor style.css"};
   }
 
   void droppedPagesOpenAsOpenWould() {
@@ -194,21 +209,23 @@ class BrowserFileDropsTest : public QObject {
     dialogs_.answerMessage(MessageAnswer::OK);
     dialogs_.answerMessage(MessageAnswer::Yes);
     const QList<QUrl> dropped = files({path("notes.txt"), path("two.html"), path("folder.htm"),
-                                       path("gone.htm")}) +
+                                       path("gone.htm"), path("style.css")}) +
                                 QList<QUrl>{QUrl("http://127.0.0.1:9/page.htm")};
     QVERIFY(drop(editor->editor().scintillaForTests().viewport(), dropped));
     QCOMPARE(dialogs_.asked().size(), 2);
     const testing::AskedQuestion& refusal = dialogs_.asked()[0];
-    QCOMPARE(refusal.text, QString("\"%1\" is not a web page.\r\n"
-                                   "\"%2\" is not a web page.\r\n"
+    QCOMPARE(refusal.text, QString("\"%1\" is not a web page, style sheet or script.\r\n"
+                                   "\"%2\" is not a web page, style sheet or script.\r\n"
                                    "\"%3\" was not found.\r\n"
                                    "\"http://127.0.0.1:9/page.htm\" is not a file.\r\n"
-                                   "Only web pages (.htm and .html files) can be opened.")
+                                   "Only web pages (.htm and .html files), style sheets (.css "
+                                   "files) and scripts (.js and .mjs files) can be opened.")
                                .arg(path("notes.txt"), path("folder.htm"), path("gone.htm")));
     QCOMPARE(refusal.buttons, MessageButtons::OK);
     QCOMPARE(refusal.icon, MessageIcon::Information);
     QCOMPARE(dialogs_.asked()[1].text, kCodeViewQuestion);
-    QCOMPARE(kinds(), (QStringList{"editor " + path("one.htm"), "editor " + path("two.html")}));
+    QCOMPARE(kinds(), (QStringList{"editor " + path("one.htm"), "editor " + path("two.html"),
+                                   "editor " + path("style.css")}));
     QCOMPARE(editor->editor().TextBytes(), text);
     for (platform::ChildWindow* window : windows().childWindows())
       QTRY_VERIFY(!documents::asEditor(window)->needSaved());

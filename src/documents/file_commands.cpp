@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "editor/editor_component.h"
+#include "editor/editor_language.h"
 #include "documents/editor_window.h"
 
 namespace tagwright::documents {
@@ -104,6 +105,7 @@ void FileCommands::openPath(const QString& path) {
 
 void FileCommands::openDropped(const QList<QUrl>& urls) {
   QStringList pages;
+  QStringList sources;
   QStringList refused;
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) {
@@ -113,21 +115,34 @@ void FileCommands::openDropped(const QList<QUrl>& urls) {
     const QFileInfo file(url.toLocalFile());
     const QString path = QDir::cleanPath(file.absoluteFilePath());
     const QString suffix = file.suffix().toLower();
+    const bool page = suffix == QLatin1String("htm") || suffix == QLatin1String("html");
+    const bool source = languageOfFile(path) != EditorLanguage::Html;
     if (!file.exists())
       refused << QStringLiteral("\"%1\" was not found.").arg(path);
-    else if (!file.isFile() || (suffix != QLatin1String("htm") && suffix != QLatin1String("html")))
-      refused << QStringLiteral("\"%1\" is not a web page.").arg(path);
-    else if (!pages.contains(path))
-      pages << path;
+    else if (!file.isFile() || (!page && !source))
+      refused << QStringLiteral("\"%1\" is not a web page, style sheet or script.").arg(path);
+    else if (QStringList& list = page ? pages : sources; !list.contains(path))
+      list << path;
   }
   // Said before anything opens, so that it is not taken for a failure of the pages.
   if (!refused.isEmpty()) {
     platform::showMessage(services_.dialogs,
                           refused.join(kCrLf) + kCrLf +
-                              QStringLiteral("Only web pages (.htm and .html files) can be opened."),
+                              QStringLiteral("Only web pages (.htm and .html files), style sheets "
+                                             "(.css files) and scripts (.js and .mjs files) can "
+                                             "be opened."),
                           MessageButtons::OK, MessageIcon::Information);
   }
   for (const QString& path : std::as_const(pages)) openPath(path);
+  for (const QString& path : std::as_const(sources)) openSourceFile(path);
+}
+
+void FileCommands::openSourceFile(const QString& path) {
+  if (platform::ChildWindow* shown = services_.children.findEditor(path)) {
+    services_.children.activate(shown);
+    return;
+  }
+  openInCodeView(path);
 }
 
 void FileCommands::openInCodeView(const QString& path) {

@@ -44,9 +44,13 @@ class FileCommands {
   // What Open does with the path its dialog gave: the question of code or browser view, or
   // the view the file is not shown in yet, or the message that it is shown in both.
   void openPath(const QString& path);
-  // Files dropped onto the main window: each web page (.htm, .html) opens as Open opens it;
-  // whatever else was dropped is refused, in one message that names each.
+  // Files dropped onto the main window: each web page (.htm, .html) opens as Open opens it,
+  // each style sheet (.css) or script (.js, .mjs) as openSourceFile opens it; whatever else was
+  // dropped is refused, in one message that names each.
   void openDropped(const QList<QUrl>& urls);
+  // A style sheet or a script opens in code view alone (a browser shows it as plain text): the
+  // editor window that shows it already comes to the front, or a new one opens.
+  void openSourceFile(const QString& path);
   // Both return true only when the text was really written.
   bool save(platform::ChildWindow* target);
   bool saveAs(platform::ChildWindow* target);

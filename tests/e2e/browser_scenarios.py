@@ -179,7 +179,8 @@ def run_pid(desktop, window):
 
 def file_drop(desktop, start):
     """Pages dragged from a file manager onto the main window open as File > Open opens them,
-    with its question; what is not a web page is refused, saying so."""
+    with its question; what is neither a page, a style sheet nor a script is refused, saying
+    so."""
     page = os.path.join(desktop.files, "dropped.htm")
     with open(page, "w") as f:
         f.write("<html><head><title>Dropped</title></head><body><p>Dropped</p></body></html>\n")
@@ -202,7 +203,9 @@ def file_drop(desktop, start):
 
     drag_files(desktop, [notes, second], workspace)
     answer(desktop, program,
-           f'"{notes}" is not a web page.\nOnly web pages (.htm and .html files) can be opened.',
+           f'"{notes}" is not a web page, style sheet or script.\nOnly web pages (.htm and '
+           '.html files), style sheets (.css files) and scripts (.js and .mjs files) can be '
+           'opened.',
            ["OK"], "Return")
     answer(desktop, program, CODE_OR_BROWSER, ["Yes", "No"], "alt+n")
     program.wait_for("frame", "Second Page", "the second page in a browser window")
