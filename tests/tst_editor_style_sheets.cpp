@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "documents/editor_window.h"
+#include "editor/abbreviation_expansion.h"
 #include "editor/editor_component.h"
 #include "editor/html_checker.h"
 #include "editor/tag_highlight.h"
@@ -336,6 +337,7 @@ class EditorStyleSheetsTest : public QObject {
       const bool html = step.language == EditorLanguage::Html;
       QCOMPARE(editor->findChildren<documents::HtmlChecker*>().isEmpty(), !html);
       QCOMPARE(editor->findChildren<documents::TagHighlight*>().isEmpty(), !html);
+      QCOMPARE(editor->findChildren<documents::AbbreviationExpansion*>().isEmpty(), !html);
       // The text keeps its colours' items: a property is magenta in a style sheet and in a
       // page's style attribute alike, and the text is coloured to its end.
       QTRY_VERIFY(editor->ColouredToEnd());
