@@ -1,9 +1,11 @@
 """Scenarios of style sheets and scripts: a .css file typed into File > Open's name box opens in
 an editor window coloured as CSS, and saves as a page does; the CSS inside a page is coloured as
-CSS too. The colours are read off the screen."""
+CSS too; a script dropped from a file manager opens coloured as JavaScript. The colours are read
+off the screen."""
 
 import os
 
+import browser_scenarios
 import steps
 from harness import check
 from steps import CODE_OR_BROWSER
@@ -95,6 +97,25 @@ def style_sheet(desktop, start):
     desktop.screenshot("css-in-a-page")
 
 
+def script_drop(desktop, start):
+    """A script dragged from a file manager onto the main window opens in an editor window,
+    without the question of code or browser view, coloured as JavaScript."""
+    path = os.path.join(desktop.files, "app.js")
+    with open(path, "w") as f:
+        f.write("// greets\nconst greeting = 'hello';\nif (greeting) { show(greeting); }\n")
+    program, window = steps.start_program(desktop, start)
+    left, top, width, height = desktop.outer_geometry(window)
+    source = browser_scenarios.drag_files(desktop, [path], (left + width // 2, top + height // 2))
+    steps.wait_editor(desktop, program, path)
+    editor = desktop.wait(lambda: source_editor(program, path, "JavaScript"), "the script's editor")
+    check(not desktop.windows("^Tagwright$"), "no question for a script")
+    desktop.wait(lambda: coloured(desktop, editor, ["blue", "violet", "red"]),
+                 "the script's keywords, string and operators in their colours")
+    desktop.screenshot("script")
+    source.terminate()
+
+
 SCENARIOS = {
     "style_sheet": style_sheet,
+    "script_drop": script_drop,
 }
