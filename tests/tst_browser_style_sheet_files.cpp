@@ -164,4 +164,4 @@ class StyleSheetFilesTest : public testing::BrowserWindowHarness {
 };
 
 TAGWRIGHT_TEST_MAIN(StyleSheetFilesTest)
-#include "tst_style_sheet_files.moc"
+#include "tst_browser_style_sheet_files.moc"
