@@ -32,7 +32,9 @@ const QByteArray kStyle = "\xEF\xBB\xBF" "body { color: rgb(0, 128, 0); }\r\n";
 const QByteArray kScript = "document.title = 'Run';\n";
 
 QString colourOf(const QString& rgb) {
-  return QStringLiteral("getComputedStyle(document.body).color === '%1'").arg(rgb);
+  // The title comes before the body.
+  return QStringLiteral("!!document.body && getComputedStyle(document.body).color === '%1'")
+      .arg(rgb);
 }
 
 }  // namespace
