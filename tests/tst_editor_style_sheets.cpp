@@ -9,6 +9,7 @@
 #include "documents/editor_window.h"
 #include "editor/abbreviation_expansion.h"
 #include "editor/editor_component.h"
+#include "editor/end_tags.h"
 #include "editor/folding.h"
 #include "editor/html_checker.h"
 #include "editor/tag_highlight.h"
@@ -340,6 +341,7 @@ class EditorStyleSheetsTest : public QObject {
       QCOMPARE(editor->findChildren<documents::TagHighlight*>().isEmpty(), !html);
       QCOMPARE(editor->findChildren<documents::AbbreviationExpansion*>().isEmpty(), !html);
       QCOMPARE(editor->findChildren<documents::Folding*>().isEmpty(), !html);
+      QCOMPARE(editor->findChildren<documents::EndTags*>().isEmpty(), !html);
       QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETMARGINWIDTHN, documents::kFoldMargin) > 0,
                html);
       // The text keeps its colours' items: a property is magenta in a style sheet and in a
