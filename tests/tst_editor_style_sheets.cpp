@@ -359,18 +359,23 @@ class EditorStyleSheetsTest : public QObject {
     QCOMPARE(changed.count(), 0);
   }
 
-  // Without the help, typing markup in a style sheet offers no names and marks no tags.
+  // Without the help, markup typed in a style sheet goes in as typed: no end tag comes with a
+  // start tag, and no names are offered.
   void aStyleSheetHasNoHelpWithTheMarkup() {
     auto editor = shownEditor();
     QVERIFY(editor);
     editor->page().setName(QStringLiteral("/site/style.css"));
-    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<p></"));
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<p>"));
+    QCOMPARE(editor->TextBytes(), QByteArray("<p>"));
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<d"));
     QCOMPARE(send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE), 0L);
-    QCOMPARE(editor->TextBytes(), QByteArray("<p></"));
-    // In a page, the same keys offer the end tag.
+    QCOMPARE(editor->TextBytes(), QByteArray("<p><d"));
+    // In a page, the same keys put the end tag in, and offer the names of elements.
     editor->page().setName(QStringLiteral("/site/page.htm"));
     setText(*editor, QString());
-    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<p></"));
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<p>"));
+    QTRY_COMPARE(editor->TextBytes(), QByteArray("<p></p>"));
+    QTest::keyClicks(editor->focusProxy(), QStringLiteral("<d"));
     QTRY_COMPARE(send(*editor, QsciScintillaBase::SCI_AUTOCACTIVE), 1L);
   }
 
