@@ -127,6 +127,9 @@ class MarkupTypingTest : public QObject {
     QTest::newRow("the > of an existing tag") << QByteArray("<section|\nx</section>")
                                               << QByteArray(">")
                                               << QByteArray("<section>|\nx</section>");
+    QTest::newRow("the > of an existing tag before a tag")
+        << QByteArray("<div|<p>x</p></div>") << QByteArray(">")
+        << QByteArray("<div>|<p>x</p></div>");
     QTest::newRow("a paragraph before text") << QByteArray("|Some text<p>more")
                                              << QByteArray("<p>")
                                              << QByteArray("<p>|Some text<p>more");
@@ -263,6 +266,10 @@ class MarkupTypingTest : public QObject {
         << QByteArray("<ul|>\n<li>a</li>\n<li>b</li>\n</ul>") << QByteArray("\b\bol")
         << QByteArray("<ol|>\n<li>a</li>\n<li>b</li>\n</ol>")
         << QByteArray("<o|>\n<li>a</li>\n<li>b</li>\n</o>");
+    QTest::newRow("a name taken from the list")
+        << QByteArray("<ul|>\n<li>a</li>\n</ul>") << QByteArray("\b\bse\t")
+        << QByteArray("<search|>\n<li>a</li>\n</search>")
+        << QByteArray("<se|>\n<li>a</li>\n</se>");
     // Alone.
     QTest::newRow("an end tag left out") << QByteArray("<ul><li|>a<li>b</ul>")
                                          << QByteArray("x")

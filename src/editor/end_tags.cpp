@@ -1,5 +1,7 @@
 #include "editor/end_tags.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 
 #include <Qsci/qsciscintilla.h>
@@ -20,51 +22,7 @@ bool endsName(char c) { return isSpace(c) || c == '/' || c == '>'; }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool mayEndUnwritten(const markup::Element& element) {
-  if (element.ns != markup::Namespace::Html) return false;
-  const markup::HtmlElement* known = markup::html::element(QByteArrayView(element.name));
-  return known != nullptr && known->optionalEnd;
-}
-
-// Elements whose content is text up to their own end tag.
-bool holdsRawText(const markup::Element& element) {
-  static const QByteArrayList names{"iframe", "noembed", "noframes", "noscript", "script",
-                                    "style", "textarea", "title", "xmp"};
-  return element.ns == markup::Namespace::Html &&
-         names.contains(QByteArray::fromStdString(element.name));
-}
-
-// Whether a start tag of that name (ASCII case ignored) is written in the text.
-bool writesStartTag(std::string_view text, std::string_view name) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    const std::size_t end = at + 1 + name.size();
-    if (end >= text.size()) return false;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i)
-      same = asciiLower(text[at + 1 + i]) == name[i];
-    if (same && endsName(text[end])) return true;
-  }
-  return false;
-}
-
-// Whether the end tag that closes an element was another element's before its start tag was
-// typed: an enclosing element of its name is left without one, or, for an element of raw text,
-// a start tag of its name is in that text.
-bool tookAnotherEndTag(const markup::Document& document, const markup::Element& element,
-                       std::string_view text) {
-  for (int parent = element.parent; parent >= 0;
-       parent = document.elements[std::size_t(parent)].parent) {
-    const markup::Element& outer = document.elements[std::size_t(parent)];
-    if (outer.name == element.name && outer.ns == element.ns &&
-        outer.opened == markup::Opened::ByStartTag && outer.closed != markup::Closed::ByEndTag &&
-        outer.closed != markup::Closed::Void && !mayEndUnwritten(outer))
-      return true;
-  }
-  return holdsRawText(element) &&
-         writesStartTag(text.substr(element.startTag.end,
-                                    element.endTag.begin - element.startTag.end),
-                        element.name);
-}
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -239,55 +197,105 @@ void EndTags::charAdded(int ch) {
       !editor_.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY))
     return;
   const long caret = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-  const QByteArray tag = endTagFor(caret);
-  if (tag.isEmpty()) return;
+  const StartTag start = startTagBefore(caret);
+  if (start.name.isEmpty()) return;
+  const QByteArray tag = "</" + start.name + ">";
   // A step of its own to undo, apart from the typing before and after it.
   editing_ = true;
   editor_.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
   editor_.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(caret),
                         tag.constData());
   editor_.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+  // Asked with the end tag in, the parse meets its old state right after it, where it would
+  // go on to the page's end without (an element left open changes all that follows).
+  const bool wanted = closesAlone(start.at, caret, tag);
+  if (!wanted) editor_.SendScintilla(QsciScintillaBase::SCI_UNDO);
   editing_ = false;
+  if (!wanted) return;
   if (inserted_.size() >= kRemembered) inserted_.erase(inserted_.begin());
   inserted_.push_back({caret, long(tag.size())});
 }
 
-QByteArray EndTags::endTagFor(long caret) {
+EndTags::StartTag EndTags::startTagBefore(long caret) {
+  // A tag's attributes are rarely this long; past it no end tag is put in.
+  constexpr long kLongestTag = 4096;
   if (caret < 3) return {};
+  const long from = std::max(0L, caret - kLongestTag);
+  const std::string_view text(
+      reinterpret_cast<const char*>(editor_.SendScintilla(
+          QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), caret - from)),
+      std::size_t(caret - from));
+  if (text[text.size() - 2] == '/') return {};
+  // The '<' whose tag the '>' ends: a value may hold a '<' or a '>' of its own.
+  for (std::size_t lt = text.rfind('<', text.size() - 2); lt != std::string_view::npos;
+       lt = lt == 0 ? std::string_view::npos : text.rfind('<', lt - 1)) {
+    if (lt + 1 >= text.size() || !isAsciiLetter(text[lt + 1])) continue;
+    std::size_t at = lt + 1;
+    while (at < text.size() && !endsName(text[at])) ++at;
+    const std::string_view name = text.substr(lt + 1, at - lt - 1);
+    char quote = 0;
+    for (; at < text.size(); ++at) {
+      if (quote != 0) {
+        if (text[at] == quote) quote = 0;
+      } else if (text[at] == '"' || text[at] == '\'') {
+        if (text[at - 1] == '=' || isSpace(text[at - 1])) quote = text[at];
+      } else if (text[at] == '>') {
+        break;
+      }
+    }
+    if (at != text.size() - 1) continue;
+    const QByteArray named(name.data(), qsizetype(name.size()));
+    const markup::HtmlElement* known = markup::html::element(named);
+    if (known != nullptr && known->isVoid) return {};
+    // Only in markup: not in a comment, a script, a style or a value.
+    const markup::Context context =
+        EditorMarkup::of(editor_).placeAt(from + long(lt)).context;
+    if (context != markup::Context::Text && context != markup::Context::ForeignText) return {};
+    // An element with something in it already ends where the author says, not here.
+    const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    long next = caret;
+    while (next < length && isSpace(char(editor_.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, next))))
+      ++next;
+    if (next < length && char(editor_.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, next)) != '<')
+      return {};
+    return {from + long(lt), named};
+  }
+  return {};
+}
+
+bool EndTags::closesAlone(long start, long caret, const QByteArray& tag) {
   EditorMarkup& markup = EditorMarkup::of(editor_);
   const markup::IncrementalParse& parse = markup.parse();
   const std::string_view text = markup.text();
-  if (std::size_t(caret) > text.size() || text[std::size_t(caret) - 2] == '/') return {};
-  const int index = parse.elementAtTag(std::size_t(caret) - 1);
-  if (index < 0) return {};
+  const int index = parse.elementAtTag(std::size_t(start));
+  if (index < 0) return false;
   const markup::Document& document = parse.document();
   const markup::Element& element = document.elements[std::size_t(index)];
-  if (element.opened != markup::Opened::ByStartTag || element.startTag.end != std::size_t(caret))
-    return {};
-  switch (element.closed) {
-    case markup::Closed::Void:
-      return {};
-    case markup::Closed::AtEndOfFile:
-      break;
-    case markup::Closed::ByEndTag:
-      if (!tookAnotherEndTag(document, element, text)) return {};
-      break;
-    case markup::Closed::Implied:
-    case markup::Closed::ByOtherEndTag: {
-      // HTML ends it without an end tag; only an element with nothing in it yet gets one.
-      std::size_t next = std::size_t(caret);
-      while (next < text.size() && isSpace(text[next])) ++next;
-      if (next < text.size() && text[next] != '<') return {};
-      break;
-    }
+  if (element.startTag.begin != std::size_t(start) || element.startTag.end != std::size_t(caret) ||
+      element.closed != markup::Closed::ByEndTag || element.endTag.begin != std::size_t(caret))
+    return false;
+  // An end tag of its name further on that now ends nothing would have ended it: it was
+  // closed already. Looked for up to where its parent ends.
+  std::size_t bound = text.size();
+  if (element.parent >= 0) {
+    const markup::Element& parent = document.elements[std::size_t(element.parent)];
+    if (!parent.endTag.empty()) bound = parent.endTag.begin;
   }
-  // Its name as it is written.
-  std::size_t nameEnd = element.startTag.begin + 1;
-  while (nameEnd < element.startTag.end && !endsName(text[nameEnd])) ++nameEnd;
-  const std::string_view name =
-      text.substr(element.startTag.begin + 1, nameEnd - element.startTag.begin - 1);
-  if (name.empty()) return {};
-  return "</" + QByteArray(name.data(), qsizetype(name.size())) + ">";
+  const std::size_t after = std::size_t(caret) + std::size_t(tag.size());
+  const std::string_view name(tag.constData() + 2, std::size_t(tag.size() - 3));
+  auto error = std::lower_bound(
+      document.errors.begin(), document.errors.end(), after,
+      [](const markup::ParseError& e, std::size_t offset) { return e.offset < offset; });
+  for (; error != document.errors.end() && error->offset < bound; ++error) {
+    if (error->code != markup::ErrorCode::UnexpectedEndTag) continue;
+    const std::string_view stray = text.substr(error->span.begin, error->span.end - error->span.begin);
+    if (stray.size() < name.size() + 3 || stray.substr(0, 2) != "</") continue;
+    bool same = endsName(stray[name.size() + 2]);
+    for (std::size_t i = 0; i < name.size() && same; ++i)
+      same = asciiLower(stray[2 + i]) == asciiLower(name[i]);
+    if (same) return false;
+  }
+  return true;
 }
 
 }  // namespace tagwright::documents

@@ -39,8 +39,16 @@ class EndTags final : public QObject {
 
   void charAdded(int ch);
   void modified(int position, int type, int length);
-  // The end tag to put in after a start tag that ends just before the caret, or none.
-  QByteArray endTagFor(long caret);
+  // The start tag that the '>' before the caret ends, where an end tag may go after it: its
+  // '<' and its name as written; no name for none.
+  struct StartTag {
+    long at = 0;
+    QByteArray name;
+  };
+  StartTag startTagBefore(long caret);
+  // With its end tag put in after it, whether the parser reads the start tag's element as
+  // ended by that end tag, and by no other end tag further on.
+  bool closesAlone(long start, long caret, const QByteArray& tag);
   // The one put in at a position, still an end tag; -1 for none.
   int insertedAt(long position) const;
   QByteArray textOf(const Inserted& tag) const;
