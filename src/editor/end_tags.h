@@ -11,9 +11,10 @@ class QsciScintilla;
 namespace tagwright::documents {
 
 // The end tag comes with the start tag: typing the '>' that ends a start tag puts its end tag
-// after the caret, as one step of its own to undo, unless the parser says the element needs
-// none (a void element, a tag closed with "/>", one closed later already, no tag at all: in a
-// comment, a script, a style or an attribute value). Typing that end tag by hand right before
+// after the caret, as one step of its own to undo, unless the element needs none: a void
+// element, a tag closed with "/>", text right after the tag (the author ends it after that),
+// no tag at all (in a comment, a script, a style or an attribute value, as the parser says), or
+// an end tag further on that would end it already. Typing that end tag by hand right before
 // it types over it, character by character, so that the text holds exactly what was typed;
 // after "</" Enter or Tab takes the rest of it, as the list of end tags would.
 class EndTags final : public QObject {
