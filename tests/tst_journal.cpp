@@ -39,7 +39,8 @@ class Page {
  public:
   explicit Page(JournalFolder& folder, QByteArray text = {})
       : text_(std::move(text)),
-        journal_(folder, PageJournal::Page{[this] { return text_; }, [this] { return qint64(text_.size()); }}) {}
+        journal_(folder, PageJournal::TextSource{[this] { return text_; },
+                                                 [this] { return qint64(text_.size()); }}) {}
 
   // Loads a file as the editor does: the text, then the save point at the file's record.
   bool load(const QString& path) {

@@ -13,9 +13,9 @@ EditorJournal::EditorJournal(EditorWindow& window, std::shared_ptr<JournalFolder
       window_(window),
       editor_(&window.editor()),
       folder_(std::move(folder)),
-      journal_(*folder_, PageJournal::Page{
-                             [&window] { return window.editor().TextBytes(); },
-                             [&window] { return window.editor().TextLength(); }}) {
+      journal_(*folder_,
+               PageJournal::TextSource{[&window] { return window.editor().TextBytes(); },
+                                       [&window] { return window.editor().TextLength(); }}) {
   setObjectName(QStringLiteral("journal"));
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &EditorJournal::flush);

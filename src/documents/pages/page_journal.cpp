@@ -4,8 +4,8 @@
 
 namespace tagwright::documents {
 
-PageJournal::PageJournal(JournalFolder& folder, Page page)
-    : folder_(folder), page_(std::move(page)) {}
+PageJournal::PageJournal(JournalFolder& folder, TextSource source)
+    : folder_(folder), source_(std::move(source)) {}
 
 PageJournal::~PageJournal() {
   if (!file_) return;
@@ -16,7 +16,7 @@ PageJournal::~PageJournal() {
 }
 
 void PageJournal::inserted(qint64 position, QByteArrayView bytes) {
-  if (bytes.size() > kCompactSlack && bytes.size() * 2 >= page_.textLength()) {
+  if (bytes.size() > kCompactSlack && bytes.size() * 2 >= source_.textLength()) {
     // A page put in whole (a load): the text itself is written, not kept twice meanwhile.
     edits_.clear();
     editBytes_ = 0;
@@ -118,7 +118,7 @@ std::optional<platform::Error> PageJournal::flush(bool modified, const JournalPa
     return std::nullopt;
   }
   if (exists() && !hasPending()) return std::nullopt;
-  const qint64 length = page_.textLength();
+  const qint64 length = source_.textLength();
   const bool fresh = !exists();
   const bool compact = !fresh && logBytes_ + pendingBytes() > length + kCompactSlack;
 
@@ -144,7 +144,7 @@ std::optional<platform::Error> PageJournal::flush(bool modified, const JournalPa
     records.header(header);
   }
   if (snapshot) {
-    records.snapshot(page_.text());
+    records.snapshot(source_.text());
   } else {
     if (pendingRevert_) records.revert();
     for (const Edit& edit : edits_) {

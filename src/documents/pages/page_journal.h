@@ -22,12 +22,12 @@ namespace tagwright::documents {
 class PageJournal {
  public:
   // What the journal asks of the page.
-  struct Page {
+  struct TextSource {
     std::function<QByteArray()> text;      // the whole text, for a snapshot
     std::function<qint64()> textLength;    // its length in bytes
   };
 
-  PageJournal(JournalFolder& folder, Page page);
+  PageJournal(JournalFolder& folder, TextSource source);
   // Removes the journal, unless the folder keeps journals.
   ~PageJournal();
 
@@ -64,7 +64,7 @@ class PageJournal {
   qint64 pendingBytes() const;
 
   JournalFolder& folder_;
-  Page page_;
+  TextSource source_;
   std::unique_ptr<JournalFile> file_;
   QList<Edit> edits_;
   qint64 editBytes_ = 0;
