@@ -19,7 +19,7 @@ bool endsName(char c) { return isSpace(c) || c == '/' || c == '>'; }
 constexpr std::size_t kLongestQuote = 40;
 
 // The text a problem is about, as the message shows it: cut short, on one line.
-QString quoted(std::string_view utf8, Span span) {
+QString excerpt(std::string_view utf8, Span span) {
   const std::size_t end = std::min(span.end, utf8.size());
   if (span.begin >= end) return {};
   std::size_t cut = std::min(end, span.begin + kLongestQuote);
@@ -334,7 +334,7 @@ namespace html {
 
 QString message(const ParseError& error, std::string_view utf8, const Document& document) {
   const Span span = involved(error, utf8);
-  const QString text = quoted(utf8, span);
+  const QString text = excerpt(utf8, span);
   const QString element = elementName(document, error.element);
   const QString tag = text.isEmpty() ? QStringLiteral("a tag") : text;
   switch (error.code) {
