@@ -39,7 +39,7 @@ constexpr std::array<ButtonDesign, 6> kButtons = {{
 // Steps 1 to 3 of opening a window: shown, its one list entry and its address text set.
 BrowserWindow* newBrowserWindow(const BrowserServices& services, const QString& address) {
   auto* window = new BrowserWindow(services);
-  window->load();
+  window->showAsChild();
   window->addressBox()->addItem(address);
   window->addressBox()->setEditText(address);
   return window;
@@ -182,7 +182,7 @@ void BrowserWindow::placeAddressBox() {
   place(addressBox_, addressLeft_, addressTop_, addressWidth_, kAddressHeight);
 }
 
-void BrowserWindow::load() {
+void BrowserWindow::showAsChild() {
   if (loaded_) return;
   loaded_ = true;
   services_.children.add(this);  // shows the window; it becomes the active child

@@ -76,8 +76,8 @@ class BrowserWindow final : public QWidget, public platform::ChildWindow {
   QTimer& busyPoll() { return busyPoll_; }
   const platform::ImageList& icons() const { return icons_; }
 
-  // Event handlers.
-  void load();
+  // Shows the window as the main window's active child, its controls in place.
+  void showAsChild();
   void placeControls();
   void onToolbarAction(const QString& key);
   void navigateToAddress();

@@ -74,8 +74,8 @@ EditorWindow::EditorWindow(QWidget* parent)
   // Whoever gives the window the focus gives it to the editor, so that the user can type.
   setFocusProxy(editor_);
   connect(&page_, &Page::nameChanged, this, &EditorWindow::showName);
-
-  load();
+  initColor();
+  placeControls();
 }
 
 // The editor goes first: it shows the page, which must outlive it.
@@ -85,12 +85,6 @@ void EditorWindow::showName(const QString& name) { setWindowTitle(name); }
 
 QSize EditorWindow::sizeHint() const {
   return platform::twipsToPixels(kDesignWidthTwips, kDesignHeightTwips);
-}
-
-void EditorWindow::load() {
-  initColor();
-  // A new page is not modified and its settle timer is stopped.
-  placeControls();
 }
 
 void EditorWindow::initColor() {

@@ -73,7 +73,6 @@ class EditorWindow final : public QWidget, public platform::ChildWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void load();
   void placeControls();
   // The one place the caption is set: it is the page's name.
   void showName(const QString& name);
