@@ -45,7 +45,6 @@ class MainWindow final : public QMainWindow {
   QMdiArea* mdiArea() const { return mdiArea_; }
   platform::Dialogs& dialogs() { return dialogs_; }
   platform::CommonDialog& commonDialog() { return commonDialog_; }
-  platform::SettingsStore& settingsStore() { return settings_; }
   // Where the editor windows keep their recovery journals.
   const std::shared_ptr<documents::JournalFolder>& journals() const { return journals_; }
 

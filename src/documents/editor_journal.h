@@ -43,7 +43,6 @@ class EditorJournal final : public QObject {
   void discard();
 
   PageJournal& journal() { return journal_; }
-  QTimer& writeTimer() { return timer_; }
 
  private:
   void onModifiedChanged(bool modified);

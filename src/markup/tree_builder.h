@@ -143,7 +143,6 @@ class TreeBuilder {
   Tag currentTag() const;
   bool currentIs(Tag t) const;
   bool isHtml(int element, Tag t) const;
-  Tag tagOfElement(int element) const { return info_[element].tag; }
   bool isHtmlElement(int element) const;
 
   // Scopes
