@@ -162,10 +162,10 @@ class EditorFilesTest : public QObject {
     QVERIFY(!editor.CanUndo());
 
     // Saved without an edit, to the same file and to another: the same bytes.
-    QCOMPARE(editor.SaveFile(path, false), std::nullopt);
+    QCOMPARE(editor.SaveFile(path), std::nullopt);
     QCOMPARE(testing::fileBytes(path).toHex(' '), original.toHex(' '));
     const QString copy = dir.filePath(QStringLiteral("copy.htm"));
-    QCOMPARE(editor.SaveFile(copy, false), std::nullopt);
+    QCOMPARE(editor.SaveFile(copy), std::nullopt);
     QCOMPARE(testing::fileBytes(copy).toHex(' '), original.toHex(' '));
 
     // The same text comes back when the saved file is opened again.

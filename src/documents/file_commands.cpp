@@ -161,7 +161,7 @@ bool FileCommands::save(platform::ChildWindow* target) {
   if (editor->page().isUntitled()) return saveAs(editor);
   const QString path = editor->page().filePath();
   if (!mayOverwrite(*editor, path)) return false;
-  const std::optional<platform::Error> failure = editor->editor().SaveFile(path, false);
+  const std::optional<platform::Error> failure = editor->editor().SaveFile(path);
   dialogCancelled_ = false;
   if (failure) {
     // A write that failed is reported and the page stays modified, so nothing is lost.
@@ -184,7 +184,7 @@ bool FileCommands::saveAs(platform::ChildWindow* target) {
     reportInUse();
     return false;
   }
-  if (std::optional<platform::Error> failure = editor->editor().SaveFile(*path, false)) {
+  if (std::optional<platform::Error> failure = editor->editor().SaveFile(*path)) {
     reportError(*failure);
     return false;
   }

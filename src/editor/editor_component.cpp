@@ -241,7 +241,7 @@ std::optional<platform::Error> EditorComponent::OpenFile(const QString& path) {
   return std::nullopt;
 }
 
-std::optional<platform::Error> EditorComponent::SaveFile(const QString& path, bool) {
+std::optional<platform::Error> EditorComponent::SaveFile(const QString& path) {
   if (std::optional<platform::Error> error = page_->save(path, TextBytes())) return error;
   text_->SendScintilla(QsciScintilla::SCI_SETSAVEPOINT);
   return std::nullopt;

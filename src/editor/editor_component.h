@@ -95,9 +95,8 @@ class EditorComponent final : public QWidget {
   // view its first line, as far as the new text has them. On failure nothing changes.
   std::optional<platform::Error> ReloadFile(const QString& path);
   // Has the page write the text to the file, in the encoding, byte-order mark and line endings
-  // it was opened with. On failure the file on disk is left as it was. The flag has no meaning
-  // here.
-  std::optional<platform::Error> SaveFile(const QString& path, bool unused = false);
+  // it was opened with. On failure the file on disk is left as it was.
+  std::optional<platform::Error> SaveFile(const QString& path);
 
   // The printer that the printer dialog sets up and PrintContents prints on.
   QPrinter& Printer();
