@@ -26,6 +26,7 @@
 #include "support/event_loop_wait.h"
 #include "support/file_bytes.h"
 #include "support/fixtures.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -73,17 +74,10 @@ QList<QUrl> files(const QStringList& paths) {
 
 }  // namespace
 
-class BrowserFileDropsTest : public QObject {
+class BrowserFileDropsTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  std::unique_ptr<QTemporaryDir> dir_;
   testing::LocalHttpServer server_;
-
-  app::MdiChildWindows& windows() { return main_->windows(); }
-  QString path(const QString& name) const { return dir_->filePath(name); }
 
   QStringList kinds() {
     QStringList kinds;
@@ -102,16 +96,14 @@ class BrowserFileDropsTest : public QObject {
   void initTestCase() { QVERIFY(server_.isListening()); }
 
   void init() {
-    testing::clearIniSettings(testing::kApp);
-    dialogs_.reset();
-    dir_ = std::make_unique<QTemporaryDir>();
+    startFresh();
     for (const char* name : {"one.htm", "two.html", "SHOUT.HTM"})
       QVERIFY(testing::writeFileBytes(path(name), QByteArray("<title>") + name + "</title>"));
     for (const char* name : {"style.css", "app.js", "module.mjs"})
       QVERIFY(testing::writeFileBytes(path(name), "/* a */"));
     QVERIFY(testing::writeFileBytes(path("notes.txt"), "notes"));
     QVERIFY(QDir().mkdir(path("folder.htm")));
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    QVERIFY(showMain());
   }
 
   void cleanup() {

@@ -24,6 +24,7 @@
 #include "documents/editor_window.h"
 #include "platform/settings_store.h"
 #include "support/editor_harness.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -49,25 +50,10 @@ const QList<int> kButtons = {1, 2, 3, 5, 6, 7, 9, 10, 12, 13, 14};
 
 }  // namespace
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  QTemporaryDir dir_;
-
   app::Commands& commands() { return main_->commands(); }
-
-  EditorWindow* newPage() {
-    main_->commands().newPage();
-    return documents::asEditor(main_->windows().activeChild());
-  }
-
-  QString writePage(const QString& name, const QByteArray& bytes) {
-    if (!testing::writeFileBytes(dir_.filePath(name), bytes)) qFatal("no fixture");
-    return dir_.filePath(name);
-  }
 
   // "1,0,..." for the enabled state of the named menu items as the menu opens.
   QString menuState(const char* menu, const QStringList& items) {
@@ -90,10 +76,9 @@ class CommandsTest : public QObject {
 
  private slots:
   void init() {
-    testing::clearIniSettings(kApp);
-    dialogs_.reset();
+    startFresh();
     QApplication::clipboard()->clear();
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    QVERIFY(showMain());
     settle();
   }
 
@@ -162,7 +147,7 @@ class CommandsTest : public QObject {
     main_->windows().activate(page);
     QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
     settle();
-    main_->windows().closeWindow(main_->windows().findBrowser(dir_.filePath("c.htm")));
+    main_->windows().closeWindow(main_->windows().findBrowser(path("c.htm")));
     dialogs_.answerMessage(platform::MessageAnswer::No);
     main_->windows().closeWindow(page);
     QTRY_COMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));

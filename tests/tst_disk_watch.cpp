@@ -19,6 +19,7 @@
 #include "documents/file_commands.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -63,32 +64,13 @@ QByteArray Lines(const QByteArray& tag, int count) {
 
 }  // namespace
 
-class DiskWatchTest : public QObject {
+class DiskWatchTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  std::unique_ptr<QTemporaryDir> dir_;
-
-  app::MdiChildWindows& windows() { return main_->windows(); }
-  EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
-
-  QString Path(const QString& name) const { return dir_->filePath(name); }
-
-  // A file opened in code view, settled; null, with a warning, when it is not. The caller
-  // QVERIFYs it.
-  [[nodiscard]] EditorWindow* Open(const QString& name, const QByteArray& bytes) {
-    const QString path = Path(name);
-    if (!testing::writeFileBytes(path, bytes)) return nullptr;
-    dialogs_.answerOpenFile(path);
-    dialogs_.answerMessage(MessageAnswer::Yes);
-    main_->menuItem("mnuFile_cmdOpen")->trigger();
-    EditorWindow* page = activeEditor();
-    if (page == nullptr || QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
-      return page;
-    qWarning("the opened page did not settle");
-    return nullptr;
+  // A file written and opened in code view, settled; null, with a warning, when it is not.
+  // The caller QVERIFYs it.
+  [[nodiscard]] EditorWindow* open(const QString& name, const QByteArray& bytes) {
+    return openThroughFileOpen(writePage(name, bytes));
   }
 
   void save() { main_->menuItem("mnuFile_cmdSave")->trigger(); }
@@ -100,10 +82,8 @@ class DiskWatchTest : public QObject {
 
  private slots:
   void init() {
-    testing::clearIniSettings(kApp);
-    dialogs_.reset();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    startFresh();
+    QVERIFY(showMain());
   }
 
   void cleanup() {
@@ -115,7 +95,7 @@ class DiskWatchTest : public QObject {
   }
 
   void aPageWithoutEditsFollowsItsFile() {
-    EditorWindow* page = Open("site.htm", Lines("p", 200));
+    EditorWindow* page = open("site.htm", Lines("p", 200));
     QVERIFY(page);
     documents::EditorComponent& editor = page->editor();
     editor.scintillaForTests().setCursorPosition(120, 3);
@@ -159,7 +139,7 @@ class DiskWatchTest : public QObject {
   }
   void aPageWithEditsAsksOnce() {
     QFETCH(MessageAnswer, answer);
-    EditorWindow* page = Open("edited.htm", "<p>mine</p>\n");
+    EditorWindow* page = open("edited.htm", "<p>mine</p>\n");
     QVERIFY(page);
     // Another page in front: the question brings this one forward.
     main_->commands().newPage();
@@ -203,7 +183,7 @@ class DiskWatchTest : public QObject {
   }
   void anOutsideChangeWaitsForAModalDialog() {
     QFETCH(bool, edited);
-    EditorWindow* page = Open("waits.htm", "<p>before</p>\n");
+    EditorWindow* page = open("waits.htm", "<p>before</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
     if (edited) QTest::keyClicks(page->editor().focusProxy(), "typed ");
@@ -235,7 +215,7 @@ class DiskWatchTest : public QObject {
   }
 
   void saveAsksBeforeOverwritingAnOutsideChange() {
-    EditorWindow* page = Open("race.htm", "<p>old</p>\n");
+    EditorWindow* page = open("race.htm", "<p>old</p>\n");
     QVERIFY(page);
     const QString path = page->windowTitle();
     QTest::keyClicks(page->editor().focusProxy(), "x");
@@ -271,31 +251,31 @@ class DiskWatchTest : public QObject {
   }
 
   void aFileGoneLeavesThePageModified() {
-    EditorWindow* page = Open("gone.htm", "<p>keep me</p>\n");
+    EditorWindow* page = open("gone.htm", "<p>keep me</p>\n");
     QVERIFY(page);
-    const QString path = page->windowTitle();
+    const QString file = page->windowTitle();
 
     // Back with the same bytes: as it was, not modified.
-    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(file));
     QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), testing::kLoadTimeoutMs);
-    QVERIFY(testing::writeFileBytes(path, "<p>keep me</p>\n"));
+    QVERIFY(testing::writeFileBytes(file, "<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
 
     // Moved away: Save writes it back, without a question.
-    QVERIFY(QFile::rename(path, Path("elsewhere.htm")));
+    QVERIFY(QFile::rename(file, path("elsewhere.htm")));
     QTRY_VERIFY_WITH_TIMEOUT(page->needSaved(), testing::kLoadTimeoutMs);
     QCOMPARE(Text(page), QByteArray("<p>keep me</p>\n"));
     save();
-    QCOMPARE(testing::fileBytes(path), QByteArray("<p>keep me</p>\n"));
+    QCOMPARE(testing::fileBytes(file), QByteArray("<p>keep me</p>\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->needSaved(), testing::kLoadTimeoutMs);
     // And it is watched again.
-    QVERIFY(testing::writeFileBytes(path, "<p>changed after all</p>\n"));
+    QVERIFY(testing::writeFileBytes(file, "<p>changed after all</p>\n"));
     QTRY_COMPARE_WITH_TIMEOUT(Text(page), QByteArray("<p>changed after all</p>\n"), testing::kLoadTimeoutMs);
     QCOMPARE(dialogs_.asked().size(), 2);
   }
 
   void ownSavesAreNoChange() {
-    EditorWindow* page = Open("own.htm", "<p>a</p>\n");
+    EditorWindow* page = open("own.htm", "<p>a</p>\n");
     QVERIFY(page);
     const QString first = page->windowTitle();
     QTest::keyClicks(page->editor().focusProxy(), "b");
@@ -306,7 +286,7 @@ class DiskWatchTest : public QObject {
     QVERIFY(!page->needSaved());
 
     // Saved under another name, the page follows the new file and leaves the old one.
-    const QString second = Path("own-2.htm");
+    const QString second = path("own-2.htm");
     dialogs_.answerSaveFile(second);
     main_->menuItem("mnuFile_cmdSaveAs")->trigger();
     QCOMPARE(page->windowTitle(), second);

@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "support/as_nobody.h"
 #include "support/file_size_limit.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -48,60 +49,32 @@ const QString kClosePrompt = QStringLiteral(
 
 }  // namespace
 
-class FileCommandsTest : public QObject {
+class FileCommandsTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  std::unique_ptr<QTemporaryDir> dir_;
-
   documents::FileCommands& fileCommands() { return main_->commands().fileCommands(); }
-  app::MdiChildWindows& windows() { return main_->windows(); }
 
-  QString Path(const QString& name) const { return dir_->filePath(name); }
-
-  QString WritePage(const QString& name, const QByteArray& bytes) {
-    if (!testing::writeFileBytes(Path(name), bytes)) qFatal("no fixture");
-    return Path(name);
-  }
-
-  EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
-
-  EditorWindow* newPage() {
-    main_->commands().newPage();
-    return activeEditor();
-  }
-
-  static void Type(EditorWindow* page, const QString& text) {
+  static void type(EditorWindow* page, const QString& text) {
     QTest::keyClicks(page->editor().focusProxy(), text);
   }
 
   // File > Open answered with a path, and for a file not open yet Yes (code view) or No.
-  void OpenFile(const QString& path, std::optional<MessageAnswer> codeView = std::nullopt) {
+  void openFile(const QString& path, std::optional<MessageAnswer> codeView = std::nullopt) {
     dialogs_.answerOpenFile(path);
     if (codeView) dialogs_.answerMessage(*codeView);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
   }
 
-  int count(platform::WindowKind kind) {
-    int n = 0;
-    for (platform::ChildWindow* w : windows().childWindows()) n += w->kind() == kind;
-    return n;
-  }
-
-  const testing::AskedQuestion& LastAsked() { return dialogs_.asked().constLast(); }
+  const testing::AskedQuestion& lastAsked() { return dialogs_.asked().constLast(); }
 
  private slots:
   void init() {
-    testing::clearIniSettings(kApp);
-    dialogs_.reset();
-    dir_ = std::make_unique<QTemporaryDir>();
+    startFresh();
     // Open to others, so that the tests that drop root can still reach it.
     QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    QVERIFY(showMain());
   }
 
   void cleanup() {
@@ -110,10 +83,10 @@ class FileCommandsTest : public QObject {
   }
 
   void openDecidesBetweenCodeViewAndBrowserView() {
-    const QString page = WritePage("page.htm", "<p>one</p>\n");
+    const QString page = writePage("page.htm", "<p>one</p>\n");
 
     // Not open anywhere: the question, exactly; Yes opens the code view.
-    OpenFile(page, MessageAnswer::Yes);
+    openFile(page, MessageAnswer::Yes);
     QCOMPARE(dialogs_.asked().size(), 2);
     const testing::AskedQuestion& dialog = dialogs_.asked()[0];
     QCOMPARE(dialog.kind, Kind::OpenFile);
@@ -131,39 +104,39 @@ class FileCommandsTest : public QObject {
     QTRY_VERIFY(!editor->needSaved());
 
     // Already in an editor: a browser window, without asking; the dialog offers the last name.
-    OpenFile(page);
+    openFile(page);
     QCOMPARE(dialogs_.asked().size(), 3);
-    QCOMPARE(LastAsked().fileName, page);
-    QCOMPARE(count(platform::WindowKind::Browser), 1);
+    QCOMPARE(lastAsked().fileName, page);
+    QCOMPARE(childCount(platform::WindowKind::Browser), 1);
     QVERIFY(windows().findBrowser(page));
     QCOMPARE(windows().activeChild(), windows().findBrowser(page));
 
     // In both views: the message and nothing more.
-    OpenFile(page, MessageAnswer::OK);
-    QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
-    QCOMPARE(LastAsked().buttons, MessageButtons::OK);
-    QCOMPARE(LastAsked().icon, MessageIcon::Information);
+    openFile(page, MessageAnswer::OK);
+    QCOMPARE(lastAsked().text, QString("The selected file is already in use."));
+    QCOMPARE(lastAsked().buttons, MessageButtons::OK);
+    QCOMPARE(lastAsked().icon, MessageIcon::Information);
     QCOMPARE(windows().childWindows().size(), 2);
   }
 
   void openShownOnlyInABrowserGivesTheCodeViewWithoutAsking() {
-    const QString page = WritePage("b.htm", "<b>b</b>");
-    OpenFile(page, MessageAnswer::No);
-    QCOMPARE(count(platform::WindowKind::Browser), 1);
-    QCOMPARE(count(platform::WindowKind::Editor), 0);
-    OpenFile(page);
-    QCOMPARE(count(platform::WindowKind::Editor), 1);
+    const QString page = writePage("b.htm", "<b>b</b>");
+    openFile(page, MessageAnswer::No);
+    QCOMPARE(childCount(platform::WindowKind::Browser), 1);
+    QCOMPARE(childCount(platform::WindowKind::Editor), 0);
+    openFile(page);
+    QCOMPARE(childCount(platform::WindowKind::Editor), 1);
     QCOMPARE(activeEditor()->windowTitle(), page);
     QCOMPARE(dialogs_.asked().size(), 3);  // dialog, question, dialog
   }
 
   void aPathInOtherLetterCaseIsNotOpen() {
-    const QString upper = WritePage("Case.htm", "upper");
-    const QString lower = WritePage("case.htm", "lower");
-    OpenFile(upper, MessageAnswer::Yes);
-    OpenFile(lower, MessageAnswer::Yes);
-    QCOMPARE(count(platform::WindowKind::Editor), 2);
-    QCOMPARE(count(platform::WindowKind::Browser), 0);
+    const QString upper = writePage("Case.htm", "upper");
+    const QString lower = writePage("case.htm", "lower");
+    openFile(upper, MessageAnswer::Yes);
+    openFile(lower, MessageAnswer::Yes);
+    QCOMPARE(childCount(platform::WindowKind::Editor), 2);
+    QCOMPARE(childCount(platform::WindowKind::Browser), 0);
     QCOMPARE(activeEditor()->editor().TextBytes(), QByteArray("lower"));
   }
 
@@ -177,32 +150,32 @@ class FileCommandsTest : public QObject {
   }
 
   void aFileThatCannotBeReadIsReportedAndLeavesNoWindow() {
-    const QString missing = Path("gone.htm");
+    const QString missing = path("gone.htm");
     dialogs_.answerOpenFile(missing);
     dialogs_.answerMessage(MessageAnswer::Yes);
     dialogs_.answerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
-    QCOMPARE(LastAsked().icon, MessageIcon::Information);
-    QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
+    QCOMPARE(lastAsked().icon, MessageIcon::Information);
+    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(lastAsked().text));
     QTRY_VERIFY(windows().childWindows().isEmpty());
   }
 
   void saveAsksForANameOnceThenWritesWithoutAsking() {
     EditorWindow* page = newPage();
-    Type(page, "<h1>Hi</h1>");
+    type(page, "<h1>Hi</h1>");
     QVERIFY(page->needSaved());
-    const QString target = Path("hi.htm");
+    const QString target = path("hi.htm");
     dialogs_.answerSaveFile(target);
     QVERIFY(main_->commands().save());
-    QCOMPARE(LastAsked().kind, Kind::SaveFile);
-    QCOMPARE(LastAsked().filter, QString("Web page (*.htm)|*.htm"));
-    QCOMPARE(LastAsked().flags, 2);
+    QCOMPARE(lastAsked().kind, Kind::SaveFile);
+    QCOMPARE(lastAsked().filter, QString("Web page (*.htm)|*.htm"));
+    QCOMPARE(lastAsked().flags, 2);
     QCOMPARE(page->windowTitle(), target);
     QCOMPARE(testing::fileBytes(target), QByteArray("<h1>Hi</h1>"));
     QTRY_VERIFY(!page->needSaved());
     QVERIFY(!fileCommands().dialogCancelled());
 
-    Type(page, "!");
+    type(page, "!");
     QVERIFY(page->needSaved());
     main_->toolbarButton(3)->trigger();  // the toolbar's Save
     QCOMPARE(dialogs_.asked().size(), 1);
@@ -223,29 +196,29 @@ class FileCommandsTest : public QObject {
 
   void saveAsOntoAFileOpenElsewhereIsRefused() {
     QFETCH(bool, titled);
-    const QString taken = WritePage("taken.htm", "<p>theirs</p>");
-    OpenFile(taken, MessageAnswer::Yes);
+    const QString taken = writePage("taken.htm", "<p>theirs</p>");
+    openFile(taken, MessageAnswer::Yes);
     EditorWindow* theirs = activeEditor();
     QTRY_VERIFY(!theirs->needSaved());
     EditorWindow* page = nullptr;
     if (titled) {
-      OpenFile(WritePage("mine.htm", ""), MessageAnswer::Yes);
+      openFile(writePage("mine.htm", ""), MessageAnswer::Yes);
       page = activeEditor();
     } else {
       page = newPage();
     }
-    Type(page, "<p>mine</p>");
+    type(page, "<p>mine</p>");
     const QString caption = page->windowTitle();
     const int asked = dialogs_.asked().size();
     dialogs_.answerSaveFile(taken);
     dialogs_.answerMessage(MessageAnswer::OK);
     QVERIFY(!main_->commands().saveAs());
     QCOMPARE(dialogs_.asked().size(), asked + 2);
-    QCOMPARE(LastAsked().kind, Kind::Message);
-    QCOMPARE(LastAsked().text, QString("The selected file is already in use."));
-    QCOMPARE(LastAsked().buttons, MessageButtons::OK);
-    QCOMPARE(LastAsked().icon, MessageIcon::Information);
-    QCOMPARE(LastAsked().caption, kApp);
+    QCOMPARE(lastAsked().kind, Kind::Message);
+    QCOMPARE(lastAsked().text, QString("The selected file is already in use."));
+    QCOMPARE(lastAsked().buttons, MessageButtons::OK);
+    QCOMPARE(lastAsked().icon, MessageIcon::Information);
+    QCOMPARE(lastAsked().caption, kApp);
     QCOMPARE(page->windowTitle(), caption);
     QVERIFY(page->needSaved());
     QCOMPARE(testing::fileBytes(taken), QByteArray("<p>theirs</p>"));
@@ -255,7 +228,7 @@ class FileCommandsTest : public QObject {
     QVERIFY(!theirs->needSaved());
 
     // The page that holds the file may save itself onto it.
-    Type(theirs, "!");
+    type(theirs, "!");
     dialogs_.answerSaveFile(taken);
     QVERIFY(main_->commands().saveAs(theirs));
     QCOMPARE(testing::fileBytes(taken), QByteArray("!<p>theirs</p>"));
@@ -278,8 +251,8 @@ class FileCommandsTest : public QObject {
     QDir(dir_->path()).mkdir("folder");
     QDir(dir_->path()).mkdir("locked");
     QDir(dir_->path()).mkdir("full");
-    ::chmod(QFile::encodeName(Path("full")).constData(), 0777);
-    QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+    ::chmod(QFile::encodeName(path("full")).constData(), 0777);
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther);
     {
       // Save As of an untitled page, with the permissions of an ordinary user.
@@ -288,37 +261,37 @@ class FileCommandsTest : public QObject {
       if (errorNumber == EFBIG) full.emplace(16);
       EditorWindow* page = newPage();
       const QString caption = page->windowTitle();
-      Type(page, "<p>keep me, a page longer than the disk has room for</p>");
-      dialogs_.answerSaveFile(Path(where));
+      type(page, "<p>keep me, a page longer than the disk has room for</p>");
+      dialogs_.answerSaveFile(path(where));
       dialogs_.answerMessage(MessageAnswer::OK);
       QVERIFY(!main_->commands().saveAs());
-      QCOMPARE(LastAsked().buttons, MessageButtons::OK);
-      QCOMPARE(LastAsked().icon, MessageIcon::Information);
+      QCOMPARE(lastAsked().buttons, MessageButtons::OK);
+      QCOMPARE(lastAsked().icon, MessageIcon::Information);
       // The OS error number and its message.
-      QVERIFY2(LastAsked().text.startsWith(QString::number(errorNumber) + ": ") &&
-                   LastAsked().text.size() > 5,
-               qPrintable(LastAsked().text));
+      QVERIFY2(lastAsked().text.startsWith(QString::number(errorNumber) + ": ") &&
+                   lastAsked().text.size() > 5,
+               qPrintable(lastAsked().text));
       QCOMPARE(page->windowTitle(), caption);
       QTest::qWait(20);
       QVERIFY(page->needSaved());
     }
     // Nothing was put in the folder's place.
-    QVERIFY(!QFile::exists(Path(where)) || QFileInfo(Path(where)).isDir());
+    QVERIFY(!QFile::exists(path(where)) || QFileInfo(path(where)).isDir());
   }
 
   void failedSaveOfATitledPageKeepsItModifiedAndOpen() {
     QDir(dir_->path()).mkdir("doomed");
-    const QString path = Path("doomed/page.htm");
-    WritePage("doomed/page.htm", "old");
-    OpenFile(path, MessageAnswer::Yes);
+    const QString file = path("doomed/page.htm");
+    writePage("doomed/page.htm", "old");
+    openFile(file, MessageAnswer::Yes);
     EditorWindow* page = activeEditor();
     QTRY_VERIFY(!page->needSaved());
-    Type(page, "new ");
-    QVERIFY(QDir(Path("doomed")).removeRecursively());
+    type(page, "new ");
+    QVERIFY(QDir(path("doomed")).removeRecursively());
 
     dialogs_.answerMessage(MessageAnswer::OK);
     QVERIFY(!main_->commands().save());
-    QVERIFY2(LastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(LastAsked().text));
+    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(lastAsked().text));
     QTest::qWait(20);
     QVERIFY(page->needSaved());
 
@@ -338,19 +311,19 @@ class FileCommandsTest : public QObject {
     QVERIFY(windows().childWindows().isEmpty());
     QVERIFY(dialogs_.asked().isEmpty());
 
-    const QString path = WritePage("p.htm", "old");
-    OpenFile(path, MessageAnswer::Yes);
+    const QString path = writePage("p.htm", "old");
+    openFile(path, MessageAnswer::Yes);
     EditorWindow* page = activeEditor();
     QTRY_VERIFY(!page->needSaved());
-    Type(page, "x");
+    type(page, "x");
 
     // Cancel keeps it, unchanged.
     dialogs_.answerMessage(MessageAnswer::Cancel);
     QVERIFY(!windows().closeWindow(page));
-    QCOMPARE(LastAsked().text, kClosePrompt);
-    QCOMPARE(LastAsked().buttons, MessageButtons::YesNoCancel);
-    QCOMPARE(LastAsked().icon, MessageIcon::Question);
-    QCOMPARE(LastAsked().caption, kApp);
+    QCOMPARE(lastAsked().text, kClosePrompt);
+    QCOMPARE(lastAsked().buttons, MessageButtons::YesNoCancel);
+    QCOMPARE(lastAsked().icon, MessageIcon::Question);
+    QCOMPARE(lastAsked().caption, kApp);
     QVERIFY(page->needSaved());
     QCOMPARE(page->editor().TextBytes(), QByteArray("xold"));
 
@@ -364,11 +337,11 @@ class FileCommandsTest : public QObject {
   }
 
   void closePromptNoLosesTheChanges() {
-    const QString path = WritePage("n.htm", "old");
-    OpenFile(path, MessageAnswer::Yes);
+    const QString path = writePage("n.htm", "old");
+    openFile(path, MessageAnswer::Yes);
     EditorWindow* page = activeEditor();
     QTRY_VERIFY(!page->needSaved());
-    Type(page, "x");
+    type(page, "x");
     dialogs_.answerMessage(MessageAnswer::No);
     QVERIFY(windows().closeWindow(page));
     QCOMPARE(testing::fileBytes(path), QByteArray("old"));
@@ -376,7 +349,7 @@ class FileCommandsTest : public QObject {
 
   void closePromptYesOnAnUntitledPageThenCancelKeepsIt() {
     EditorWindow* page = newPage();
-    Type(page, "draft");
+    type(page, "draft");
     dialogs_.answerMessage(MessageAnswer::Yes);
     dialogs_.cancelSaveFile();
     QVERIFY(!windows().closeWindow(page));
@@ -385,9 +358,9 @@ class FileCommandsTest : public QObject {
     QCOMPARE(windows().childWindows().size(), 1);
     // Yes then a name: saved and gone.
     dialogs_.answerMessage(MessageAnswer::Yes);
-    dialogs_.answerSaveFile(Path("draft.htm"));
+    dialogs_.answerSaveFile(path("draft.htm"));
     QVERIFY(windows().closeWindow(page));
-    QCOMPARE(testing::fileBytes(Path("draft.htm")), QByteArray("draft"));
+    QCOMPARE(testing::fileBytes(path("draft.htm")), QByteArray("draft"));
   }
 
   void shutdownCancelledAtTheSecondPromptKeepsTheRestAndWritesNothing() {
@@ -399,7 +372,7 @@ class FileCommandsTest : public QObject {
     QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
       pages << newPage();
-      Type(pages.last(), "text");
+      type(pages.last(), "text");
     }
     dialogs_.answerMessage(MessageAnswer::No);
     dialogs_.answerMessage(MessageAnswer::Cancel);
@@ -415,7 +388,7 @@ class FileCommandsTest : public QObject {
     QList<EditorWindow*> pages;
     for (int i = 0; i < 3; ++i) {
       pages << newPage();
-      Type(pages.last(), "text");
+      type(pages.last(), "text");
     }
     windows().subWindowOf(pages[1])->showMinimized();
     windows().activate(pages[2]);
@@ -447,19 +420,19 @@ class FileCommandsTest : public QObject {
   void printPrintsTheActivePageOnly() {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
     // Nothing to print with a browser active.
-    OpenFile(WritePage("v.htm", "<p>view</p>"), MessageAnswer::No);
+    openFile(writePage("v.htm", "<p>view</p>"), MessageAnswer::No);
     main_->menuItem("mnuFile_cmdPrint")->trigger();
     QVERIFY(dialogs_.asked().size() == 2);
 
     EditorWindow* page = newPage();
-    Type(page, "<p>Printed by Tagwright</p>");
+    type(page, "<p>Printed by Tagwright</p>");
     // A cancelled printer dialog prints nothing and says nothing.
     dialogs_.cancelPrinter();
     main_->menuItem("mnuFile_cmdPrint")->trigger();
-    QCOMPARE(LastAsked().kind, Kind::Printer);
+    QCOMPARE(lastAsked().kind, Kind::Printer);
 
     // The toolbar's Print button prints like the menu.
-    const QString pdf = Path("out.pdf");
+    const QString pdf = path("out.pdf");
     dialogs_.answerPrinter(pdf);
     QTRY_VERIFY(main_->toolbarButton(5)->isEnabled());
     main_->toolbarButton(5)->trigger();

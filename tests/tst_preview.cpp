@@ -24,6 +24,7 @@
 #include "documents/editor_window.h"
 #include "platform/files/file_stamp.h"
 #include "platform/settings_store.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -45,16 +46,10 @@ constexpr int kLoadTimeoutMs = 15000;
 
 }  // namespace
 
-class PreviewTest : public QObject {
+class PreviewTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  std::unique_ptr<QTemporaryDir> dir_;
   QString start_;
-
-  app::MdiChildWindows& windows() { return main_->windows(); }
 
   void showPreview() { main_->menuItem("mnuView_cmdIB")->trigger(); }
 
@@ -65,30 +60,12 @@ class PreviewTest : public QObject {
     return list;
   }
 
-  QString writePage(const QString& name, const QByteArray& bytes) {
-    if (!testing::writeFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
-    return dir_->filePath(name);
-  }
-
-  // The page opened in code view, settled (within a tick of the load); null, with a warning,
-  // when it is not. The caller QVERIFYs it.
-  [[nodiscard]] EditorWindow* openInEditor(const QString& path) {
-    main_->commands().fileCommands().openInCodeView(path);
-    auto* page = documents::asEditor(windows().activeChild());
-    if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
-      return page;
-    qWarning("%s did not open and settle", qPrintable(path));
-    return nullptr;
-  }
-
  private slots:
   void init() {
-    testing::clearIniSettings(kApp);
-    dialogs_.reset();
-    dir_ = std::make_unique<QTemporaryDir>();
+    startFresh();
     start_ = writePage("start.htm", "<title>Start here</title><p>start</p>");
     settings_.saveSetting(kApp, "Browser", "StartAddress", start_);
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    QVERIFY(showMain());
   }
 
   void cleanup() {
@@ -100,7 +77,7 @@ class PreviewTest : public QObject {
     // What holds the window from outside (a screen reader, automation) keeps holding it.
     const WId id = main_->winId();
     QWindow* const handle = main_->windowHandle();
-    EditorWindow* page = openInEditor(writePage("first.htm", "<title>First</title><p>first</p>"));
+    EditorWindow* page = openInCodeView(writePage("first.htm", "<title>First</title><p>first</p>"));
     QVERIFY(page);
     showPreview();
     QCOMPARE(browserWindows().size(), 1);
@@ -139,7 +116,7 @@ class PreviewTest : public QObject {
 
   void aTitledPageIsSavedAndItsBrowserReusedAndReloaded() {
     const QString path = writePage("page.htm", "<title>One</title>");
-    EditorWindow* page = openInEditor(path);
+    EditorWindow* page = openInCodeView(path);
     QVERIFY(page);
     page->editor().scintillaForTests().setCursorPosition(0, 10);
     QTest::keyClicks(page->editor().focusProxy(), " more");
@@ -164,7 +141,7 @@ class PreviewTest : public QObject {
   void afterALinkWasFollowedThePreviewShowsThePageAgain() {
     const QString path = writePage("index.htm", "<title>Index</title><a id=go href=\"about.htm\">About</a>");
     writePage("about.htm", "<title>About</title>");
-    EditorWindow* page = openInEditor(path);
+    EditorWindow* page = openInCodeView(path);
     QVERIFY(page);
     showPreview();
     BrowserWindow* shown = browserWindows().constFirst();
@@ -188,7 +165,7 @@ class PreviewTest : public QObject {
 
   void aBrowserWhoseAddressWasEditedIsNotReused() {
     const QString path = writePage("edit.htm", "<title>E</title>");
-    EditorWindow* page = openInEditor(path);
+    EditorWindow* page = openInCodeView(path);
     QVERIFY(page);
     showPreview();
     QCOMPARE(browserWindows().size(), 1);
@@ -247,7 +224,7 @@ class PreviewTest : public QObject {
   void anUnchangedPageIsShownWithoutWritingIt() {
     const QString path = writePage("same.htm", "<title>Same</title>");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    EditorWindow* page = openInEditor(path);
+    EditorWindow* page = openInCodeView(path);
     QVERIFY(page);
     const platform::FileStamp before = platform::stampOfFile(path);
     for (int round = 0; round < 2; ++round) {
@@ -273,7 +250,7 @@ class PreviewTest : public QObject {
   // it were the page: none opens, and one that shows the page is not reloaded.
   void aFailedSaveShowsNoPreview() {
     const QString path = writePage("full.htm", "<title>Full</title>" + QByteArray(4000, ' '));
-    EditorWindow* page = openInEditor(path);
+    EditorWindow* page = openInCodeView(path);
     QVERIFY(page);
     for (const bool shownBefore : {false, true}) {
       windows().activate(page);
@@ -310,7 +287,7 @@ class PreviewTest : public QObject {
   void theToolbarsPreviewButtonFollowsTheActiveWindow() {
     QTRY_VERIFY(!main_->toolbarButton(6)->isEnabled());
     const QString path = writePage("t.htm", "<title>T</title>");
-    QVERIFY(openInEditor(path));
+    QVERIFY(openInCodeView(path));
     QTRY_VERIFY(main_->toolbarButton(6)->isEnabled());
     main_->toolbarButton(6)->trigger();
     QCOMPARE(browserWindows().size(), 1);

@@ -27,6 +27,7 @@
 #include "support/journal_check.h"
 #include "support/fixtures.h"
 #include "support/file_size_limit.h"
+#include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
@@ -67,37 +68,13 @@ QByteArray journalled(const QString& journal) {
 
 }  // namespace
 
-class RecoveryTest : public QObject {
+class RecoveryTest : public QObject, testing::MainWindowFixture {
   Q_OBJECT
 
-  platform::IniSettingsStore settings_;
-  testing::ScriptedDialogs dialogs_;
-  std::unique_ptr<app::MainWindow> main_;
-  std::unique_ptr<QTemporaryDir> dir_;
-
-  app::MdiChildWindows& windows() { return main_->windows(); }
-  EditorWindow* activeEditor() { return documents::asEditor(windows().activeChild()); }
-
-  EditorWindow* newPage() {
-    main_->commands().newPage();
-    return activeEditor();
-  }
-
   EditorWindow* openPage(const QString& path) {
-    dialogs_.answerOpenFile(path);
-    dialogs_.answerMessage(MessageAnswer::Yes);
-    main_->commands().open();
-    EditorWindow* page = activeEditor();
-    if (page == nullptr) qFatal("no editor for %s", qPrintable(path));
-    // Settled: the page counts as not modified.
-    if (!QTest::qWaitFor([page] { return !page->needSaved(); }, testing::kLoadTimeoutMs))
-      qFatal("%s did not settle", qPrintable(path));
+    EditorWindow* page = openThroughFileOpen(path);
+    if (page == nullptr) qFatal("%s did not open", qPrintable(path));
     return page;
-  }
-
-  QString writePage(const QString& name, const QByteArray& bytes) {
-    if (!testing::writeFileBytes(dir_->filePath(name), bytes)) qFatal("no fixture");
-    return dir_->filePath(name);
   }
 
   // The main window goes with its pages still open, as when a crash, a signal or the session
@@ -110,11 +87,9 @@ class RecoveryTest : public QObject {
  private slots:
   void init() {
     QDir(documents::JournalFolder::standardRoot()).removeRecursively();
-    testing::clearIniSettings(testing::kApp);
-    dialogs_.reset();
+    startFresh();
     documents::setNewPageCount(0);
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(testing::showMainWindow(main_, settings_, dialogs_));
+    QVERIFY(showMain());
   }
 
   void cleanup() {
