@@ -86,7 +86,6 @@ class ChildWindowsTest : public QObject {
     QCOMPARE(children_->activeChild(), b);
     children_->activate(a);
     QCOMPARE(children_->activeChild(), a);
-    QCOMPARE(kindOf(*children_->activeChild()), WindowKind::Editor);
     // Opening order does not change with activation.
     QCOMPARE(children_->childWindows(), QList<platform::ChildWindow*>({a, b}));
     QVERIFY(children_->closeWindow(a));

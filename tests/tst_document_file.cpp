@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,8 +106,6 @@ class DocumentFileTest : public QObject {
     QCOMPARE(saved->number, ENODEV);
     QVERIFY(S_ISFIFO(StatOf(fifo).st_mode));
     for (const QString& path : {QString("/dev/zero"), fifo}) {
-      QElapsedTimer clock;
-      clock.start();
       QByteArray bytes;
       const std::optional<platform::Error> error = documents::readFileBytes(path, &bytes);
       QVERIFY2(error.has_value(), qPrintable(path));

@@ -48,6 +48,4 @@ class ChildWindowRegistry {
   virtual void arrange(ArrangeMode mode) = 0;
 };
 
-inline WindowKind kindOf(const ChildWindow& window) { return window.kind(); }
-
 }  // namespace tagwright::platform
