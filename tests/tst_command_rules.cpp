@@ -1,35 +1,42 @@
-// The enabling rules of the File and Edit menus and the toolbar, without any window.
+// The enabling rules of the menus and the toolbar, without any window: for each state of the
+// active window, the rules that hold (the command table names one per menu item and button).
 #include <QtTest>
 
 #include "app/command_rules.h"
 
 using tagwright::app::ActiveWindowState;
-using tagwright::app::commandRules;
-using tagwright::app::CommandState;
+using tagwright::app::Rule;
+using tagwright::app::ruleHolds;
 using Kind = ActiveWindowState::Kind;
 
 Q_DECLARE_METATYPE(ActiveWindowState)
 
 namespace {
 
-// The flags in this order, one letter each: 1 enabled, 0 not.
-constexpr bool CommandState::*kFlags[] = {
-    &CommandState::close,     &CommandState::save,     &CommandState::saveAs,
-    &CommandState::print,     &CommandState::preview,  &CommandState::undo,
-    &CommandState::redo,      &CommandState::cut,      &CommandState::copy,
-    &CommandState::paste,     &CommandState::selectAll, &CommandState::find,
-    &CommandState::findNext,  &CommandState::replace,  &CommandState::gotoLine};
-constexpr const char* kHeading = "close save saveAs print preview undo redo cut copy paste "
-                                 "selectAll find findNext replace gotoLine";
+const std::pair<Rule, const char*> kRules[] = {
+    {Rule::Always, "Always"},
+    {Rule::AnyWindow, "AnyWindow"},
+    {Rule::Editor, "Editor"},
+    {Rule::EditorCanUndo, "EditorCanUndo"},
+    {Rule::EditorCanRedo, "EditorCanRedo"},
+    {Rule::EditorCanCut, "EditorCanCut"},
+    {Rule::EditorCanCopy, "EditorCanCopy"},
+    {Rule::EditorCanPaste, "EditorCanPaste"},
+};
 
-QString flags(const CommandState& state) {
-  QString out;
-  for (bool CommandState::*flag : kFlags) out += state.*flag ? QLatin1Char('1') : QLatin1Char('0');
-  return out;
+QStringList rulesHolding(const ActiveWindowState& active) {
+  QStringList names;
+  for (const auto& [rule, name] : kRules)
+    if (ruleHolds(rule, active)) names << name;
+  return names;
 }
 
-ActiveWindowState editorState(bool undo, bool redo, bool cut, bool copy, bool paste) {
-  return {Kind::Editor, undo, redo, cut, copy, paste};
+struct Can {
+  bool undo = false, redo = false, cut = false, copy = false, paste = false;
+};
+
+ActiveWindowState editor(Can can) {
+  return {Kind::Editor, can.undo, can.redo, can.cut, can.copy, can.paste};
 }
 
 }  // namespace
@@ -40,27 +47,33 @@ class CommandRulesTest : public QObject {
  private slots:
   void rules_data() {
     QTest::addColumn<ActiveWindowState>("active");
-    QTest::addColumn<QString>("expected");  // see kHeading
+    QTest::addColumn<QStringList>("holding");
+    const QStringList page = {"Always", "AnyWindow", "Editor"};
 
-    QTest::newRow("no window") << ActiveWindowState{} << "000000000000000";
-    // A browser's own Can-answers never leak into the editing commands.
+    QTest::newRow("no window") << ActiveWindowState{} << QStringList{"Always"};
+    // A browser's own Can-answers never reach the editing commands.
     QTest::newRow("browser") << ActiveWindowState{Kind::Browser, true, true, true, true, true}
-                             << "100000000000000";
-    QTest::newRow("new empty page") << editorState(false, false, false, false, false)
-                                    << "111110000011111";
-    QTest::newRow("selection") << editorState(false, false, true, true, false) << "111110011011111";
-    QTest::newRow("after typing") << editorState(true, false, false, false, true)
-                                  << "111111000111111";
-    QTest::newRow("after undo") << editorState(false, true, false, false, false) << "111110100011111";
-    QTest::newRow("everything") << editorState(true, true, true, true, true) << "111111111111111";
+                             << QStringList{"Always", "AnyWindow"};
+    QTest::newRow("new empty page") << editor({}) << page;
+    QTest::newRow("selection") << editor({.cut = true, .copy = true})
+                               << page + QStringList{"EditorCanCut", "EditorCanCopy"};
+    // A text that cannot be changed is copied, never cut.
+    QTest::newRow("selection, read-only") << editor({.copy = true})
+                                          << page + QStringList{"EditorCanCopy"};
+    QTest::newRow("after typing, text on the clipboard")
+        << editor({.undo = true, .paste = true})
+        << page + QStringList{"EditorCanUndo", "EditorCanPaste"};
+    QTest::newRow("after undo") << editor({.redo = true}) << page + QStringList{"EditorCanRedo"};
+    QTest::newRow("everything") << editor({true, true, true, true, true})
+                                << page + QStringList{"EditorCanUndo", "EditorCanRedo",
+                                                      "EditorCanCut", "EditorCanCopy",
+                                                      "EditorCanPaste"};
   }
 
   void rules() {
     QFETCH(ActiveWindowState, active);
-    QFETCH(QString, expected);
-    QVERIFY2(flags(commandRules(active)) == expected,
-             qPrintable(QStringLiteral("%1\ngot      %2\nexpected %3")
-                            .arg(QLatin1String(kHeading), flags(commandRules(active)), expected)));
+    QFETCH(QStringList, holding);
+    QCOMPARE(rulesHolding(active), holding);
   }
 };
 

@@ -21,9 +21,8 @@ struct MenuHeading {
 struct ToolbarButton {
   // The button's key, text and tool tip; nullptr when the command has no button.
   const char* key = nullptr;
-  // The field of the command state that enables the button at each poll; nullptr for always
-  // enabled.
-  bool CommandState::*enabledBy = nullptr;
+  // When the toolbar poll enables the button.
+  Rule enabledWhen = Rule::Always;
 };
 
 // One entry of a menu: a command or a separator. A command's menu item and its toolbar button
@@ -38,9 +37,8 @@ struct CommandRow {
   // One-based index into the main window's image list, shown on the menu item and the button;
   // 0 for none.
   int image = 0;
-  // The field of the command state that enables the menu item as its menu opens; nullptr for
-  // always enabled.
-  bool CommandState::*enabledBy = nullptr;
+  // When the menu item is enabled, as its menu opens.
+  Rule enabledWhen = Rule::Always;
   // A checkable item, checked at first (View > Toolbar, View > Statusbar).
   bool checkable = false;
   ToolbarButton button = {};

@@ -2,19 +2,20 @@
 
 namespace tagwright::app {
 
-CommandState commandRules(const ActiveWindowState& active) {
-  CommandState state;
-  // File > Close closes whatever child is active, a browser window too.
-  state.close = active.kind != ActiveWindowState::Kind::None;
-  if (active.kind != ActiveWindowState::Kind::Editor) return state;
-  state.save = state.saveAs = state.print = state.preview = true;
-  state.undo = active.canUndo;
-  state.redo = active.canRedo;
-  state.cut = active.canCut;
-  state.copy = active.canCopy;
-  state.paste = active.canPaste;
-  state.selectAll = state.find = state.findNext = state.replace = state.gotoLine = true;
-  return state;
+bool ruleHolds(Rule rule, const ActiveWindowState& active) {
+  const bool editor = active.kind == ActiveWindowState::Kind::Editor;
+  switch (rule) {
+    case Rule::Always: return true;
+    case Rule::AnyWindow: return active.kind != ActiveWindowState::Kind::None;
+    case Rule::Editor: return editor;
+    // A browser's own answers never reach the editing commands.
+    case Rule::EditorCanUndo: return editor && active.canUndo;
+    case Rule::EditorCanRedo: return editor && active.canRedo;
+    case Rule::EditorCanCut: return editor && active.canCut;
+    case Rule::EditorCanCopy: return editor && active.canCopy;
+    case Rule::EditorCanPaste: return editor && active.canPaste;
+  }
+  return false;
 }
 
 }  // namespace tagwright::app

@@ -14,29 +14,23 @@ struct ActiveWindowState {
   bool canPaste = false;
 };
 
-// Enabled flags of the commands that depend on the active window. New, Open, Exit and
-// View > In Browser are always enabled and are not listed.
-struct CommandState {
-  bool close = false;
-  bool save = false;
-  bool saveAs = false;
-  bool print = false;
-  bool preview = false;  // the toolbar's Preview button; the menu item is always enabled
-  bool undo = false;
-  bool redo = false;
-  bool cut = false;
-  bool copy = false;
-  bool paste = false;
-  bool selectAll = false;
-  bool find = false;
-  bool findNext = false;
-  bool replace = false;
-  bool gotoLine = false;
-
-  friend bool operator==(const CommandState&, const CommandState&) = default;
+// When a command can be used, by name: each row of the command table names the rule of its
+// menu item and the rule of its toolbar button. The one set of enabling rules, shared by the
+// menus (when they open) and the toolbar poll.
+enum class Rule {
+  Always,
+  // A child window is active, a browser window too (File > Close).
+  AnyWindow,
+  // An editor window is active.
+  Editor,
+  // An editor window is active and its component can do this now.
+  EditorCanUndo,
+  EditorCanRedo,
+  EditorCanCut,
+  EditorCanCopy,
+  EditorCanPaste,
 };
 
-// The one set of enabling rules, shared by the menus (when they open) and the toolbar poll.
-CommandState commandRules(const ActiveWindowState& active);
+bool ruleHolds(Rule rule, const ActiveWindowState& active);
 
 }  // namespace tagwright::app

@@ -163,19 +163,19 @@ void Commands::armToolbarPoll() {
 }
 
 void Commands::pollToolbar() {
-  const CommandState state = commandRules(readActiveWindowState());
+  const ActiveWindowState active = readActiveWindowState();
   bool changed = false;
   for (const Entry& entry : entries_)
-    if (entry.button != nullptr && entry.row->button.enabledBy)
-      setEnabledIfChanged(entry.button, state.*entry.row->button.enabledBy, changed);
+    if (entry.button != nullptr && entry.row->button.enabledWhen != Rule::Always)
+      setEnabledIfChanged(entry.button, ruleHolds(entry.row->button.enabledWhen, active), changed);
   if (!changed) toolbarPoll_.stop();
 }
 
 void Commands::updateMenu(MenuId menu) {
-  const CommandState state = commandRules(readActiveWindowState());
+  const ActiveWindowState active = readActiveWindowState();
   for (const Entry& entry : entries_)
-    if (entry.row->menu == menu && entry.row->enabledBy)
-      entry.menuItem->setEnabled(state.*entry.row->enabledBy);
+    if (entry.row->menu == menu && entry.row->enabledWhen != Rule::Always)
+      entry.menuItem->setEnabled(ruleHolds(entry.row->enabledWhen, active));
 }
 
 void Commands::newPage() {
