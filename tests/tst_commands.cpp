@@ -55,18 +55,22 @@ class CommandsTest : public QObject, testing::MainWindowFixture {
 
   app::Commands& commands() { return main_->commands(); }
 
-  // "1,0,..." for the enabled state of the named menu items as the menu opens.
-  QString menuState(const char* menu, const QStringList& items) {
-    emit main_->menu(menu)->aboutToShow();
-    QStringList flags;
-    for (const QString& item : items) flags << (main_->menuItem(item)->isEnabled() ? "1" : "0");
-    return flags.join(',');
+  // The File and Edit items enabled as their menus open ("mnuFile_cmdNew" as "File New").
+  QStringList enabledItems() {
+    QStringList enabled;
+    for (const char* menu : {"mnuFile", "mnuEdit"}) emit main_->menu(menu)->aboutToShow();
+    for (const QString& item : kFileItems + kEditItems)
+      if (main_->menuItem(item)->isEnabled())
+        enabled << item.mid(3).replace(QStringLiteral("_cmd"), QStringLiteral(" "));
+    return enabled;
   }
 
-  QString toolbarState() {
-    QStringList flags;
-    for (int i : kButtons) flags << (main_->toolbarButton(i)->isEnabled() ? "1" : "0");
-    return flags.join(',');
+  // The toolbar's enabled buttons, by their texts.
+  QStringList enabledButtons() {
+    QStringList enabled;
+    for (int i : kButtons)
+      if (main_->toolbarButton(i)->isEnabled()) enabled << main_->toolbarButton(i)->text();
+    return enabled;
   }
 
   // The poll has followed the last change and gone quiet.
@@ -87,76 +91,88 @@ class CommandsTest : public QObject, testing::MainWindowFixture {
     TAGWRIGHT_VERIFY_ALL_ANSWERED(dialogs_);
   }
 
-  void statesWithNoWindow() {
-    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
-    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
-    QCOMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+  void enabledCommands_data() {
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("buttons");
+    const QStringList always = {"File New", "File Open", "File Exit"};
+    QTest::newRow("no window") << "" << always << QStringList{"New", "Open"};
+    QTest::newRow("a browser window")
+        << "browser" << QStringList{"File New", "File Open", "File Close", "File Exit"}
+        << QStringList{"New", "Open"};
+    QTest::newRow("a new empty page")
+        << "page"
+        << QStringList{"File New",      "File Open",      "File Close",   "File Save",
+                       "File SaveAs",   "File Print",     "File Exit",    "Edit SelectAll",
+                       "Edit Find",     "Edit FindNext",  "Edit Replace", "Edit Goto"}
+        << QStringList{"New", "Open", "Save", "Print", "Preview", "Find"};
+    QTest::newRow("a browser window closed") << "closed browser" << always
+                                             << QStringList{"New", "Open"};
+  }
+
+  void enabledCommands() {
+    QFETCH(QString, active);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, buttons);
+    if (active == "page") newPage();
+    if (active.contains("browser")) commands().openBrowser(writePage("b.htm", "<title>B</title>"));
+    if (active == "closed browser") {
+      settle();
+      main_->menuItem("mnuFile_cmdClose")->trigger();
+      QVERIFY(windows().childWindows().isEmpty());
+    }
+    settle();
+    QCOMPARE(enabledItems(), items);
+    QCOMPARE(enabledButtons(), buttons);
+    // The menu item is there to use with no page: it says what it needs.
     QVERIFY(main_->menuItem("mnuView_cmdIB")->isEnabled());
-  }
-
-  void statesWithABrowserAndItsClose() {
-    commands().openBrowser(writePage("b.htm", "<title>B</title>"));
-    settle();
-    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,1,0,0,0,1"));
-    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,0,0,0,0,0"));
-    QCOMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
-    main_->menuItem("mnuFile_cmdClose")->trigger();
-    QVERIFY(main_->windows().childWindows().isEmpty());
-    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,0,0,0,0,1"));
-  }
-
-  void statesWithANewEmptyPage() {
-    newPage();
-    settle();
-    QCOMPARE(menuState("mnuFile", kFileItems), QString("1,1,1,1,1,1,1"));
-    QCOMPARE(menuState("mnuEdit", kEditItems), QString("0,0,0,0,0,1,1,1,1,1"));
-    QCOMPARE(toolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
   }
 
   // Each kind of change reaches the toolbar within a tick of the poll, with no menu opened,
   // and the poll goes quiet again afterwards.
   void toolbarFollowsEveryKindOfChange() {
+    const QStringList onAPage = {"New", "Open", "Save", "Print", "Preview", "Find"};
     EditorWindow* page = newPage();
     settle();
     // Typing: Undo.
     QTest::keyClicks(page->editor().focusProxy(), "text");
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Undo"}));
     settle();
     // A selection: Cut and Copy.
     page->editor().ExecuteCmd(documents::EditorComponent::kCmdSelectAll);
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Undo", "Cut", "Copy"}));
     settle();
     // Copy fills the clipboard: Paste.
     main_->toolbarButton(13)->trigger();
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,1"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Undo", "Cut", "Copy", "Paste"}));
     settle();
     // The clipboard emptied from elsewhere: Paste goes.
     QApplication::clipboard()->clear();
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,1,1,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Undo", "Cut", "Copy"}));
     settle();
     // Undo: Redo comes.
     page->editor().scintillaForTests().setCursorPosition(0, 0);
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,1,0,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Undo"}));
     main_->toolbarButton(9)->trigger();
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Redo"}));
     settle();
     // Another window activated, then closed.
     commands().openBrowser(writePage("c.htm", "<title>C</title>"));
-    QTRY_COMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), QStringList({"New", "Open"}));
     settle();
     main_->windows().activate(page);
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,1,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), (onAPage + QStringList{"Redo"}));
     settle();
     main_->windows().closeWindow(main_->windows().findBrowser(path("c.htm")));
     dialogs_.answerMessage(platform::MessageAnswer::No);
     main_->windows().closeWindow(page);
-    QTRY_COMPARE(toolbarState(), QString("1,1,0,0,0,0,0,0,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), QStringList({"New", "Open"}));
     settle();
     // A file loaded: a fresh page with nothing to undo.
     dialogs_.answerOpenFile(writePage("d.htm", "<p>d</p>"));
     dialogs_.answerMessage(platform::MessageAnswer::Yes);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
-    QTRY_COMPARE(toolbarState(), QString("1,1,1,1,1,1,0,0,0,0,0"));
+    QTRY_COMPARE(enabledButtons(), onAPage);
     settle();
   }
 
