@@ -58,8 +58,8 @@ class CommandRulesTest : public QObject {
     QTest::newRow("selection") << editor({.cut = true, .copy = true})
                                << page + QStringList{"EditorCanCut", "EditorCanCopy"};
     // A text that cannot be changed is copied, never cut.
-    QTest::newRow("selection, read-only") << editor({.copy = true})
-                                          << page + QStringList{"EditorCanCopy"};
+    QTest::newRow("selection, read-only")
+        << editor({.copy = true}) << page + QStringList{"EditorCanCopy"};
     QTest::newRow("after typing, text on the clipboard")
         << editor({.undo = true, .paste = true})
         << page + QStringList{"EditorCanUndo", "EditorCanPaste"};

@@ -19,18 +19,18 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "browser/browser_window.h"
+#include "documents/editor_window.h"
 #include "editor/editor_component.h"
 #include "editor/editor_dialogs.h"
-#include "documents/editor_window.h"
 #include "platform/settings_store.h"
 #include "support/editor_harness.h"
+#include "support/file_bytes.h"
+#include "support/fixtures.h"
 #include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
-#include "support/fixtures.h"
-#include "support/file_bytes.h"
 
 using namespace tagwright;
 using documents::EditorWindow;
@@ -101,13 +101,12 @@ class CommandsTest : public QObject, testing::MainWindowFixture {
         << "browser" << QStringList{"File New", "File Open", "File Close", "File Exit"}
         << QStringList{"New", "Open"};
     QTest::newRow("a new empty page")
-        << "page"
-        << QStringList{"File New",      "File Open",      "File Close",   "File Save",
-                       "File SaveAs",   "File Print",     "File Exit",    "Edit SelectAll",
-                       "Edit Find",     "Edit FindNext",  "Edit Replace", "Edit Goto"}
+        << "page" << QStringList{"File New",    "File Open",     "File Close",   "File Save",
+                                 "File SaveAs", "File Print",    "File Exit",    "Edit SelectAll",
+                                 "Edit Find",   "Edit FindNext", "Edit Replace", "Edit Goto"}
         << QStringList{"New", "Open", "Save", "Print", "Preview", "Find"};
-    QTest::newRow("a browser window closed") << "closed browser" << always
-                                             << QStringList{"New", "Open"};
+    QTest::newRow("a browser window closed")
+        << "closed browser" << always << QStringList{"New", "Open"};
   }
 
   void enabledCommands() {

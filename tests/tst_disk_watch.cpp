@@ -14,17 +14,17 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "documents/disk_watch.h"
-#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "documents/file_commands.h"
+#include "editor/editor_component.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
+#include "support/fixtures.h"
 #include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
 #include "support/test_main.h"
-#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::EditorWindow;

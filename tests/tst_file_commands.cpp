@@ -16,19 +16,19 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "browser/browser_window.h"
-#include "editor/editor_component.h"
 #include "documents/editor_window.h"
 #include "documents/file_commands.h"
+#include "editor/editor_component.h"
 #include "platform/settings_store.h"
 #include "support/as_nobody.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
+#include "support/fixtures.h"
 #include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
-#include "support/file_bytes.h"
 #include "support/test_main.h"
-#include "support/fixtures.h"
 
 using namespace tagwright;
 using documents::EditorWindow;
@@ -156,7 +156,8 @@ class FileCommandsTest : public QObject, testing::MainWindowFixture {
     dialogs_.answerMessage(MessageAnswer::OK);
     main_->menuItem("mnuFile_cmdOpen")->trigger();
     QCOMPARE(lastAsked().icon, MessageIcon::Information);
-    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(lastAsked().text));
+    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "),
+             qPrintable(lastAsked().text));
     QTRY_VERIFY(windows().childWindows().isEmpty());
   }
 
@@ -252,8 +253,8 @@ class FileCommandsTest : public QObject, testing::MainWindowFixture {
     QDir(dir_->path()).mkdir("locked");
     QDir(dir_->path()).mkdir("full");
     ::chmod(QFile::encodeName(path("full")).constData(), 0777);
-    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                              QFile::ExeOther);
+    QFile::setPermissions(path("locked"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     {
       // Save As of an untitled page, with the permissions of an ordinary user.
       testing::AsNobody nobody;
@@ -291,7 +292,8 @@ class FileCommandsTest : public QObject, testing::MainWindowFixture {
 
     dialogs_.answerMessage(MessageAnswer::OK);
     QVERIFY(!main_->commands().save());
-    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "), qPrintable(lastAsked().text));
+    QVERIFY2(lastAsked().text.startsWith(QString::number(ENOENT) + ": "),
+             qPrintable(lastAsked().text));
     QTest::qWait(20);
     QVERIFY(page->needSaved());
 

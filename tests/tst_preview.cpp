@@ -20,18 +20,18 @@
 #include "browser/browser_component.h"
 #include "browser/browser_window.h"
 #include "browser/preview.h"
-#include "editor/editor_component.h"
 #include "documents/editor_window.h"
+#include "editor/editor_component.h"
 #include "platform/files/file_stamp.h"
 #include "platform/settings_store.h"
+#include "support/file_bytes.h"
+#include "support/file_size_limit.h"
+#include "support/fixtures.h"
 #include "support/main_window_fixture.h"
 #include "support/main_window_harness.h"
 #include "support/scripted_dialogs.h"
 #include "support/settings_stores.h"
-#include "support/file_bytes.h"
 #include "support/test_main.h"
-#include "support/file_size_limit.h"
-#include "support/fixtures.h"
 
 using namespace tagwright;
 using browser::BrowserWindow;

@@ -16,6 +16,8 @@ constexpr MenuHeading kMenus[] = {{MenuId::File, "mnuFile", "&File"},
 
 using enum MenuId;
 
+// One row a line or two, as a table reads best.
+// clang-format off
 constexpr CommandRow kCommands[] = {
     {.menu = File, .objectName = "mnuFile_cmdNew", .caption = "&New", .image = 1,
      .button = {.key = "New"}, .run = &Commands::newPage},
@@ -40,20 +42,25 @@ constexpr CommandRow kCommands[] = {
      .run = &Commands::exitProgram},
 
     {.menu = Edit, .objectName = "mnuEdit_cmdUndo", .caption = "&Undo", .image = 7,
-     .enabledWhen = Rule::EditorCanUndo, .button = {.key = "Undo", .enabledWhen = Rule::EditorCanUndo},
+     .enabledWhen = Rule::EditorCanUndo,
+     .button = {.key = "Undo", .enabledWhen = Rule::EditorCanUndo},
      .run = &Commands::undo},
     {.menu = Edit, .objectName = "mnuEdit_cmdRedo", .caption = "&Redo", .image = 8,
-     .enabledWhen = Rule::EditorCanRedo, .button = {.key = "Redo", .enabledWhen = Rule::EditorCanRedo},
+     .enabledWhen = Rule::EditorCanRedo,
+     .button = {.key = "Redo", .enabledWhen = Rule::EditorCanRedo},
      .run = &Commands::redo},
     {.menu = Edit, .objectName = "mnuEdit_Sep1"},
     {.menu = Edit, .objectName = "mnuEdit_cmdCut", .caption = "Cu&t", .image = 9,
-     .enabledWhen = Rule::EditorCanCut, .button = {.key = "Cut", .enabledWhen = Rule::EditorCanCut},
+     .enabledWhen = Rule::EditorCanCut,
+     .button = {.key = "Cut", .enabledWhen = Rule::EditorCanCut},
      .run = &Commands::cut},
     {.menu = Edit, .objectName = "mnuEdit_cmdCopy", .caption = "&Copy", .image = 10,
-     .enabledWhen = Rule::EditorCanCopy, .button = {.key = "Copy", .enabledWhen = Rule::EditorCanCopy},
+     .enabledWhen = Rule::EditorCanCopy,
+     .button = {.key = "Copy", .enabledWhen = Rule::EditorCanCopy},
      .run = &Commands::copy},
     {.menu = Edit, .objectName = "mnuEdit_cmdPaste", .caption = "&Paste", .image = 11,
-     .enabledWhen = Rule::EditorCanPaste, .button = {.key = "Paste", .enabledWhen = Rule::EditorCanPaste},
+     .enabledWhen = Rule::EditorCanPaste,
+     .button = {.key = "Paste", .enabledWhen = Rule::EditorCanPaste},
      .run = &Commands::paste},
     {.menu = Edit, .objectName = "mnuEdit_cmdSelectAll", .caption = "Select &All",
      .enabledWhen = Rule::Editor, .run = &Commands::selectAll},
@@ -94,6 +101,7 @@ constexpr CommandRow kCommands[] = {
 constexpr ToolbarPlace kToolbar[] = {
     {"New"},  {"Open"}, {"Save"}, kToolbarSeparator, {"Print"}, {"Preview"}, {"Find"},
     kToolbarSeparator, {"Undo"}, {"Redo"}, kToolbarSeparator, {"Cut"}, {"Copy"}, {"Paste"}};
+// clang-format on
 
 // Every button on the toolbar belongs to exactly one command, and every command's button is
 // on the toolbar once.

@@ -7,8 +7,8 @@
 
 #include "app/child_windows.h"
 #include "app/main_window.h"
-#include "documents/file_commands.h"
 #include "documents/editor_window.h"
+#include "documents/file_commands.h"
 #include "platform/settings_store.h"
 #include "support/file_bytes.h"
 #include "support/fixtures.h"
@@ -86,8 +86,7 @@ class MainWindowFixture {
  private:
   documents::EditorWindow* settled(const QString& path) {
     documents::EditorWindow* page = activeEditor();
-    if (page != nullptr &&
-        QTest::qWaitFor([page] { return !page->needSaved(); }, kLoadTimeoutMs))
+    if (page != nullptr && QTest::qWaitFor([page] { return !page->needSaved(); }, kLoadTimeoutMs))
       return page;
     qWarning("%s did not open and settle", qPrintable(path));
     return nullptr;
