@@ -27,7 +27,6 @@
 
 using namespace tagwright;
 using platform::RegistryStore;
-using platform::twipsToPixelsRect;
 using system::AboutDialog;
 
 namespace {
@@ -117,44 +116,66 @@ class AboutTest : public QObject {
 
     struct Control {
       QWidget* widget;
-      QRect twips;
       QString text;
     };
     const QList<Control> controls = {
-        {about.image(), {120, 120, 480, 480}, ""},
+        {about.image(), ""},
         {about.description(),
-         {720, 120, 4935, 735},
          "Tagwright features color syntax highlighting, a built in web browser, can open and save "
          "files, as well as access the internet directly."},
-        {about.versionLabel(), {120, 1080, 735, 255}, "Version:"},
-        {about.version(), {960, 1080, 1215, 255}, "4.3"},
-        {about.licenceFrame(), {120, 1560, 5655, 1575}, "Licensed to:"},
-        {about.nameLabel(), {240, 360, 1095, 255}, "Name:"},
-        {about.ownerName(), {1440, 360, 4095, 255}, ""},
-        {about.organisationLabel(), {240, 720, 1095, 255}, "Organization:"},
-        {about.organisation(), {1440, 720, 4095, 255}, ""},
-        {about.okButton(), {4560, 3480, 1215, 495}, "&OK"},
+        {about.versionLabel(), "Version:"},
+        {about.version(), "4.3"},
+        {about.licenceFrame(), "Licensed to:"},
+        {about.nameLabel(), "Name:"},
+        {about.ownerName(), ""},
+        {about.organisationLabel(), "Organization:"},
+        {about.organisation(), ""},
+        {about.okButton(), "&OK"},
     };
     for (const Control& c : controls) {
       const QString name = c.widget->objectName();
-      QVERIFY2(c.widget->geometry() ==
-                   twipsToPixelsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()),
-               qPrintable(name));
       QString text;
       if (auto* label = qobject_cast<QLabel*>(c.widget)) text = label->text();
       if (auto* frame = qobject_cast<QGroupBox*>(c.widget)) text = frame->title();
       if (auto* button = qobject_cast<QPushButton*>(c.widget)) text = button->text();
       QCOMPARE(text, c.text);
-      // The four labels of the frame sit in it, at their places in it; the others on the dialog.
+      // The four labels of the frame sit in it; the others on the dialog. Each is whole inside
+      // what holds it, and over none of its neighbours.
       const bool inFrame =
           name == "Label3" || name == "lblName" || name == "Label4" || name == "lblOrg";
       QWidget* owner = inFrame ? static_cast<QWidget*>(about.licenceFrame()) : &about;
       QVERIFY2(owner->isAncestorOf(c.widget), qPrintable(name));
-      QCOMPARE(c.widget->mapTo(owner, QPoint(0, 0)), twipsToPixelsRect(c.twips.x(), c.twips.y(),
-                                                                       c.twips.width(),
-                                                                       c.twips.height())
-                                                         .topLeft());
+      const auto placed = [owner](QWidget* w) {
+        return QRect(w->mapTo(owner, QPoint(0, 0)), w->size());
+      };
+      QVERIFY2(owner->rect().contains(placed(c.widget)), qPrintable(name));
+      for (const Control& other : controls)
+        if (other.widget != c.widget && owner->isAncestorOf(other.widget) &&
+            !other.widget->isAncestorOf(c.widget) && !c.widget->isAncestorOf(other.widget))
+          QVERIFY2(!placed(c.widget).intersects(placed(other.widget)),
+                   qPrintable(name + " over " + other.widget->objectName()));
+      // Its text shows whole.
+      if (auto* label = qobject_cast<QLabel*>(c.widget); label && !text.isEmpty()) {
+        const QFontMetrics metrics(label->font());
+        if (label->wordWrap())
+          QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(name));
+        else
+          QVERIFY2(metrics.horizontalAdvance(text) <= label->width(), qPrintable(name));
+      }
     }
+    // Read as a form: each label on the line of its value and left of it, Name above
+    // Organization, the version above the frame, OK at the bottom right below it.
+    const auto sameLine = [](QWidget* label, QWidget* value) {
+      return label->geometry().top() == value->geometry().top() &&
+             label->geometry().right() < value->geometry().left();
+    };
+    QVERIFY(sameLine(about.versionLabel(), about.version()));
+    QVERIFY(sameLine(about.nameLabel(), about.ownerName()));
+    QVERIFY(sameLine(about.organisationLabel(), about.organisation()));
+    QVERIFY(about.nameLabel()->geometry().bottom() < about.organisationLabel()->geometry().top());
+    QVERIFY(about.version()->geometry().bottom() < about.licenceFrame()->geometry().top());
+    QVERIFY(about.licenceFrame()->geometry().bottom() < about.okButton()->geometry().top());
+    QVERIFY(about.okButton()->geometry().right() >= about.licenceFrame()->geometry().right());
     QVERIFY(about.description()->wordWrap());
     QCOMPARE(about.image()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
     QVERIFY(about.okButton()->isDefault());

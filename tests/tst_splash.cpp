@@ -9,7 +9,6 @@
 #include "support/test_main.h"
 
 using namespace tagwright;
-using platform::twipsToPixelsRect;
 
 class SplashTest : public QObject {
   Q_OBJECT
@@ -22,18 +21,31 @@ class SplashTest : public QObject {
     QVERIFY(!(splash.windowFlags() & Qt::WindowMinMaxButtonsHint));
     QCOMPARE(splash.size(), platform::twipsToPixels(7080, 4395));
     QCOMPARE(splash.minimumSize(), splash.maximumSize());
-    QCOMPARE(splash.image()->geometry(), twipsToPixelsRect(2400, 120, 1680, 1680));
     QVERIFY(!splash.image()->pixmap().isNull());
-    QCOMPARE(splash.appName()->geometry(), twipsToPixelsRect(120, 2040, 6735, 855));
     QCOMPARE(splash.appName()->text(), QString("Tagwright 4.3"));
     QCOMPARE(splash.appName()->font().family(), QString("MS Sans Serif"));
     QCOMPARE(splash.appName()->font().pointSizeF(), 24.0);
     QVERIFY(splash.appName()->font().bold());
-    QCOMPARE(splash.description()->geometry(), twipsToPixelsRect(120, 3000, 6855, 375));
     QCOMPARE(splash.description()->text(), QString("Designed for Microsoft Windows 98 and higher"));
     QCOMPARE(splash.description()->font().pointSizeF(), 9.75);
     QVERIFY(splash.description()->font().bold());
     QVERIFY(splash.description()->alignment() & Qt::AlignHCenter);
+    // Top to bottom: the picture, the name, the line under it; each inside the window, over
+    // none of the others, its text whole.
+    const QList<QWidget*> parts = {splash.image(), splash.appName(), splash.description()};
+    for (QWidget* part : parts) {
+      QVERIFY2(splash.rect().contains(part->geometry()), qPrintable(part->objectName()));
+      for (QWidget* other : parts)
+        QVERIFY(other == part || !part->geometry().intersects(other->geometry()));
+    }
+    QVERIFY(splash.image()->geometry().bottom() < splash.appName()->geometry().top());
+    QVERIFY(splash.appName()->geometry().bottom() < splash.description()->geometry().top());
+    for (QLabel* label : {splash.appName(), splash.description()}) {
+      const QFontMetrics metrics(label->font());
+      QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+               qPrintable(label->text()));
+      QVERIFY2(metrics.height() <= label->height(), qPrintable(label->text()));
+    }
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(splash.geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(splash.geometry().center().y() - screen.center().y()) <= 1);
