@@ -163,8 +163,17 @@ class AboutTest : public QObject {
           QVERIFY2(metrics.horizontalAdvance(text) <= label->width(), qPrintable(name));
       }
     }
-    // Read as a form: each label on the line of its value and left of it, Name above
-    // Organization, the version above the frame, OK at the bottom right below it.
+    QVERIFY(about.description()->wordWrap());
+    QCOMPARE(about.image()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+    QVERIFY(about.okButton()->isDefault());
+    for (QWidget* child : about.findChildren<QWidget*>())
+      QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.okButton());
+  }
+
+  void dialogReadsAsAForm() {
+    AboutDialog about;
+    // Each label on the line of its value and left of it, Name above Organization, the
+    // version above the frame, OK at the bottom right below it.
     const auto sameLine = [](QWidget* label, QWidget* value) {
       return label->geometry().top() == value->geometry().top() &&
              label->geometry().right() < value->geometry().left();
@@ -176,11 +185,6 @@ class AboutTest : public QObject {
     QVERIFY(about.version()->geometry().bottom() < about.licenceFrame()->geometry().top());
     QVERIFY(about.licenceFrame()->geometry().bottom() < about.okButton()->geometry().top());
     QVERIFY(about.okButton()->geometry().right() >= about.licenceFrame()->geometry().right());
-    QVERIFY(about.description()->wordWrap());
-    QCOMPARE(about.image()->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
-    QVERIFY(about.okButton()->isDefault());
-    for (QWidget* child : about.findChildren<QWidget*>())
-      QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.okButton());
   }
 
   // What a screen reader reads: every label as what it shows, an empty one as empty.
