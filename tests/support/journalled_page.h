@@ -19,8 +19,8 @@ class JournalledPage {
  public:
   explicit JournalledPage(documents::JournalFolder& folder, QByteArray text = {})
       : text_(std::move(text)),
-        journal_(folder, documents::PageJournal::TextSource{[this] { return text_; },
-                                                 [this] { return qint64(text_.size()); }}) {}
+        journal_(folder, documents::PageJournal::TextSource{
+                             [this] { return text_; }, [this] { return qint64(text_.size()); }}) {}
 
   // Loads a file as the editor does: the text, then the save point at the file's record.
   bool load(const QString& path) {
