@@ -51,7 +51,9 @@ Commands::Commands(const CommandServices& services, QObject* parent)
       files_(documents::FileCommandServices{
           services.windows, services.commonDialog, services.dialogs,
           [this](const QString& path) { openBrowser(path); },
-          [this](EditorWindow& window) { adoptEditor(window); }}) {
+          [this](EditorWindow& window) { adoptEditor(window); }}),
+      references_(services.windows, services.dialogs, files_,
+                  [this](const QString& address) { openBrowser(address); }) {
   buildActions();
   toolbarPoll_.setInterval(kToolbarPollIntervalMs);
   connect(&toolbarPoll_, &QTimer::timeout, this, &Commands::pollToolbar);
@@ -153,6 +155,7 @@ void Commands::adoptEditor(EditorWindow& window) {
   EditorComponent& component = window.editor();
   connect(&component, &EditorComponent::CommandStateChanged, this, &Commands::armToolbarPoll);
   connect(&component, &EditorComponent::urlDropped, this, &Commands::dropped);
+  component.SetReferenceSite(&references_);
   // A load or a save has settled.
   connect(&window.settleTimer(), &QTimer::timeout, this, &Commands::armToolbarPoll);
   armToolbarPoll();

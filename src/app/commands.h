@@ -11,6 +11,7 @@
 
 #include "app/actions.h"
 #include "app/command_rules.h"
+#include "app/reference_opening.h"
 #include "documents/file_commands.h"
 
 class QAction;
@@ -163,6 +164,7 @@ class Commands final : public QObject {
 
   CommandServices services_;
   documents::FileCommands files_;
+  ReferenceOpening references_;
   std::vector<Entry> entries_;
   QList<QAction*> toolbarEntries_;
   QTimer toolbarPoll_;

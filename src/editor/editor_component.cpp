@@ -24,6 +24,7 @@
 #include "editor/html_completion.h"
 #include "editor/html_lexer.h"
 #include "editor/linked_rename.h"
+#include "editor/reference_check.h"
 #include "editor/source_edit.h"
 #include "editor/structure_select.h"
 #include "editor/tag_highlight.h"
@@ -141,7 +142,7 @@ void EditorComponent::stopMarkupHelp() {
   text.SendScintilla(QsciScintilla::SCI_CALLTIPCANCEL);
   const long length = text.SendScintilla(QsciScintilla::SCI_GETLENGTH);
   for (int indicator : {TagHighlight::kMatchedIndicator, TagHighlight::kUnmatchedIndicator,
-                        HtmlChecker::kIndicator}) {
+                        HtmlChecker::kIndicator, ReferenceCheck::kIndicator}) {
     text.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
     text.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, length);
   }
@@ -162,6 +163,11 @@ void EditorComponent::startMarkupHelp() {
   auto* checker = new HtmlChecker(text);
   reportCheck(text, *checker);
   markupHelp_.push_back(checker);
+  references_ = new ReferenceCheck(text, *checker, [this] { return page_->filePath(); });
+  references_->setSite(referenceSite_);
+  markupHelp_.push_back(references_.data());
+  // Relative references point elsewhere from another file.
+  connect(page_, &Page::nameChanged, checker, &HtmlChecker::recheck);
   markupHelp_.push_back(new Folding(text));
   markupHelp_.push_back(new StructureSelect(text));
 }
@@ -169,6 +175,11 @@ void EditorComponent::startMarkupHelp() {
 EditorComponent::~EditorComponent() = default;
 
 QsciScintilla& EditorComponent::scintillaForTests() { return *text_; }
+
+void EditorComponent::SetReferenceSite(ReferenceSite* site) {
+  referenceSite_ = site;
+  if (references_) references_->setSite(site);
+}
 
 // --- Edit commands -------------------------------------------------------------------------
 

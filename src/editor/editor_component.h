@@ -28,6 +28,8 @@ namespace tagwright::documents {
 class BackgroundStyling;
 class FindReplaceDialog;
 class GoToLineDialog;
+class ReferenceCheck;
+class ReferenceSite;
 class SourceEdit;
 
 // The HTML source editing component: QScintilla with the HTML lexer, the program's colour items
@@ -163,6 +165,10 @@ class EditorComponent final : public QWidget {
   // for HTML.
   EditorLanguage Language() const { return language_; }
 
+  // What opens the files and pages that the text's references name (Ctrl+click, F12), and
+  // gives the text of other open pages for the #fragments into them.
+  void SetReferenceSite(ReferenceSite* site);
+
   // The editor inside, for tests that look at what the operations above do not show.
   QsciScintilla& scintillaForTests();
 
@@ -222,6 +228,9 @@ class EditorComponent final : public QWidget {
   EditorStyles styles_;
   EditorSearch search_;
   BackgroundStyling* styling_ = nullptr;
+  // The check of the references while the markup help is on, and what it opens them with.
+  QPointer<ReferenceCheck> references_;
+  ReferenceSite* referenceSite_ = nullptr;
   std::unique_ptr<Page> ownPage_;
   Page* page_;
   FindReplaceDialog* findDialog_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHash>
 #include <QHelpEvent>
@@ -129,8 +131,9 @@ void HtmlChecker::start() {
   // A page with more problems than are marked has those around the caret marked.
   const auto caret =
       std::size_t(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-  watcher_.setFuture(
-      QtConcurrent::run(&checkThreads(), [text = std::move(text), edit, caret, parsed = parsed_] {
+  Extension::Work more = extension_ != nullptr ? extension_->prepare() : Extension::Work();
+  watcher_.setFuture(QtConcurrent::run(&checkThreads(), [text = std::move(text), edit, caret,
+                                                         parsed = parsed_, more = std::move(more)] {
         pthread_setname_np(pthread_self(), "html check");
         const std::string_view utf8(text.constData(), std::size_t(text.size()));
         if (parsed->any && edit)
@@ -138,7 +141,19 @@ void HtmlChecker::start() {
         else
           parsed->parse.reset(utf8);
         parsed->any = true;
-        return markup::html::problems(utf8, parsed->parse.document(), caret);
+        std::vector<markup::HtmlProblem> problems =
+            markup::html::problems(utf8, parsed->parse.document(), caret);
+        if (more) {
+          std::vector<markup::HtmlProblem> added = more(utf8, parsed->parse.document());
+          if (!added.empty()) {
+            const auto middle = problems.insert(problems.end(), added.begin(), added.end());
+            std::inplace_merge(problems.begin(), middle, problems.end(),
+                               [](const markup::HtmlProblem& a, const markup::HtmlProblem& b) {
+                                 return a.start < b.start;
+                               });
+          }
+        }
+        return problems;
       }));
   emit checkStarted();
 }
@@ -151,6 +166,13 @@ void HtmlChecker::finished() {
     return;
   }
   show(watcher_.result());
+  if (extension_ != nullptr) extension_->shown();
+}
+
+void HtmlChecker::recheck() {
+  ++generation_;
+  timer_.stop();
+  start();
 }
 
 void HtmlChecker::clear() {

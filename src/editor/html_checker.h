@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <QFutureWatcher>
@@ -33,6 +35,18 @@ class HtmlChecker final : public QObject {
   // How long the caret rests in a problem before its message shows.
   static constexpr int kCaretRestMs = 700;
 
+  // More of a page's checking, done on the check's thread with the same text and parse.
+  class Extension {
+   public:
+    virtual ~Extension() = default;
+    using Work = std::function<std::vector<markup::HtmlProblem>(std::string_view utf8,
+                                                                const markup::Document&)>;
+    // On the editor's thread, as a check starts: the work to do beside it.
+    virtual Work prepare() = 0;
+    // On the editor's thread, once that check's marks are shown.
+    virtual void shown() = 0;
+  };
+
   explicit HtmlChecker(QsciScintilla& editor);
   ~HtmlChecker() override;
 
@@ -48,6 +62,12 @@ class HtmlChecker final : public QObject {
   // Moves the caret to the start of the next or previous problem, round past the ends, and
   // shows its message; false when there is none.
   bool goToProblem(bool forward);
+
+  void setExtension(Extension* extension) { extension_ = extension; }
+  // Checks the text again now, though it has not changed: what it refers to has.
+  void recheck();
+  // Shows a message below a point of the screen, as the problems' messages show.
+  void showTip(const QPoint& global, const QString& message);
 
  signals:
   // A check of the text as it is now has started, and its result is shown.
@@ -66,7 +86,6 @@ class HtmlChecker final : public QObject {
   void caretMoved();
   // Shows the message of the problem at the caret, if any, below the caret.
   void showAtCaret();
-  void showTip(const QPoint& global, const QString& message);
 
   QsciScintilla& editor_;
   QTimer timer_;
@@ -81,6 +100,7 @@ class HtmlChecker final : public QObject {
   struct Parsed;
   std::shared_ptr<Parsed> parsed_;
   QStringList messages_;
+  Extension* extension_ = nullptr;
   // Started by moves of the caret; nothing runs while the caret stays.
   QTimer caretRest_;
   long caret_ = -1;
