@@ -102,121 +102,147 @@ ReferenceCheck::ReferenceCheck(QsciScintilla& editor, HtmlChecker& checker,
 
 ReferenceCheck::~ReferenceCheck() { checker_.setExtension(nullptr); }
 
+// The check of a page's references, on the check's thread.
+class ReferenceCheck::Checking {
+ public:
+  QString ownPath;
+  std::string pageUrl;
+  QStringList openPages;
+  std::map<QString, QByteArray> texts;  // of open pages, by path
+  std::shared_ptr<Result> result;
+
+  std::vector<markup::HtmlProblem> run(std::string_view utf8, const markup::Document& document) {
+    page_ = markup::references(utf8, document);
+    findBase();
+    std::vector<markup::HtmlProblem> problems;
+    for (const markup::Reference& reference : page_.references) check(reference, problems);
+    result->watch = QStringList(folders_.begin(), folders_.end());
+    return problems;
+  }
+
+ private:
+  // The base URL: the first <base href> as the page's URL resolves it.
+  void findBase() {
+    base_ = pageUrl;
+    if (!page_.base) return;
+    const std::string scheme = schemeOf(*page_.base);
+    if (!scheme.empty() && scheme != "file") {
+      base_.clear();
+      if (isWeb(scheme)) webBase_ = *page_.base;
+    } else if (std::optional<markup::ResolvedUrl> resolved =
+                   markup::resolveFileUrl(*page_.base, pageUrl)) {
+      base_ = resolved->href;
+    }
+  }
+
+  void check(const markup::Reference& reference, std::vector<markup::HtmlProblem>& problems) {
+    const std::string scheme = schemeOf(reference.written);
+    if (isWeb(scheme) || (scheme.empty() && !webBase_.empty())) {
+      const QUrl target = QUrl(QString::fromStdString(webBase_))
+                              .resolved(QUrl(QString::fromStdString(reference.written)));
+      if (target.isValid()) add(reference, target, false);
+      return;
+    }
+    std::optional<markup::ResolvedUrl> url;
+    if (reference.written[0] == '#' && base_.empty())
+      url = markup::ResolvedUrl{true, {}, {}, {}, reference.written.substr(1)};
+    else
+      url = markup::resolveFileUrl(reference.written, base_);
+    if (!url || !url->local) return;
+    const QString path = url->href.empty() ? ownPath : QString::fromUtf8(url->path);
+    bool missing = false;
+    const QString message = messageOf(reference, *url, path, missing);
+    if (!message.isEmpty())
+      problems.push_back({long(reference.span.begin),
+                          long(std::max(reference.span.end, reference.span.begin + 1)), message});
+    if (!path.isEmpty()) add(reference, QUrl::fromLocalFile(path), missing);
+  }
+
+  // What is wrong with a local reference, or nothing.
+  QString messageOf(const markup::Reference& reference, const markup::ResolvedUrl& url,
+                    const QString& path, bool& missing) {
+    const QString written = quotedReference(reference.written);
+    if (url.href.empty() || path == ownPath) {
+      if (!url.fragment || hasPlace(page_.anchors, *url.fragment)) return {};
+      return QStringLiteral("%1 was not found: no element of this page has the id or <a name> "
+                            "\"%2\"")
+          .arg(written, QString::fromStdString(markup::percentDecoded(*url.fragment)));
+    }
+    auto [known, added] = exists_.try_emplace(url.path, false);
+    if (added) {
+      known->second = QFileInfo::exists(path);
+      const QString folder = folderToWatch(path);
+      if (!folder.isEmpty()) folders_ << folder;
+    }
+    if (!known->second) {
+      missing = true;
+      return QStringLiteral("%1 (%2) was not found").arg(written, QDir::toNativeSeparators(path));
+    }
+    if (!url.fragment || url.fragment->empty() || !isPage(path)) return {};
+    const std::optional<std::vector<std::string>>& places = placesIn(path);
+    if (!places || hasPlace(*places, *url.fragment)) return {};
+    return QStringLiteral("%1 was not found: no element of %2 has the id or <a name> \"%3\"")
+        .arg(written, QDir::toNativeSeparators(path),
+             QString::fromStdString(markup::percentDecoded(*url.fragment)));
+  }
+
+  // The ids and <a name>s of another page: of its text when it is open here, else of its file.
+  const std::optional<std::vector<std::string>>& placesIn(const QString& path) {
+    auto [at, added] = places_.try_emplace(path);
+    if (!added) return at->second;
+    result->fragmentPages << path;
+    if (const auto text = texts.find(path); text != texts.end()) {
+      const std::string_view other(text->second.constData(), std::size_t(text->second.size()));
+      at->second = markup::anchors(other, markup::parse(other));
+    } else if (openPages.contains(path)) {
+      result->wantedTexts << path;  // looked up in its text, the next time
+    } else {
+      QFile file(path);
+      if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        const std::string_view other(bytes.constData(), std::size_t(bytes.size()));
+        at->second = markup::anchors(other, markup::parse(other));
+      }
+      folders_ << path;  // its ids change with its text
+    }
+    return at->second;
+  }
+
+  void add(const markup::Reference& reference, const QUrl& target, bool missing) {
+    result->entries.push_back({target, missing});
+    result->spans.push_back(reference.span);
+  }
+
+  markup::PageReferences page_;
+  std::string base_;
+  std::string webBase_;
+  std::unordered_map<std::string, bool> exists_;
+  std::map<QString, std::optional<std::vector<std::string>>> places_;
+  QSet<QString> folders_;
+};
+
 HtmlChecker::Extension::Work ReferenceCheck::prepare() {
   pending_ = std::make_shared<Result>();
+  auto checking = std::make_shared<Checking>();
+  checking->result = pending_;
   const QString file = pageFile_ ? pageFile_() : QString();
-  const QString ownPath = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-  const std::string pageUrl =
-      ownPath.isEmpty() ? std::string() : QUrl::fromLocalFile(ownPath).toEncoded().toStdString();
-  QStringList openPages;
-  std::map<QString, QByteArray> texts;
+  if (!file.isEmpty()) {
+    checking->ownPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    checking->pageUrl = QUrl::fromLocalFile(checking->ownPath).toEncoded().toStdString();
+  }
   if (site_ != nullptr) {
-    openPages = site_->openPages();
+    checking->openPages = site_->openPages();
     // The pages this one looked into last time: what they say now.
     if (shown_)
       for (const QString& page : shown_->fragmentPages + shown_->wantedTexts)
-        if (openPages.contains(page) && page != ownPath)
+        if (checking->openPages.contains(page) && page != checking->ownPath)
           if (std::optional<QByteArray> text = site_->openPageText(page)) {
-            texts[page] = *text;
+            checking->texts[page] = *text;
             pending_->given << page;
           }
   }
-  return [result = pending_, ownPath, pageUrl, openPages, texts = std::move(texts)](
-             std::string_view utf8, const markup::Document& document) {
-    std::vector<markup::HtmlProblem> problems;
-    markup::PageReferences page = markup::references(utf8, document);
-    // The base URL: the first <base href> as the page's URL resolves it.
-    std::string base = pageUrl;
-    std::string webBase;
-    if (page.base) {
-      const std::string scheme = schemeOf(*page.base);
-      if (!scheme.empty() && scheme != "file") {
-        base.clear();
-        if (isWeb(scheme)) webBase = *page.base;
-      } else if (std::optional<markup::ResolvedUrl> resolved =
-                     markup::resolveFileUrl(*page.base, pageUrl)) {
-        base = resolved->href;
-      }
-    }
-    std::unordered_map<std::string, bool> exists;
-    std::map<QString, std::optional<std::vector<std::string>>> placesOf;
-    QSet<QString> folders;
-    auto placesIn = [&](const QString& path) -> const std::optional<std::vector<std::string>>& {
-      auto [at, added] = placesOf.try_emplace(path);
-      if (!added) return at->second;
-      result->fragmentPages << path;
-      if (const auto text = texts.find(path); text != texts.end()) {
-        const std::string_view other(text->second.constData(), std::size_t(text->second.size()));
-        at->second = markup::anchors(other, markup::parse(other));
-      } else if (openPages.contains(path)) {
-        result->wantedTexts << path;  // looked up in its text, the next time
-      } else {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-          const QByteArray bytes = file.readAll();
-          const std::string_view other(bytes.constData(), std::size_t(bytes.size()));
-          at->second = markup::anchors(other, markup::parse(other));
-        }
-        folders << path;  // its ids change with its text
-      }
-      return at->second;
-    };
-    for (const markup::Reference& reference : page.references) {
-      const std::string scheme = schemeOf(reference.written);
-      if (isWeb(scheme) || (scheme.empty() && !webBase.empty())) {
-        const QUrl target = QUrl(QString::fromStdString(webBase))
-                                .resolved(QUrl(QString::fromStdString(reference.written)));
-        if (!target.isValid()) continue;
-        result->entries.push_back({target, false});
-        result->spans.push_back(reference.span);
-        continue;
-      }
-      const bool ownFragment = reference.written[0] == '#';
-      std::optional<markup::ResolvedUrl> url;
-      if (ownFragment && base.empty())
-        url = markup::ResolvedUrl{true, {}, {}, {}, reference.written.substr(1)};
-      else
-        url = markup::resolveFileUrl(reference.written, base);
-      if (!url || !url->local) continue;
-      const QString path = url->href.empty() ? ownPath : QString::fromUtf8(url->path);
-      const bool own = url->href.empty() || path == ownPath;
-      QString message;
-      bool missing = false;
-      if (own) {
-        if (url->fragment && !hasPlace(page.anchors, *url->fragment))
-          message = QStringLiteral("%1 was not found: no element of this page has the id or "
-                                   "<a name> \"%2\"")
-                        .arg(quotedReference(reference.written),
-                             QString::fromStdString(markup::percentDecoded(*url->fragment)));
-      } else {
-        auto [known, added] = exists.try_emplace(url->path, false);
-        if (added) {
-          known->second = QFileInfo::exists(path);
-          const QString folder = folderToWatch(path);
-          if (!folder.isEmpty()) folders << folder;
-        }
-        if (!known->second) {
-          missing = true;
-          message = QStringLiteral("%1 (%2) was not found")
-                        .arg(quotedReference(reference.written), QDir::toNativeSeparators(path));
-        } else if (url->fragment && !url->fragment->empty() && isPage(path)) {
-          const std::optional<std::vector<std::string>>& places = placesIn(path);
-          if (places && !hasPlace(*places, *url->fragment))
-            message = QStringLiteral("%1 was not found: no element of %2 has the id or <a name> "
-                                     "\"%3\"")
-                          .arg(quotedReference(reference.written), QDir::toNativeSeparators(path),
-                               QString::fromStdString(markup::percentDecoded(*url->fragment)));
-        }
-      }
-      if (!message.isEmpty())
-        problems.push_back({long(reference.span.begin),
-                            long(std::max(reference.span.end, reference.span.begin + 1)), message});
-      if (url->href.empty() && ownPath.isEmpty()) continue;  // nothing to open
-      result->entries.push_back({QUrl::fromLocalFile(path), missing});
-      result->spans.push_back(reference.span);
-    }
-    result->watch = QStringList(folders.begin(), folders.end());
-    return problems;
+  return [checking](std::string_view utf8, const markup::Document& document) {
+    return checking->run(utf8, document);
   };
 }
 

@@ -57,6 +57,7 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
 
  private:
   struct Result;
+  class Checking;
   // The message on hover over a reference.
   QString hoverText(long position) const;
 
