@@ -89,7 +89,11 @@ QString folderToWatch(const QString& path) {
 
 ReferenceCheck::ReferenceCheck(QsciScintilla& editor, HtmlChecker& checker,
                                std::function<QString()> pageFile)
-    : QObject(&editor), editor_(editor), checker_(checker), pageFile_(std::move(pageFile)) {
+    : QObject(&editor),
+      editor_(editor),
+      checker_(checker),
+      checkerAlive_(&checker),
+      pageFile_(std::move(pageFile)) {
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator,
                         long(QsciScintillaBase::INDIC_HIDDEN));
   checker_.setExtension(this);
@@ -100,7 +104,9 @@ ReferenceCheck::ReferenceCheck(QsciScintilla& editor, HtmlChecker& checker,
   editor_.installEventFilter(this);
 }
 
-ReferenceCheck::~ReferenceCheck() { checker_.setExtension(nullptr); }
+ReferenceCheck::~ReferenceCheck() {
+  if (checkerAlive_) checker_.setExtension(nullptr);
+}
 
 // The check of a page's references, on the check's thread.
 class ReferenceCheck::Checking {
@@ -308,6 +314,7 @@ QString ReferenceCheck::hoverText(long position) const {
 }
 
 bool ReferenceCheck::eventFilter(QObject* watched, QEvent* event) {
+  if (!checkerAlive_) return false;
   if (watched == &editor_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods =

@@ -6,6 +6,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -63,6 +64,8 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
 
   QsciScintilla& editor_;
   HtmlChecker& checker_;
+  // The checker goes first when the editor's children are taken down.
+  QPointer<HtmlChecker> checkerAlive_;
   std::function<QString()> pageFile_;
   ReferenceSite* site_ = nullptr;
   QFileSystemWatcher watcher_;
