@@ -9,8 +9,9 @@ from markup_scenarios import squiggled_pixels
 from steps import (CODE_OR_BROWSER, answer, editor_text, start_program, type_into_file_dialog,
                    wait_editor)
 
-PAGE = '<!DOCTYPE html><title>R</title><link rel=stylesheet href="new.css">\n' \
-       '<link rel=stylesheet href="style.css">\n'
+# The references at the lines' starts, in sight in the small window.
+PAGE = ("<!DOCTYPE html><title>R</title>\n<link href=new.css rel=stylesheet>\n"
+        "<link href=style.css rel=stylesheet>\n")
 
 
 def references(desktop, start):
