@@ -172,6 +172,53 @@ class ReferenceCheckTest : public QObject {
     }
   }
 
+  // After edits before, inside, at the ends of and across marks, the marks are where a check
+  // of the whole text afresh puts them.
+  void marksMovedByEditsAreWhereAFreshCheckPutsThem() {
+    write("there.png", "");
+    write("page.htm", "<!DOCTYPE html><title>T</title><img src=a.png><img src=there.png>"
+                      "<a href=\"#x\">x</a><p></div><img src=b.png><a href=\"#y\" id=y>y</a>");
+    EditorWindow* page = openChecked("page.htm");
+    QVERIFY(page);
+    QsciScintilla& text = page->editor().scintillaForTests();
+    auto* check = text.findChild<ReferenceCheck*>();
+    auto marks = [&] {
+      QList<QPair<long, QString>> all;
+      for (const HtmlChecker::Mark& mark : text.findChild<HtmlChecker*>()->marks())
+        all << qMakePair(mark.start, QString::number(mark.end) + mark.message);
+      for (long at = 0; at < send(text, QsciScintillaBase::SCI_GETLENGTH); ++at)
+        if (!check->targetAt(at).isEmpty())
+          all << qMakePair(at, check->targetAt(at).toString());
+      return all;
+    };
+    auto checked = [&](auto&& change) {
+      QSignalSpy spy(check, &ReferenceCheck::checked);
+      change();
+      return spy.wait(testing::kLoadTimeoutMs);
+    };
+    const QByteArray original = page->editor().TextBytes();
+    const long a = long(original.indexOf("a.png"));
+    const long b = long(original.indexOf("b.png"));
+    const struct {
+      long at;
+      long removed;
+      const char* inserted;
+    } edits[] = {{0, 0, "<p>"},          {a + 3, 0, "x"},  {a, 0, "z"},     {a + 7, 0, "w"},
+                 {a - 2, 6, ""},         {b - 10, 12, "q"}, {b, 0, "<img src=c.png>"},
+                 {long(original.size()), 0, "<a href=\"#nope\">"}};
+    for (const auto& edit : edits) {
+      QVERIFY(checked([&] {
+        send(text, QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(edit.at),
+             edit.removed);
+        send(text, QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(edit.at),
+             reinterpret_cast<long>(edit.inserted));
+      }));
+      const auto moved = marks();
+      QVERIFY(checked([&] { page->editor().SetTextBytes(page->editor().TextBytes()); }));
+      QCOMPARE(moved, marks());
+    }
+  }
+
   // A #fragment into a page open here is looked up in what the page says now.
   void fragmentsOfOpenPagesAreReadFromTheirText() {
     write("other.htm", "<h2 id=old>S</h2>");

@@ -81,10 +81,30 @@ QString tipText(const QString& message, const QWidget* near) {
          QStringLiteral("</p>");
 }
 
+// A mark laid over those before it, as the editor lays one filled after them: where they
+// overlap, the later one shows.
+void paint(std::vector<IndicatorRuns::Run>& runs, const IndicatorRuns::Run& run) {
+  std::vector<IndicatorRuns::Run> beyond;
+  while (!runs.empty() && runs.back().end > run.start) {
+    const IndicatorRuns::Run back = runs.back();
+    runs.pop_back();
+    if (back.end > run.end) beyond.push_back({std::max(back.start, run.end), back.end, back.value});
+    if (back.start < run.start) {
+      runs.push_back({back.start, run.start, back.value});
+      break;
+    }
+  }
+  runs.push_back(run);
+  runs.insert(runs.end(), beyond.rbegin(), beyond.rend());
+}
+
 }  // namespace
 
 HtmlChecker::HtmlChecker(QsciScintilla& editor)
-    : QObject(&editor), editor_(editor), parsed_(std::make_shared<Parsed>()) {
+    : QObject(&editor),
+      editor_(editor),
+      parsed_(std::make_shared<Parsed>()),
+      runs_(editor, kIndicator) {
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator,
                         long(QsciScintillaBase::INDIC_SQUIGGLEPIXMAP));
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kIndicator, kSquiggleColour);
@@ -131,7 +151,8 @@ void HtmlChecker::start() {
   // A page with more problems than are marked has those around the caret marked.
   const auto caret =
       std::size_t(editor_.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
-  Extension::Work more = extension_ != nullptr ? extension_->prepare() : Extension::Work();
+  runs_.edited(edit);
+  Extension::Work more = extension_ != nullptr ? extension_->prepare(edit) : Extension::Work();
   watcher_.setFuture(QtConcurrent::run(&checkThreads(), [text = std::move(text), edit, caret,
                                                          parsed = parsed_, more = std::move(more)] {
         pthread_setname_np(pthread_self(), "html check");
@@ -175,30 +196,27 @@ void HtmlChecker::recheck() {
   start();
 }
 
-void HtmlChecker::clear() {
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIndicator);
-  editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L,
-                        long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
-  messages_.clear();
-}
-
 void HtmlChecker::show(const std::vector<markup::HtmlProblem>& problems) {
-  clear();
   const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  // A message said many times is kept once.
-  QHash<QString, long> numbers;
+  // Messages no mark has any more are let go of once they are many.
+  if (messages_.size() > 2 * qsizetype(problems.size()) + 10000) {
+    messages_.clear();
+    numbers_.clear();
+    runs_.edited(std::nullopt);
+  }
+  std::vector<IndicatorRuns::Run> runs;
+  runs.reserve(problems.size());
   for (const markup::HtmlProblem& problem : problems) {
     if (problem.start >= length) continue;
-    auto number = numbers.constFind(problem.message);
-    if (number == numbers.constEnd()) {
+    auto number = numbers_.constFind(problem.message);
+    if (number == numbers_.constEnd()) {
       messages_ << problem.message;
-      number = numbers.insert(problem.message, long(messages_.size()));
+      number = numbers_.insert(problem.message, long(messages_.size()));
     }
-    // Each mark's value is its message's number, one-based.
-    editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, *number);
-    editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, problem.start,
-                          std::max(1L, std::min(problem.end, length) - problem.start));
+    const long end = std::max(problem.start + 1, std::min(problem.end, length));
+    paint(runs, {problem.start, end, *number});
   }
+  runs_.show(std::move(runs));
   emit marked();
 }
 

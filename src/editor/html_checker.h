@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
+#include "editor/indicator_runs.h"
 #include "editor/pending_edit.h"
 #include "markup/html_check.h"
 
@@ -41,8 +43,9 @@ class HtmlChecker final : public QObject {
     virtual ~Extension() = default;
     using Work = std::function<std::vector<markup::HtmlProblem>(std::string_view utf8,
                                                                 const markup::Document&)>;
-    // On the editor's thread, as a check starts: the work to do beside it.
-    virtual Work prepare() = 0;
+    // On the editor's thread, as a check starts: the work to do beside it. The edit is the
+    // change of the text since the last check started (none when it is not known).
+    virtual Work prepare(const std::optional<PendingEdit::Edit>& edit) = 0;
     // On the editor's thread, once that check's marks are shown.
     virtual void shown() = 0;
   };
@@ -82,7 +85,6 @@ class HtmlChecker final : public QObject {
   void start();
   void finished();
   void show(const std::vector<markup::HtmlProblem>& problems);
-  void clear();
   void caretMoved();
   // Shows the message of the problem at the caret, if any, below the caret.
   void showAtCaret();
@@ -99,7 +101,11 @@ class HtmlChecker final : public QObject {
   PendingEdit pending_;
   struct Parsed;
   std::shared_ptr<Parsed> parsed_;
+  // Every message marked, numbered from one; a mark's value is its message's number, kept from
+  // one check to the next so that a mark that stays is left alone.
   QStringList messages_;
+  QHash<QString, long> numbers_;
+  IndicatorRuns runs_;
   Extension* extension_ = nullptr;
   // Started by moves of the caret; nothing runs while the caret stays.
   QTimer caretRest_;

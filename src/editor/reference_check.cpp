@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QDir>
@@ -20,11 +21,7 @@
 namespace tagwright::documents {
 
 struct ReferenceCheck::Result {
-  struct Entry {
-    QUrl target;
-    bool missing = false;
-  };
-  std::vector<Entry> entries;
+  std::vector<Target> entries;
   // Where each entry is, by its index.
   std::vector<markup::Span> spans;
   QStringList watch;
@@ -93,36 +90,70 @@ ReferenceCheck::ReferenceCheck(QsciScintilla& editor, HtmlChecker& checker,
       editor_(editor),
       checker_(checker),
       checkerAlive_(&checker),
-      pageFile_(std::move(pageFile)) {
+      pageFile_(std::move(pageFile)),
+      runs_(editor, kIndicator),
+      cache_(std::make_shared<Cache>()) {
   editor_.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kIndicator,
                         long(QsciScintillaBase::INDIC_HIDDEN));
   checker_.setExtension(this);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, &checker_, &HtmlChecker::recheck);
-  connect(&watcher_, &QFileSystemWatcher::fileChanged, &checker_, &HtmlChecker::recheck);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ReferenceCheck::diskChanged);
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ReferenceCheck::diskChanged);
   // After the checker's, so that the hover over a reference is answered here first.
   editor_.viewport()->installEventFilter(this);
   editor_.installEventFilter(this);
+}
+
+void ReferenceCheck::diskChanged() {
+  // The check running has a cache of its own.
+  cache_ = std::make_shared<Cache>();
+  if (checkerAlive_) checker_.recheck();
 }
 
 ReferenceCheck::~ReferenceCheck() {
   if (checkerAlive_) checker_.setExtension(nullptr);
 }
 
+// What a reference written so comes to, kept from one check to the next until the disk, or
+// the base the page resolves against, changes.
+struct ReferenceCheck::Cache {
+  struct Outcome {
+    enum class Kind : std::uint8_t { None, Opens, Own } kind = Kind::None;
+    QUrl target;
+    bool missing = false;
+    QString message;                      // what is wrong with it, if anything
+    std::optional<std::string> fragment;  // of a reference to this page
+    bool again = false;                   // read from an open page's text: asked each time
+  };
+  std::string base;
+  std::string webBase;
+  std::unordered_map<std::string, Outcome> outcomes;
+  QSet<QString> folders;
+};
+
 // The check of a page's references, on the check's thread.
 class ReferenceCheck::Checking {
  public:
+  using Outcome = Cache::Outcome;
   QString ownPath;
   std::string pageUrl;
   QStringList openPages;
   std::map<QString, QByteArray> texts;  // of open pages, by path
   std::shared_ptr<Result> result;
+  std::shared_ptr<Cache> cache;
 
   std::vector<markup::HtmlProblem> run(std::string_view utf8, const markup::Document& document) {
     page_ = markup::references(utf8, document);
     findBase();
+    if (cache->base != base_ || cache->webBase != webBase_) {
+      cache->outcomes.clear();
+      cache->base = base_;
+      cache->webBase = webBase_;
+    }
+    anchors_.clear();
+    anchors_.insert(page_.anchors.begin(), page_.anchors.end());
     std::vector<markup::HtmlProblem> problems;
     for (const markup::Reference& reference : page_.references) check(reference, problems);
-    result->watch = QStringList(folders_.begin(), folders_.end());
+    result->watch = QStringList(cache->folders.begin(), cache->folders.end());
     return problems;
   }
 
@@ -142,95 +173,110 @@ class ReferenceCheck::Checking {
   }
 
   void check(const markup::Reference& reference, std::vector<markup::HtmlProblem>& problems) {
-    const std::string scheme = schemeOf(reference.written);
-    if (isWeb(scheme) || (scheme.empty() && !webBase_.empty())) {
-      const QUrl target = QUrl(QString::fromStdString(webBase_))
-                              .resolved(QUrl(QString::fromStdString(reference.written)));
-      if (target.isValid()) add(reference, target, false);
-      return;
-    }
-    std::optional<markup::ResolvedUrl> url;
-    if (reference.written[0] == '#' && base_.empty())
-      url = markup::ResolvedUrl{true, {}, {}, {}, reference.written.substr(1)};
-    else
-      url = markup::resolveFileUrl(reference.written, base_);
-    if (!url || !url->local) return;
-    const QString path = url->href.empty() ? ownPath : QString::fromUtf8(url->path);
-    bool missing = false;
-    const QString message = messageOf(reference, *url, path, missing);
+    auto known = cache->outcomes.find(reference.written);
+    if (known == cache->outcomes.end() || known->second.again)
+      known = cache->outcomes.insert_or_assign(reference.written, outcomeOf(reference.written))
+                  .first;
+    const Outcome& outcome = known->second;
+    QString message = outcome.message;
+    if (outcome.kind == Outcome::Kind::Own && outcome.fragment && !hasOwnPlace(*outcome.fragment))
+      message = QStringLiteral("%1 was not found: no element of this page has the id or <a name> "
+                               "\"%2\"")
+                    .arg(quotedReference(reference.written),
+                         QString::fromStdString(markup::percentDecoded(*outcome.fragment)));
     if (!message.isEmpty())
       problems.push_back({long(reference.span.begin),
                           long(std::max(reference.span.end, reference.span.begin + 1)), message});
-    if (!path.isEmpty()) add(reference, QUrl::fromLocalFile(path), missing);
+    if (!outcome.target.isEmpty()) {
+      result->entries.push_back({outcome.target, outcome.missing});
+      result->spans.push_back(reference.span);
+    }
   }
 
-  // What is wrong with a local reference, or nothing.
-  QString messageOf(const markup::Reference& reference, const markup::ResolvedUrl& url,
-                    const QString& path, bool& missing) {
-    const QString written = quotedReference(reference.written);
-    if (url.href.empty() || path == ownPath) {
-      if (!url.fragment || hasPlace(page_.anchors, *url.fragment)) return {};
-      return QStringLiteral("%1 was not found: no element of this page has the id or <a name> "
-                            "\"%2\"")
-          .arg(written, QString::fromStdString(markup::percentDecoded(*url.fragment)));
-    }
-    auto [known, added] = exists_.try_emplace(url.path, false);
-    if (added) {
-      known->second = QFileInfo::exists(path);
-      const QString folder = folderToWatch(path);
-      if (!folder.isEmpty()) folders_ << folder;
-    }
-    if (!known->second) {
-      missing = true;
-      return QStringLiteral("%1 (%2) was not found").arg(written, QDir::toNativeSeparators(path));
-    }
-    if (!url.fragment || url.fragment->empty() || !isPage(path)) return {};
-    const std::optional<std::vector<std::string>>& places = placesIn(path);
-    if (!places || hasPlace(*places, *url.fragment)) return {};
-    return QStringLiteral("%1 was not found: no element of %2 has the id or <a name> \"%3\"")
-        .arg(written, QDir::toNativeSeparators(path),
-             QString::fromStdString(markup::percentDecoded(*url.fragment)));
+  bool hasOwnPlace(const std::string& fragment) const {
+    if (fragment.empty() || fragment.rfind(":~:", 0) == 0) return true;
+    const std::string decoded = markup::percentDecoded(fragment);
+    if (anchors_.count(fragment) != 0 || anchors_.count(decoded) != 0) return true;
+    return hasPlace({}, fragment);  // "top"
   }
 
-  // The ids and <a name>s of another page: of its text when it is open here, else of its file.
-  const std::optional<std::vector<std::string>>& placesIn(const QString& path) {
-    auto [at, added] = places_.try_emplace(path);
-    if (!added) return at->second;
+  Outcome outcomeOf(const std::string& written) {
+    Outcome outcome;
+    const std::string scheme = schemeOf(written);
+    if (isWeb(scheme) || (scheme.empty() && !webBase_.empty())) {
+      const QUrl target = QUrl(QString::fromStdString(webBase_))
+                              .resolved(QUrl(QString::fromStdString(written)));
+      if (target.isValid()) outcome = {Outcome::Kind::Opens, target, false, {}, {}, false};
+      return outcome;
+    }
+    std::optional<markup::ResolvedUrl> url;
+    if (written[0] == '#' && base_.empty())
+      url = markup::ResolvedUrl{true, {}, {}, {}, written.substr(1)};
+    else
+      url = markup::resolveFileUrl(written, base_);
+    if (!url || !url->local) return outcome;
+    const QString path = url->href.empty() ? ownPath : QString::fromUtf8(url->path);
+    if (!path.isEmpty()) outcome.target = QUrl::fromLocalFile(path);
+    if (url->href.empty() || path == ownPath) {
+      outcome.kind = Outcome::Kind::Own;
+      outcome.fragment = url->fragment;
+      return outcome;
+    }
+    outcome.kind = Outcome::Kind::Opens;
+    const QString quoted = quotedReference(written);
+    const QString folder = folderToWatch(path);
+    if (!folder.isEmpty()) cache->folders << folder;
+    if (!QFileInfo::exists(path)) {
+      outcome.missing = true;
+      outcome.message =
+          QStringLiteral("%1 (%2) was not found").arg(quoted, QDir::toNativeSeparators(path));
+      return outcome;
+    }
+    if (!url->fragment || url->fragment->empty() || !isPage(path)) return outcome;
+    const std::optional<std::vector<std::string>> places = placesIn(path, outcome.again);
+    if (places && !hasPlace(*places, *url->fragment))
+      outcome.message =
+          QStringLiteral("%1 was not found: no element of %2 has the id or <a name> \"%3\"")
+              .arg(quoted, QDir::toNativeSeparators(path),
+                   QString::fromStdString(markup::percentDecoded(*url->fragment)));
+    return outcome;
+  }
+
+  // The ids and <a name>s of another page: of its text when it is open here (`again`: to be
+  // asked each check), else of its file.
+  std::optional<std::vector<std::string>> placesIn(const QString& path, bool& again) {
     result->fragmentPages << path;
     if (const auto text = texts.find(path); text != texts.end()) {
+      again = true;
       const std::string_view other(text->second.constData(), std::size_t(text->second.size()));
-      at->second = markup::anchors(other, markup::parse(other));
-    } else if (openPages.contains(path)) {
-      result->wantedTexts << path;  // looked up in its text, the next time
-    } else {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        const std::string_view other(bytes.constData(), std::size_t(bytes.size()));
-        at->second = markup::anchors(other, markup::parse(other));
-      }
-      folders_ << path;  // its ids change with its text
+      return markup::anchors(other, markup::parse(other));
     }
-    return at->second;
-  }
-
-  void add(const markup::Reference& reference, const QUrl& target, bool missing) {
-    result->entries.push_back({target, missing});
-    result->spans.push_back(reference.span);
+    if (openPages.contains(path)) {
+      again = true;
+      result->wantedTexts << path;  // looked up in its text, the next time
+      return std::nullopt;
+    }
+    cache->folders << path;  // its ids change with its text
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const std::string_view other(bytes.constData(), std::size_t(bytes.size()));
+    return markup::anchors(other, markup::parse(other));
   }
 
   markup::PageReferences page_;
   std::string base_;
   std::string webBase_;
-  std::unordered_map<std::string, bool> exists_;
-  std::map<QString, std::optional<std::vector<std::string>>> places_;
-  QSet<QString> folders_;
+  std::unordered_set<std::string> anchors_;
 };
 
-HtmlChecker::Extension::Work ReferenceCheck::prepare() {
+HtmlChecker::Extension::Work ReferenceCheck::prepare(
+    const std::optional<PendingEdit::Edit>& edit) {
+  runs_.edited(edit);
   pending_ = std::make_shared<Result>();
   auto checking = std::make_shared<Checking>();
   checking->result = pending_;
+  checking->cache = cache_;
   const QString file = pageFile_ ? pageFile_() : QString();
   if (!file.isEmpty()) {
     checking->ownPath = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
@@ -255,16 +301,31 @@ HtmlChecker::Extension::Work ReferenceCheck::prepare() {
 void ReferenceCheck::shown() {
   if (!pending_) return;
   shown_ = std::move(pending_);
+  // Each target has a number of its own, kept from check to check, so that a reference that
+  // stays is left alone.
+  if (targets_.size() > 2 * shown_->entries.size() + 10000) {
+    targets_.clear();
+    targetNumbers_.clear();
+    runs_.edited(std::nullopt);
+  }
+  std::vector<IndicatorRuns::Run> runs;
+  runs.reserve(shown_->spans.size());
   const long length = long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-  editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kIndicator);
-  editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L, length);
   for (std::size_t i = 0; i < shown_->spans.size(); ++i) {
     const markup::Span span = shown_->spans[i];
-    if (long(span.begin) >= length) continue;
-    editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, long(i + 1));
-    editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, long(span.begin),
-                          std::max(1L, std::min(long(span.end), length) - long(span.begin)));
+    const Target& entry = shown_->entries[i];
+    if (long(span.begin) >= length || (!runs.empty() && long(span.begin) < runs.back().end))
+      continue;
+    const QString key = entry.target.toString() + (entry.missing ? QStringLiteral("\n") : QString());
+    auto number = targetNumbers_.constFind(key);
+    if (number == targetNumbers_.constEnd()) {
+      targets_.push_back(entry);
+      number = targetNumbers_.insert(key, long(targets_.size()));
+    }
+    runs.push_back({long(span.begin), std::max(long(span.begin) + 1, std::min(long(span.end), length)),
+                    *number});
   }
+  runs_.show(std::move(runs));
   const QStringList now = watcher_.directories() + watcher_.files();
   QStringList gone;
   for (const QString& path : now)
@@ -288,8 +349,8 @@ QUrl ReferenceCheck::targetAt(long position) const {
   if (!shown_ || position < 0) return {};
   const long value =
       long(editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kIndicator, position));
-  if (value <= 0 || std::size_t(value) > shown_->entries.size()) return {};
-  return shown_->entries[std::size_t(value - 1)].target;
+  if (value <= 0 || std::size_t(value) > targets_.size()) return {};
+  return targets_[std::size_t(value - 1)].target;
 }
 
 bool ReferenceCheck::openAt(long position) {
@@ -304,7 +365,7 @@ QString ReferenceCheck::hoverText(long position) const {
   if (target.isEmpty()) return {};
   const long value =
       long(editor_.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kIndicator, position));
-  const bool missing = shown_->entries[std::size_t(value - 1)].missing;
+  const bool missing = targets_[std::size_t(value - 1)].missing;
   const QString problem = checker_.messageAt(position);
   const QString named = target.isLocalFile() ? QDir::toNativeSeparators(target.toLocalFile())
                                              : target.toDisplayString();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -46,7 +47,7 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
   // The folders and files watched now.
   QStringList watched() const;
 
-  Work prepare() override;
+  Work prepare(const std::optional<PendingEdit::Edit>& edit) override;
   void shown() override;
 
  signals:
@@ -57,8 +58,14 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Target {
+    QUrl target;
+    bool missing = false;
+  };
   struct Result;
+  struct Cache;
   class Checking;
+  void diskChanged();
   // The message on hover over a reference.
   QString hoverText(long position) const;
 
@@ -72,6 +79,11 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
   // The result the running check fills in, and the one shown.
   std::shared_ptr<Result> pending_;
   std::shared_ptr<Result> shown_;
+  IndicatorRuns runs_;
+  // What the references' numbers in the indicator stand for, one-based.
+  std::vector<Target> targets_;
+  QHash<QString, long> targetNumbers_;
+  std::shared_ptr<Cache> cache_;
 };
 
 }  // namespace tagwright::documents
