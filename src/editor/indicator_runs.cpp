@@ -59,14 +59,15 @@ void IndicatorRuns::edited(const std::optional<PendingEdit::Edit>& edit) {
 void IndicatorRuns::show(std::vector<Run> runs) {
   editor_.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator_);
   if (lost_) {
-    clear();
+    // Nothing known of what the editor shows: all of it is gone over.
     lost_ = false;
     shown_.clear();
+    dirty_.assign(1, {0, long(editor_.SendScintilla(QsciScintillaBase::SCI_GETLENGTH)), 0});
   }
-  for (const Run& range : dirty_) erase(range.start, range.end);
-  dirty_.clear();
   // Both lists are in the order of the text: what is in one and not the other changes.
   std::vector<Run> fills;
+  std::vector<Run> unknown = std::move(dirty_);
+  dirty_.clear();
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < shown_.size() || j < runs.size()) {
@@ -76,9 +77,21 @@ void IndicatorRuns::show(std::vector<Run> runs) {
     } else if (j < runs.size() && (i >= shown_.size() || runs[j].start <= shown_[i].start)) {
       fills.push_back(runs[j++]);
     } else {
-      erase(shown_[i].start, shown_[i].end);
-      ++i;
+      unknown.push_back(shown_[i++]);
     }
+  }
+  // Of a run gone or a range the edits left unknown, what no new run covers is cleared; the
+  // rest is filled. A fill with the value the editor has already changes nothing (and draws
+  // nothing again), so a mark that an edit did not change costs nothing.
+  for (const Run& range : unknown) {
+    long from = range.start;
+    auto run = std::lower_bound(runs.begin(), runs.end(), range.start,
+                                [](const Run& each, long at) { return each.end <= at; });
+    for (; run != runs.end() && run->start < range.end; ++run) {
+      erase(from, run->start);
+      from = std::max(from, run->end);
+    }
+    erase(from, range.end);
   }
   for (const Run& run : fills) fill(run.start, run.end, run.value);
   shown_ = std::move(runs);

@@ -123,6 +123,7 @@ struct ReferenceCheck::Cache {
     QString message;                      // what is wrong with it, if anything
     std::optional<std::string> fragment;  // of a reference to this page
     bool again = false;                   // read from an open page's text: asked each time
+    QString key;                          // the target's, for the editor's numbering
   };
   std::string base;
   std::string webBase;
@@ -175,8 +176,11 @@ class ReferenceCheck::Checking {
   void check(const markup::Reference& reference, std::vector<markup::HtmlProblem>& problems) {
     auto known = cache->outcomes.find(reference.written);
     if (known == cache->outcomes.end() || known->second.again)
-      known = cache->outcomes.insert_or_assign(reference.written, outcomeOf(reference.written))
-                  .first;
+      {
+      Outcome outcome = outcomeOf(reference.written);
+      outcome.key = outcome.target.toString() + (outcome.missing ? QStringLiteral("\n") : QString());
+      known = cache->outcomes.insert_or_assign(reference.written, std::move(outcome)).first;
+    }
     const Outcome& outcome = known->second;
     QString message = outcome.message;
     if (outcome.kind == Outcome::Kind::Own && outcome.fragment && !hasOwnPlace(*outcome.fragment))
@@ -188,7 +192,7 @@ class ReferenceCheck::Checking {
       problems.push_back({long(reference.span.begin),
                           long(std::max(reference.span.end, reference.span.begin + 1)), message});
     if (!outcome.target.isEmpty()) {
-      result->entries.push_back({outcome.target, outcome.missing});
+      result->entries.push_back({outcome.target, outcome.missing, outcome.key});
       result->spans.push_back(reference.span);
     }
   }
@@ -206,7 +210,7 @@ class ReferenceCheck::Checking {
     if (isWeb(scheme) || (scheme.empty() && !webBase_.empty())) {
       const QUrl target = QUrl(QString::fromStdString(webBase_))
                               .resolved(QUrl(QString::fromStdString(written)));
-      if (target.isValid()) outcome = {Outcome::Kind::Opens, target, false, {}, {}, false};
+      if (target.isValid()) outcome = {Outcome::Kind::Opens, target, false, {}, {}, false, {}};
       return outcome;
     }
     std::optional<markup::ResolvedUrl> url;
@@ -316,11 +320,10 @@ void ReferenceCheck::shown() {
     const Target& entry = shown_->entries[i];
     if (long(span.begin) >= length || (!runs.empty() && long(span.begin) < runs.back().end))
       continue;
-    const QString key = entry.target.toString() + (entry.missing ? QStringLiteral("\n") : QString());
-    auto number = targetNumbers_.constFind(key);
+    auto number = targetNumbers_.constFind(entry.key);
     if (number == targetNumbers_.constEnd()) {
       targets_.push_back(entry);
-      number = targetNumbers_.insert(key, long(targets_.size()));
+      number = targetNumbers_.insert(entry.key, long(targets_.size()));
     }
     runs.push_back({long(span.begin), std::max(long(span.begin) + 1, std::min(long(span.end), length)),
                     *number});

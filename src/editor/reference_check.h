@@ -61,6 +61,7 @@ class ReferenceCheck final : public QObject, public HtmlChecker::Extension {
   struct Target {
     QUrl target;
     bool missing = false;
+    QString key;  // the two in one, made on the check's thread
   };
   struct Result;
   struct Cache;
