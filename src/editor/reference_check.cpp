@@ -390,6 +390,8 @@ bool ReferenceCheck::eventFilter(QObject* watched, QEvent* event) {
     if (!openAt(caret) && !(caret > 0 && openAt(caret - 1))) QApplication::beep();
     return true;
   }
+  // Asked only of the events handled here: the others come while the editor is taken down too.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::ToolTip) return false;
   if (watched != editor_.viewport()) return false;
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
