@@ -21,6 +21,7 @@ import zlib
 import gui_program
 from gui_program import (Program, bytes_written, folder_bytes, mib, program_in_a_home_of_its_own,
                          row, thread_cpu_ns, xdo)
+from gui_references import reference_rows
 from gui_screen import burst, key, red_pixels
 
 # Pages of many lines: a key at the top, the middle and the end.
@@ -235,6 +236,7 @@ def main():
         "exit": exit_only,
         "keys": keys_and_idle,
         "check": problems_marked,
+        "references": reference_rows,
         "idle": lambda executable, pages: only_idle(executable),
         "memory": lambda executable, pages: only_memory(executable),
     }
