@@ -56,7 +56,8 @@ def references(desktop, start):
     desktop.xdo("click", "1")
     desktop.xdo("keyup", "ctrl")
     wait_editor(desktop, program, style)
-    desktop.wait(lambda: editor_text(program, style) == "p { color: red }\n", "the style sheet")
+    desktop.wait(lambda: program.find("frame", style).find("text", f"CSS source of {style}")
+                 .text() == "p { color: red }\n", "the style sheet")
     desktop.screenshot("opened")
 
 
