@@ -1,91 +1,108 @@
 #include "markup/html_parser.h"
 
+#include <iterator>
+
 namespace tagwright::markup {
 
+namespace {
+
+struct NamedError {
+  ErrorCode code;
+  const char* name;
+};
+
+// The standard's name of each error, in the order of ErrorCode, so that a code finds its name
+// at its own index.
+constexpr NamedError kErrorNames[] = {
+    {ErrorCode::AbruptClosingOfEmptyComment, "abrupt-closing-of-empty-comment"},
+    {ErrorCode::AbruptDoctypePublicIdentifier, "abrupt-doctype-public-identifier"},
+    {ErrorCode::AbruptDoctypeSystemIdentifier, "abrupt-doctype-system-identifier"},
+    {ErrorCode::AbsenceOfDigitsInNumericCharacterReference,
+     "absence-of-digits-in-numeric-character-reference"},
+    {ErrorCode::CdataInHtmlContent, "cdata-in-html-content"},
+    {ErrorCode::CharacterReferenceOutsideUnicodeRange, "character-reference-outside-unicode-range"},
+    {ErrorCode::ControlCharacterInInputStream, "control-character-in-input-stream"},
+    {ErrorCode::ControlCharacterReference, "control-character-reference"},
+    {ErrorCode::DuplicateAttribute, "duplicate-attribute"},
+    {ErrorCode::EndTagWithAttributes, "end-tag-with-attributes"},
+    {ErrorCode::EndTagWithTrailingSolidus, "end-tag-with-trailing-solidus"},
+    {ErrorCode::EofBeforeTagName, "eof-before-tag-name"},
+    {ErrorCode::EofInCdata, "eof-in-cdata"},
+    {ErrorCode::EofInComment, "eof-in-comment"},
+    {ErrorCode::EofInDoctype, "eof-in-doctype"},
+    {ErrorCode::EofInScriptHtmlCommentLikeText, "eof-in-script-html-comment-like-text"},
+    {ErrorCode::EofInTag, "eof-in-tag"},
+    {ErrorCode::IncorrectlyClosedComment, "incorrectly-closed-comment"},
+    {ErrorCode::IncorrectlyOpenedComment, "incorrectly-opened-comment"},
+    {ErrorCode::InvalidCharacterSequenceAfterDoctypeName,
+     "invalid-character-sequence-after-doctype-name"},
+    {ErrorCode::InvalidFirstCharacterOfTagName, "invalid-first-character-of-tag-name"},
+    {ErrorCode::MissingAttributeValue, "missing-attribute-value"},
+    {ErrorCode::MissingDoctypeName, "missing-doctype-name"},
+    {ErrorCode::MissingDoctypePublicIdentifier, "missing-doctype-public-identifier"},
+    {ErrorCode::MissingDoctypeSystemIdentifier, "missing-doctype-system-identifier"},
+    {ErrorCode::MissingEndTagName, "missing-end-tag-name"},
+    {ErrorCode::MissingQuoteBeforeDoctypePublicIdentifier,
+     "missing-quote-before-doctype-public-identifier"},
+    {ErrorCode::MissingQuoteBeforeDoctypeSystemIdentifier,
+     "missing-quote-before-doctype-system-identifier"},
+    {ErrorCode::MissingSemicolonAfterCharacterReference,
+     "missing-semicolon-after-character-reference"},
+    {ErrorCode::MissingWhitespaceAfterDoctypePublicKeyword,
+     "missing-whitespace-after-doctype-public-keyword"},
+    {ErrorCode::MissingWhitespaceAfterDoctypeSystemKeyword,
+     "missing-whitespace-after-doctype-system-keyword"},
+    {ErrorCode::MissingWhitespaceBeforeDoctypeName, "missing-whitespace-before-doctype-name"},
+    {ErrorCode::MissingWhitespaceBetweenAttributes, "missing-whitespace-between-attributes"},
+    {ErrorCode::MissingWhitespaceBetweenDoctypePublicAndSystemIdentifiers,
+     "missing-whitespace-between-doctype-public-and-system-identifiers"},
+    {ErrorCode::NestedComment, "nested-comment"},
+    {ErrorCode::NoncharacterCharacterReference, "noncharacter-character-reference"},
+    {ErrorCode::NoncharacterInInputStream, "noncharacter-in-input-stream"},
+    {ErrorCode::NonVoidHtmlElementStartTagWithTrailingSolidus,
+     "non-void-html-element-start-tag-with-trailing-solidus"},
+    {ErrorCode::NullCharacterReference, "null-character-reference"},
+    {ErrorCode::SurrogateCharacterReference, "surrogate-character-reference"},
+    {ErrorCode::SurrogateInInputStream, "surrogate-in-input-stream"},
+    {ErrorCode::UnexpectedCharacterAfterDoctypeSystemIdentifier,
+     "unexpected-character-after-doctype-system-identifier"},
+    {ErrorCode::UnexpectedCharacterInAttributeName, "unexpected-character-in-attribute-name"},
+    {ErrorCode::UnexpectedCharacterInUnquotedAttributeValue,
+     "unexpected-character-in-unquoted-attribute-value"},
+    {ErrorCode::UnexpectedEqualsSignBeforeAttributeName,
+     "unexpected-equals-sign-before-attribute-name"},
+    {ErrorCode::UnexpectedNullCharacter, "unexpected-null-character"},
+    {ErrorCode::UnexpectedQuestionMarkInsteadOfTagName,
+     "unexpected-question-mark-instead-of-tag-name"},
+    {ErrorCode::UnexpectedSolidusInTag, "unexpected-solidus-in-tag"},
+    {ErrorCode::UnknownNamedCharacterReference, "unknown-named-character-reference"},
+    {ErrorCode::InvalidUtf8, "invalid-utf8"},
+    {ErrorCode::MissingDoctype, "missing-doctype"},
+    {ErrorCode::QuirksModeDoctype, "quirks-mode-doctype"},
+    {ErrorCode::UnexpectedDoctype, "unexpected-doctype"},
+    {ErrorCode::UnexpectedStartTag, "unexpected-start-tag"},
+    {ErrorCode::UnexpectedEndTag, "unexpected-end-tag"},
+    {ErrorCode::UnclosedElements, "unclosed-elements"},
+    {ErrorCode::MisnestedFormattingElement, "misnested-formatting-element"},
+    {ErrorCode::FosterParented, "foster-parented"},
+    {ErrorCode::UnexpectedCharacters, "unexpected-characters"},
+    {ErrorCode::UnexpectedEndOfFile, "unexpected-end-of-file"},
+    {ErrorCode::UnexpectedNullInTree, "unexpected-null-in-tree"},
+    {ErrorCode::ForeignContentBreakout, "foreign-content-breakout"},
+};
+
+consteval bool everyCodeAtItsIndex() {
+  for (std::size_t i = 0; i < std::size(kErrorNames); ++i)
+    if (static_cast<std::size_t>(kErrorNames[i].code) != i) return false;
+  return std::size(kErrorNames) == static_cast<std::size_t>(ErrorCode::ForeignContentBreakout) + 1;
+}
+static_assert(everyCodeAtItsIndex(), "every error code named once, in ErrorCode's order");
+
+}  // namespace
+
 const char* errorCodeName(ErrorCode code) {
-  switch (code) {
-    case ErrorCode::AbruptClosingOfEmptyComment: return "abrupt-closing-of-empty-comment";
-    case ErrorCode::AbruptDoctypePublicIdentifier: return "abrupt-doctype-public-identifier";
-    case ErrorCode::AbruptDoctypeSystemIdentifier: return "abrupt-doctype-system-identifier";
-    case ErrorCode::AbsenceOfDigitsInNumericCharacterReference:
-      return "absence-of-digits-in-numeric-character-reference";
-    case ErrorCode::CdataInHtmlContent: return "cdata-in-html-content";
-    case ErrorCode::CharacterReferenceOutsideUnicodeRange:
-      return "character-reference-outside-unicode-range";
-    case ErrorCode::ControlCharacterInInputStream: return "control-character-in-input-stream";
-    case ErrorCode::ControlCharacterReference: return "control-character-reference";
-    case ErrorCode::DuplicateAttribute: return "duplicate-attribute";
-    case ErrorCode::EndTagWithAttributes: return "end-tag-with-attributes";
-    case ErrorCode::EndTagWithTrailingSolidus: return "end-tag-with-trailing-solidus";
-    case ErrorCode::EofBeforeTagName: return "eof-before-tag-name";
-    case ErrorCode::EofInCdata: return "eof-in-cdata";
-    case ErrorCode::EofInComment: return "eof-in-comment";
-    case ErrorCode::EofInDoctype: return "eof-in-doctype";
-    case ErrorCode::EofInScriptHtmlCommentLikeText:
-      return "eof-in-script-html-comment-like-text";
-    case ErrorCode::EofInTag: return "eof-in-tag";
-    case ErrorCode::IncorrectlyClosedComment: return "incorrectly-closed-comment";
-    case ErrorCode::IncorrectlyOpenedComment: return "incorrectly-opened-comment";
-    case ErrorCode::InvalidCharacterSequenceAfterDoctypeName:
-      return "invalid-character-sequence-after-doctype-name";
-    case ErrorCode::InvalidFirstCharacterOfTagName: return "invalid-first-character-of-tag-name";
-    case ErrorCode::MissingAttributeValue: return "missing-attribute-value";
-    case ErrorCode::MissingDoctypeName: return "missing-doctype-name";
-    case ErrorCode::MissingDoctypePublicIdentifier: return "missing-doctype-public-identifier";
-    case ErrorCode::MissingDoctypeSystemIdentifier: return "missing-doctype-system-identifier";
-    case ErrorCode::MissingEndTagName: return "missing-end-tag-name";
-    case ErrorCode::MissingQuoteBeforeDoctypePublicIdentifier:
-      return "missing-quote-before-doctype-public-identifier";
-    case ErrorCode::MissingQuoteBeforeDoctypeSystemIdentifier:
-      return "missing-quote-before-doctype-system-identifier";
-    case ErrorCode::MissingSemicolonAfterCharacterReference:
-      return "missing-semicolon-after-character-reference";
-    case ErrorCode::MissingWhitespaceAfterDoctypePublicKeyword:
-      return "missing-whitespace-after-doctype-public-keyword";
-    case ErrorCode::MissingWhitespaceAfterDoctypeSystemKeyword:
-      return "missing-whitespace-after-doctype-system-keyword";
-    case ErrorCode::MissingWhitespaceBeforeDoctypeName:
-      return "missing-whitespace-before-doctype-name";
-    case ErrorCode::MissingWhitespaceBetweenAttributes:
-      return "missing-whitespace-between-attributes";
-    case ErrorCode::MissingWhitespaceBetweenDoctypePublicAndSystemIdentifiers:
-      return "missing-whitespace-between-doctype-public-and-system-identifiers";
-    case ErrorCode::NestedComment: return "nested-comment";
-    case ErrorCode::NoncharacterCharacterReference: return "noncharacter-character-reference";
-    case ErrorCode::NoncharacterInInputStream: return "noncharacter-in-input-stream";
-    case ErrorCode::NonVoidHtmlElementStartTagWithTrailingSolidus:
-      return "non-void-html-element-start-tag-with-trailing-solidus";
-    case ErrorCode::NullCharacterReference: return "null-character-reference";
-    case ErrorCode::SurrogateCharacterReference: return "surrogate-character-reference";
-    case ErrorCode::SurrogateInInputStream: return "surrogate-in-input-stream";
-    case ErrorCode::UnexpectedCharacterAfterDoctypeSystemIdentifier:
-      return "unexpected-character-after-doctype-system-identifier";
-    case ErrorCode::UnexpectedCharacterInAttributeName:
-      return "unexpected-character-in-attribute-name";
-    case ErrorCode::UnexpectedCharacterInUnquotedAttributeValue:
-      return "unexpected-character-in-unquoted-attribute-value";
-    case ErrorCode::UnexpectedEqualsSignBeforeAttributeName:
-      return "unexpected-equals-sign-before-attribute-name";
-    case ErrorCode::UnexpectedNullCharacter: return "unexpected-null-character";
-    case ErrorCode::UnexpectedQuestionMarkInsteadOfTagName:
-      return "unexpected-question-mark-instead-of-tag-name";
-    case ErrorCode::UnexpectedSolidusInTag: return "unexpected-solidus-in-tag";
-    case ErrorCode::UnknownNamedCharacterReference: return "unknown-named-character-reference";
-    case ErrorCode::InvalidUtf8: return "invalid-utf8";
-    case ErrorCode::MissingDoctype: return "missing-doctype";
-    case ErrorCode::QuirksModeDoctype: return "quirks-mode-doctype";
-    case ErrorCode::UnexpectedDoctype: return "unexpected-doctype";
-    case ErrorCode::UnexpectedStartTag: return "unexpected-start-tag";
-    case ErrorCode::UnexpectedEndTag: return "unexpected-end-tag";
-    case ErrorCode::UnclosedElements: return "unclosed-elements";
-    case ErrorCode::MisnestedFormattingElement: return "misnested-formatting-element";
-    case ErrorCode::FosterParented: return "foster-parented";
-    case ErrorCode::UnexpectedCharacters: return "unexpected-characters";
-    case ErrorCode::UnexpectedEndOfFile: return "unexpected-end-of-file";
-    case ErrorCode::UnexpectedNullInTree: return "unexpected-null-in-tree";
-    case ErrorCode::ForeignContentBreakout: return "foreign-content-breakout";
-  }
-  return "unknown";
+  const auto index = static_cast<std::size_t>(code);
+  return index < std::size(kErrorNames) ? kErrorNames[index].name : "unknown";
 }
 
 bool isTokenizerError(ErrorCode code) {
