@@ -111,44 +111,23 @@ Span involved(const ParseError& error, std::string_view utf8) {
   return error.span;
 }
 
-QString tokenizerMessage(const ParseError& error, const QString& text) {
-  switch (error.code) {
+// The messages of the errors in a DOCTYPE, a comment or a CDATA section (what starts "<!"),
+// which name no text of the page; a null string for the other errors.
+QString declarationMessage(ErrorCode code) {
+  switch (code) {
     case ErrorCode::AbruptClosingOfEmptyComment:
       return QStringLiteral("a comment that ends where it starts: a comment is <!-- ... -->");
     case ErrorCode::AbruptDoctypePublicIdentifier:
       return QStringLiteral("the DOCTYPE ends inside its public identifier");
     case ErrorCode::AbruptDoctypeSystemIdentifier:
       return QStringLiteral("the DOCTYPE ends inside its system identifier");
-    case ErrorCode::AbsenceOfDigitsInNumericCharacterReference:
-      return QStringLiteral("%1 starts a numeric character reference but has no digits: write "
-                            "&amp; for an &")
-          .arg(text);
     case ErrorCode::CdataInHtmlContent:
       return QStringLiteral("a CDATA section belongs in svg or math: in HTML it is a comment");
-    case ErrorCode::CharacterReferenceOutsideUnicodeRange:
-      return QStringLiteral("%1 is past the last character of Unicode").arg(text);
-    case ErrorCode::ControlCharacterInInputStream:
-      return QStringLiteral("a control character is in the text");
-    case ErrorCode::ControlCharacterReference:
-      return QStringLiteral("%1 stands for a control character").arg(text);
-    case ErrorCode::DuplicateAttribute:
-      return QString();  // told with the attribute's name
-    case ErrorCode::EndTagWithAttributes:
-      return QStringLiteral("an end tag with attributes, which the browser ignores");
-    case ErrorCode::EndTagWithTrailingSolidus:
-      return QStringLiteral("an end tag that ends in \"/>\": write \">\"");
-    case ErrorCode::EofBeforeTagName:
-      return QStringLiteral("the page ends with a \"<\" that starts no tag: write &lt;");
     case ErrorCode::EofInCdata:
       return QStringLiteral("the page ends inside a CDATA section");
     case ErrorCode::EofInComment:
       return QStringLiteral("the page ends inside a comment: end it with -->");
-    case ErrorCode::EofInDoctype:
-      return QStringLiteral("the page ends inside the DOCTYPE");
-    case ErrorCode::EofInScriptHtmlCommentLikeText:
-      return QStringLiteral("the page ends inside a script, after a \"<!--\" in it");
-    case ErrorCode::EofInTag:
-      return QStringLiteral("the page ends inside a tag");
+    case ErrorCode::EofInDoctype: return QStringLiteral("the page ends inside the DOCTYPE");
     case ErrorCode::IncorrectlyClosedComment:
       return QStringLiteral("a comment ends with \"--!>\": write -->");
     case ErrorCode::IncorrectlyOpenedComment:
@@ -156,37 +135,67 @@ QString tokenizerMessage(const ParseError& error, const QString& text) {
                             "reads it as a comment (a comment starts <!--)");
     case ErrorCode::InvalidCharacterSequenceAfterDoctypeName:
       return QStringLiteral("the DOCTYPE has words after its name that are not PUBLIC or SYSTEM");
-    case ErrorCode::InvalidFirstCharacterOfTagName:
-      return QStringLiteral("this \"<\" starts no tag: write &lt; for a \"<\" in text");
-    case ErrorCode::MissingAttributeValue:
-      return QStringLiteral("an attribute has \"=\" but no value");
     case ErrorCode::MissingDoctypeName:
       return QStringLiteral("the DOCTYPE has no name: write <!DOCTYPE html>");
     case ErrorCode::MissingDoctypePublicIdentifier:
       return QStringLiteral("the DOCTYPE says PUBLIC but gives no identifier");
     case ErrorCode::MissingDoctypeSystemIdentifier:
       return QStringLiteral("the DOCTYPE says SYSTEM but gives no identifier");
-    case ErrorCode::MissingEndTagName:
-      return QStringLiteral("\"</>\" is no tag; the browser drops it");
     case ErrorCode::MissingQuoteBeforeDoctypePublicIdentifier:
       return QStringLiteral("the DOCTYPE's public identifier is not in quotes");
     case ErrorCode::MissingQuoteBeforeDoctypeSystemIdentifier:
       return QStringLiteral("the DOCTYPE's system identifier is not in quotes");
-    case ErrorCode::MissingSemicolonAfterCharacterReference:
-      return QStringLiteral("the character reference %1 has no \";\" after it").arg(text);
     case ErrorCode::MissingWhitespaceAfterDoctypePublicKeyword:
       return QStringLiteral("the DOCTYPE needs a space after PUBLIC");
     case ErrorCode::MissingWhitespaceAfterDoctypeSystemKeyword:
       return QStringLiteral("the DOCTYPE needs a space after SYSTEM");
     case ErrorCode::MissingWhitespaceBeforeDoctypeName:
       return QStringLiteral("the DOCTYPE needs a space before its name");
-    case ErrorCode::MissingWhitespaceBetweenAttributes:
-      return QStringLiteral("two attributes with no space between them");
     case ErrorCode::MissingWhitespaceBetweenDoctypePublicAndSystemIdentifiers:
       return QStringLiteral("the DOCTYPE needs a space between its public and system "
                             "identifiers");
     case ErrorCode::NestedComment:
       return QStringLiteral("\"<!--\" inside a comment: comments do not nest");
+    case ErrorCode::UnexpectedCharacterAfterDoctypeSystemIdentifier:
+      return QStringLiteral("the DOCTYPE has more after its system identifier");
+    default: return QString();
+  }
+}
+
+QString tokenizerMessage(const ParseError& error, const QString& text) {
+  if (QString message = declarationMessage(error.code); !message.isNull()) return message;
+  switch (error.code) {
+    case ErrorCode::AbsenceOfDigitsInNumericCharacterReference:
+      return QStringLiteral(
+                 "%1 starts a numeric character reference but has no digits: write "
+                 "&amp; for an &")
+          .arg(text);
+    case ErrorCode::CharacterReferenceOutsideUnicodeRange:
+      return QStringLiteral("%1 is past the last character of Unicode").arg(text);
+    case ErrorCode::ControlCharacterInInputStream:
+      return QStringLiteral("a control character is in the text");
+    case ErrorCode::ControlCharacterReference:
+      return QStringLiteral("%1 stands for a control character").arg(text);
+    case ErrorCode::DuplicateAttribute: return QString();  // told with the attribute's name
+    case ErrorCode::EndTagWithAttributes:
+      return QStringLiteral("an end tag with attributes, which the browser ignores");
+    case ErrorCode::EndTagWithTrailingSolidus:
+      return QStringLiteral("an end tag that ends in \"/>\": write \">\"");
+    case ErrorCode::EofBeforeTagName:
+      return QStringLiteral("the page ends with a \"<\" that starts no tag: write &lt;");
+    case ErrorCode::EofInScriptHtmlCommentLikeText:
+      return QStringLiteral("the page ends inside a script, after a \"<!--\" in it");
+    case ErrorCode::EofInTag: return QStringLiteral("the page ends inside a tag");
+    case ErrorCode::InvalidFirstCharacterOfTagName:
+      return QStringLiteral("this \"<\" starts no tag: write &lt; for a \"<\" in text");
+    case ErrorCode::MissingAttributeValue:
+      return QStringLiteral("an attribute has \"=\" but no value");
+    case ErrorCode::MissingEndTagName:
+      return QStringLiteral("\"</>\" is no tag; the browser drops it");
+    case ErrorCode::MissingSemicolonAfterCharacterReference:
+      return QStringLiteral("the character reference %1 has no \";\" after it").arg(text);
+    case ErrorCode::MissingWhitespaceBetweenAttributes:
+      return QStringLiteral("two attributes with no space between them");
     case ErrorCode::NoncharacterCharacterReference:
       return QStringLiteral("%1 stands for a noncharacter").arg(text);
     case ErrorCode::NoncharacterInInputStream:
@@ -197,10 +206,7 @@ QString tokenizerMessage(const ParseError& error, const QString& text) {
       return QStringLiteral("%1 stands for the NUL character").arg(text);
     case ErrorCode::SurrogateCharacterReference:
       return QStringLiteral("%1 stands for a surrogate, which is no character").arg(text);
-    case ErrorCode::SurrogateInInputStream:
-      return QStringLiteral("a surrogate is in the text");
-    case ErrorCode::UnexpectedCharacterAfterDoctypeSystemIdentifier:
-      return QStringLiteral("the DOCTYPE has more after its system identifier");
+    case ErrorCode::SurrogateInInputStream: return QStringLiteral("a surrogate is in the text");
     case ErrorCode::UnexpectedCharacterInAttributeName:
       return QStringLiteral("an attribute's name has %1 in it").arg(text);
     case ErrorCode::UnexpectedCharacterInUnquotedAttributeValue:
