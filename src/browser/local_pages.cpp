@@ -285,24 +285,7 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
     // afterwards is the page's doing.
     if (mainFrame && !asked) asked_.clear();
     if (!isLocalTarget(url)) return;
-    if (mainFrame) {
-      // A local page leads to another by its links; nothing else does, the web least of all
-      // (a frame without an origin, a redirect). The engine names no initiator for the
-      // user's own navigations, nor for a sandboxed frame's.
-      const QUrl initiator = info.initiator();
-      const bool byLocalPage =
-          isLocalPageUrl(initiator) || initiator.scheme() == QLatin1String("qrc");
-      if (!asked && !byLocalPage) {
-        if (refused_.size() > 1000) refused_.clear();
-        refused_.insert(url);
-        return info.block(true);
-      }
-      if (loaded_) loaded_(pathOf(url), pathOf(url));
-      const QString host = pageHost(pathOf(url));
-      shared_.documents.insert(host, pathOf(url));
-      if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
-      return;
-    }
+    if (mainFrame) return interceptTopFrame(info, url, asked);
     if (!isLocalRequester(info.initiator()) || !isLocalRequester(info.firstPartyUrl()))
       return info.block(true);
     switch (type) {
@@ -365,6 +348,25 @@ class LocalPageGuard final : public QWebEngineUrlRequestInterceptor {
   }
 
  private:
+  // A local page in the top frame, asked for by the user (asked) or not.
+  void interceptTopFrame(Info& info, const QUrl& url, bool asked) {
+    // A local page leads to another by its links; nothing else does, the web least of all
+    // (a frame without an origin, a redirect). The engine names no initiator for the user's
+    // own navigations, nor for a sandboxed frame's.
+    const QUrl initiator = info.initiator();
+    const bool byLocalPage =
+        isLocalPageUrl(initiator) || initiator.scheme() == QLatin1String("qrc");
+    if (!asked && !byLocalPage) {
+      if (refused_.size() > 1000) refused_.clear();
+      refused_.insert(url);
+      return info.block(true);
+    }
+    if (loaded_) loaded_(pathOf(url), pathOf(url));
+    const QString host = pageHost(pathOf(url));
+    shared_.documents.insert(host, pathOf(url));
+    if (!isLocalPageUrl(url) || url.host() != host) info.redirect(withHost(url, host));
+  }
+
   void toLoopback(Info& info, const QString& path, LocalMediaServer::Use use) {
     if (!media_.listening() || !QFileInfo(path).isFile()) return info.block(true);
     info.redirect(media_.address(path, use));
