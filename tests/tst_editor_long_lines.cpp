@@ -74,6 +74,85 @@ QByteArray MixedLine(qsizetype bytes, quint32 seed) {
   return text + "</body></html>";
 }
 
+// 150 edits at random places of the text: deletions, letters put inside a kerning run, keys
+// typed, pieces of markup and characters of many bytes put in; each laid out as shown or only
+// as far as asked. Where each was made.
+std::vector<long> editAtRandom(EditorComponent& edited) {
+  static const char* const inserts[] = {
+      "<b>",
+      "</b>",
+      "<!--",
+      "-->",
+      "<script>",
+      "</script>",
+      "\"",
+      "'",
+      "\t",
+      "a\tb",
+      "\xc3\xa9",
+      "\xe2\x82\xac",
+      "\xf0\x9f\x98\x80",
+      "\x02",
+      "x",
+      "  ",
+      "<p class=\"q\">",
+      "&lt;",
+      "\xc3",
+      "A",
+      "V",
+  };
+  QRandomGenerator random(11);
+  std::vector<long> edits;
+  for (int step = 0; step < 150; ++step) {
+    const long length = Send(edited, QsciScintillaBase::SCI_GETLENGTH);
+    const long at = Send(edited, QsciScintillaBase::SCI_POSITIONBEFORE,
+                         static_cast<unsigned long>(random.bounded(int(length)) + 1));
+    edits.push_back(at);
+    switch (random.bounded(5)) {
+      case 0: {
+        const long end = Send(edited, QsciScintillaBase::SCI_POSITIONRELATIVE,
+                              static_cast<unsigned long>(at), 1 + random.bounded(30));
+        if (end > at)
+          Send(edited, QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
+               end - at);
+        break;
+      }
+      case 1: {
+        // Inside a run of letters that kern against each other.
+        Send(edited, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at), length);
+        const long run = edited.scintillaForTests().SendScintilla(
+            QsciScintillaBase::SCI_SEARCHINTARGET, 4UL, "AVAV");
+        if (run >= 0) {
+          edits.back() = run + 2;
+          edited.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+                                                   static_cast<unsigned long>(run + 2),
+                                                   step % 4 ? "A" : "V");
+        }
+        break;
+      }
+      case 2:
+        // Typed, as the user does.
+        Send(edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
+        QTest::keyClicks(edited.focusProxy(), QStringLiteral("<i>"));
+        QTest::keyClick(edited.focusProxy(), Qt::Key_Tab);
+        QTest::keyClick(edited.focusProxy(), Qt::Key_Backspace);
+        break;
+      default:
+        edited.scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
+                                                 static_cast<unsigned long>(at),
+                                                 inserts[random.bounded(int(std::size(inserts)))]);
+    }
+    // Laid out as shown, or only as far as asked.
+    if (step % 2 == 0) {
+      Send(edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
+      edited.scintillaForTests().viewport()->repaint();
+    } else {
+      X(edited, at);
+    }
+  }
+  return edits;
+}
+
 }  // namespace
 
 class EditorLongLinesTest : public QObject {
@@ -153,58 +232,7 @@ class EditorLongLinesTest : public QObject {
     edited->SetTextBytes(MixedLine(100 * 1024, 7));
     edited->scintillaForTests().viewport()->repaint();
 
-    static const char* const inserts[] = {
-        "<b>", "</b>", "<!--", "-->", "<script>", "</script>", "\"", "'", "\t", "a\tb",
-        "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\x02", "x", "  ", "<p class=\"q\">",
-        "&lt;", "\xc3", "A", "V",
-    };
-    QRandomGenerator random(11);
-    std::vector<long> edits;
-    for (int step = 0; step < 150; ++step) {
-      const long length = Send(*edited, QsciScintillaBase::SCI_GETLENGTH);
-      const long at = Send(*edited, QsciScintillaBase::SCI_POSITIONBEFORE,
-                           static_cast<unsigned long>(random.bounded(int(length)) + 1));
-      edits.push_back(at);
-      switch (random.bounded(5)) {
-        case 0: {
-          const long end = Send(*edited, QsciScintillaBase::SCI_POSITIONRELATIVE,
-                                static_cast<unsigned long>(at), 1 + random.bounded(30));
-          if (end > at)
-            Send(*edited, QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(at),
-                 end - at);
-          break;
-        }
-        case 1: {
-          // Inside a run of letters that kern against each other.
-          Send(*edited, QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(at),
-               length);
-          const long run = edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, 4UL, "AVAV");
-          if (run >= 0) {
-            edits.back() = run + 2;
-            edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT,
-                                  static_cast<unsigned long>(run + 2), step % 4 ? "A" : "V");
-          }
-          break;
-        }
-        case 2:
-          // Typed, as the user does.
-          Send(*edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
-          QTest::keyClicks(edited->focusProxy(), QStringLiteral("<i>"));
-          QTest::keyClick(edited->focusProxy(), Qt::Key_Tab);
-          QTest::keyClick(edited->focusProxy(), Qt::Key_Backspace);
-          break;
-        default:
-          edited->scintillaForTests().SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(at),
-                                inserts[random.bounded(int(std::size(inserts)))]);
-      }
-      // Laid out as shown, or only as far as asked.
-      if (step % 2 == 0) {
-        Send(*edited, QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(at));
-        edited->scintillaForTests().viewport()->repaint();
-      } else {
-        X(*edited, at);
-      }
-    }
+    const std::vector<long> edits = editAtRandom(*edited);
     edited->ColourToEnd();
     const QByteArray finalText = edited->TextBytes();
 
