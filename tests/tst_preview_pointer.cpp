@@ -295,6 +295,14 @@ class PreviewPointerTest : public QObject {
     // An element that is no longer in the text: where it was.
     QVERIFY(ctrlClick(browser, "#a"));
     QTRY_COMPARE(long(edit.SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)), a);
+
+    // Saved: the browser shows the page again, outlined anew from the caret (at <p id=b> now).
+    QSignalSpy loads(&browser->webView(), &browser::BrowserComponent::DownloadComplete);
+    QVERIFY(main_->commands().save(editor));
+    QVERIFY(loads.wait(kLoadTimeoutMs));
+    QVERIFY(testing::waitUntil([&] { return outlined(browser) == "p#b"; }, kLoadTimeoutMs));
+    QCOMPARE(run(browser, "document.getElementById('n').textContent", 0).toString(),
+             QString("new"));
   }
 
   void anElementOffScreenIsScrolledIntoView() {

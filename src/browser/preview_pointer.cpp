@@ -161,10 +161,12 @@ PreviewPointer::PreviewPointer(QWidget& component, QWebEngineView& view, QWebEng
   script.setSourceCode(QString::fromLatin1(kPointerScript));
   page_.scripts().insert(script);
 
-  connect(&page_, &QWebEnginePage::loadStarted, this, [this] { overlay_->frame({}); });
-  connect(&page_, &QWebEnginePage::loadFinished, this, [this] {
-    // A page loaded again keeps where it was scrolled to.
-    if (ordinal_ >= 0) outline(ordinal_, name_, false);
+  // What the next page outlines is for its editor to say, once it has loaded: this one's
+  // element may be no element there, or the page no editor's.
+  connect(&page_, &QWebEnginePage::loadStarted, this, [this] {
+    ordinal_ = -1;
+    ++request_;
+    overlay_->frame({});
   });
   connect(&page_, &QWebEnginePage::scrollPositionChanged, this, &PreviewPointer::follow);
   connect(&page_, &QWebEnginePage::contentsSizeChanged, this, &PreviewPointer::follow);
@@ -188,7 +190,6 @@ void PreviewPointer::setLinked(bool linked) {
 
 void PreviewPointer::outline(int ordinal, const QByteArray& name, bool scroll) {
   ordinal_ = ordinal;
-  name_ = name;
   if (ordinal < 0 || !showsLocalPage()) {
     ordinal_ = -1;
     clear();

@@ -73,9 +73,8 @@ class PreviewPointer final : public QObject {
   QWebEnginePage& page_;
   Overlay* overlay_;
   bool linked_ = false;
-  // The element asked for last, kept for the page's next load.
+  // The element outlined: its box is asked for again as the page scrolls or changes size.
   int ordinal_ = -1;
-  QByteArray name_;
   int request_ = 0;
   bool eatingClick_ = false;
   // Gone with the pointer: the engine may call back later.
