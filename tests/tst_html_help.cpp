@@ -250,7 +250,7 @@ class HtmlHelpTest : public QObject {
         "<b><i|>x</b></i>", "<b><i>x</b></|i>"};
     std::vector<std::string> pages;
     for (const QByteArray& text : cases) pages.push_back(unmark(text).text.toStdString());
-    const std::vector<markup::Document> trees = test::parse5Trees(pages);
+    const std::vector<markup::Document> trees = testing::parse5Trees(pages);
     auto editor = shownEditor();
     QVERIFY(editor);
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -284,7 +284,7 @@ class HtmlHelpTest : public QObject {
         "<svg><foreignObject><p>", "<select><option>a", "<select><optgroup><option>"};
     std::vector<std::string> pages;
     for (const QByteArray& text : before) pages.push_back(text.toStdString());
-    const std::vector<markup::Document> trees = test::parse5Trees(pages);
+    const std::vector<markup::Document> trees = testing::parse5Trees(pages);
     auto editor = shownEditor();
     QVERIFY(editor);
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -68,10 +68,9 @@ std::vector<std::string> elementKeys(const Document& document) {
 std::string describeElement(const Document& document, const std::vector<std::string>& keys,
                             int index) {
   const markup::Element& element = document.elements[std::size_t(index)];
-  std::string parent = element.parent == test::detachedElement ? "taken out of the tree"
-                       : element.parent < 0
-                           ? "at the top"
-                           : "in " + keys[std::size_t(element.parent)];
+  std::string parent = element.parent == testing::detachedElement ? "taken out of the tree"
+                       : element.parent < 0                       ? "at the top"
+                                            : "in " + keys[std::size_t(element.parent)];
   std::string out = parent + ", opened " + openedName(element.opened);
   if (!element.startTag.empty()) out += " " + spanText(element.startTag);
   out += std::string(", closed ") + closedName(element.closed);
@@ -101,7 +100,7 @@ std::string treeDifferences(const Document& theirs, const Document& ours) {
     const auto parentKey = [](const std::vector<std::string>& keys, int parent) {
       return parent < 0 ? std::string() : keys[std::size_t(parent)];
     };
-    const bool sameParent = a.parent == test::detachedElement ||
+    const bool sameParent = a.parent == testing::detachedElement ||
                             parentKey(theirKeys, a.parent) == parentKey(ourKeys, b.parent);
     const bool sameStart = a.opened == Opened::Implied
                                ? b.opened == Opened::Implied
@@ -172,7 +171,7 @@ class MarkupDifferentialTest : public QObject {
     std::vector<std::string> texts;
     std::vector<Document> ours;
     std::vector<Document> parse5;
-    std::vector<std::optional<std::vector<test::Html5libError>>> html5lib;
+    std::vector<std::optional<std::vector<testing::Html5libError>>> html5lib;
   };
   Pages fixed_{"fixed"};
   Pages random_{"random"};
@@ -181,7 +180,7 @@ class MarkupDifferentialTest : public QObject {
     // A page that crashes the parser: each is named first, to stderr, when asked.
     const bool trace = qEnvironmentVariableIsSet("TAGWRIGHT_DIFFERENTIAL_TRACE");
     // Pages parse5 itself fails on are left out, and counted.
-    std::vector<test::Parse5Page> theirs = test::parse5Pages(pages.texts);
+    std::vector<testing::Parse5Page> theirs = testing::parse5Pages(pages.texts);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < pages.texts.size(); ++i) {
       if (theirs[i].failed) continue;
@@ -205,7 +204,7 @@ class MarkupDifferentialTest : public QObject {
       }
       pages.ours.push_back(markup::parse(pages.texts[i]));
     }
-    pages.html5lib = test::html5libTreeErrors(pages.texts);
+    pages.html5lib = testing::html5libTreeErrors(pages.texts);
   }
 
   Pages& pagesOf(const QString& set) { return set == QLatin1String("fixed") ? fixed_ : random_; }

@@ -128,8 +128,8 @@ class ReferencesTest : public QObject {
     for (const std::string& base : bases)
       for (const std::string& reference : references)
         cases.push_back(base + '\0' + reference);
-    const std::vector<QByteArray> answers = test::runHtmlOracle(
-        QStringLiteral("nodejs"), {test::htmlOracleScript("url_oracle.js")}, cases);
+    const std::vector<QByteArray> answers = testing::runHtmlOracle(
+        QStringLiteral("nodejs"), {testing::htmlOracleScript("url_oracle.js")}, cases);
     int compared = 0;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const std::string& base = bases[i / references.size()];

@@ -283,9 +283,9 @@ inline int textRun(std::string_view text, std::size_t offset) {
   return run;
 }
 
-inline TreeErrorComparison treeErrorDifferences(std::string_view text, const Document& parse5,
-                                                const Document& ours,
-                                                const std::vector<test::Html5libError>& html5lib) {
+inline TreeErrorComparison treeErrorDifferences(
+    std::string_view text, const Document& parse5, const Document& ours,
+    const std::vector<testing::Html5libError>& html5lib) {
   TreeErrorComparison result;
   std::size_t compareBefore = text.size() + 1;
   bool rubyBase = false;
@@ -370,11 +370,11 @@ inline TreeErrorComparison treeErrorDifferences(std::string_view text, const Doc
   }
   const auto& kinds = html5libKinds();
   struct Theirs {
-    const test::Html5libError* error;
+    const testing::Html5libError* error;
     Html5libKind kind;
   };
   std::vector<Theirs> theirs;
-  for (const test::Html5libError& error : html5lib) {
+  for (const testing::Html5libError& error : html5lib) {
     if (error.offset > compareBefore) {
       result.exceptionsUsed.insert(templateUnknown.name);
       continue;
@@ -429,7 +429,7 @@ inline TreeErrorComparison treeErrorDifferences(std::string_view text, const Doc
   });
   std::vector<const Theirs*> unmatched;
   for (const Theirs& entry : theirs) {
-    const test::Html5libError& error = *entry.error;
+    const testing::Html5libError& error = *entry.error;
     // html5lib reports after the token that caused it: within our error's span, at its end.
     // A missing DOCTYPE is one error of the page, wherever each reports it (html5lib after the
     // first token, ours at its start).
@@ -463,7 +463,7 @@ inline TreeErrorComparison treeErrorDifferences(std::string_view text, const Doc
     }
   }
   for (const Theirs* entry : unmatched) {
-    const test::Html5libError& error = *entry->error;
+    const testing::Html5libError& error = *entry->error;
     // ours has this token's error already: html5lib's further one for it
     if (std::any_of(mine.begin(), mine.end(), [&](const Ours& candidate) {
           return candidate.matched && candidate.error->span.begin < error.offset &&

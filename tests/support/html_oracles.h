@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tagwright::test {
+namespace tagwright::testing {
 
 // parent of an element parse5 took out of the tree again (a body a frameset replaced).
 inline constexpr int detachedElement = -2;
@@ -212,4 +212,4 @@ inline std::vector<std::optional<std::vector<Html5libError>>> html5libTreeErrors
   return all;
 }
 
-}  // namespace tagwright::test
+}  // namespace tagwright::testing
