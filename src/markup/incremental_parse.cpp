@@ -246,9 +246,15 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   };
 
   // The document as it was at the checkpoint.
+  // The elements before it are moved, not copied: the document is replaced by the new one (or
+  // parsed again whole when this fails). What stays behind of them keeps its offsets and how
+  // they ended, but not its name: the old ones are read from the new document.
   Document work;
-  work.elements.assign(document.elements.begin(),
-                       document.elements.begin() + static_cast<std::ptrdiff_t>(c.elements));
+  // Room for the old ones after it too, which go back in at the end.
+  work.elements.reserve(document.elements.size() + 64);
+  work.elements.assign(
+      std::make_move_iterator(document.elements.begin()),
+      std::make_move_iterator(document.elements.begin() + static_cast<std::ptrdiff_t>(c.elements)));
   for (std::size_t k = moves.size(); k-- > c.moves;)
     if (static_cast<std::size_t>(moves[k].element) < c.elements)
       work.elements[moves[k].element].parent = moves[k].oldParent;
@@ -319,7 +325,8 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
       const auto [old, neu] = pairs[i];
       if (old != q.referenced[i]) return false;
       const Element& x = work.elements[neu];
-      const Element& y = document.elements[old];
+      const Element& y = static_cast<std::size_t>(old) < c.elements ? work.elements[old]
+                                                                    : document.elements[old];
       const detail::ElementInfo& xi = run.tree().info(neu);
       const detail::ElementInfo& yi = q.infos[i];
       if (x.name != y.name || x.ns != y.ns || x.opened != y.opened ||
@@ -378,8 +385,9 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   std::vector<detail::Move> movesAfter;
   std::vector<Checkpoint> checkpointsAfter;
   if (met) {
-    tail.assign(document.elements.begin() + static_cast<std::ptrdiff_t>(met->elements),
-                document.elements.end());
+    tail.assign(std::make_move_iterator(document.elements.begin() +
+                                        static_cast<std::ptrdiff_t>(met->elements)),
+                std::make_move_iterator(document.elements.end()));
     for (Element& e : tail) {
       e.parent = lookUp(e.parent);
       if (e.parent == -2) return false;
@@ -438,7 +446,9 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
 
   // The tags by where they begin: the old ones before the checkpoint, those of the elements
   // made or closed in the text parsed, the old ones after, moved and renumbered.
-  std::vector<TagPlace> newPlaces(
+  std::vector<TagPlace> newPlaces;
+  newPlaces.reserve(places.size() + 64);
+  newPlaces.assign(
       places.begin(),
       std::lower_bound(places.begin(), places.end(), c.tokenizer.position,
                        [](const TagPlace& place, std::size_t v) { return place.span.begin < v; }));
@@ -471,7 +481,9 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
   }
 
   // The errors: the old ones before the checkpoint, those of the text parsed, the old after.
-  std::vector<ParseError> errors(
+  std::vector<ParseError> errors;
+  errors.reserve(document.errors.size() + 64);
+  errors.assign(
       document.errors.begin(),
       std::lower_bound(document.errors.begin(), document.errors.end(), c.tokenizer.position,
                        [](const ParseError& e, std::size_t v) { return e.offset < v; }));
@@ -504,6 +516,7 @@ bool IncrementalParse::Impl::fromCheckpoint(std::string_view utf8, std::size_t a
                        std::make_move_iterator(tail.end()));
 
   std::vector<detail::TextRun> newRuns;
+  newRuns.reserve(runs.size() + workRuns.size());
   for (const auto& r : runs) {
     if (r.begin >= c.tokenizer.position) break;
     newRuns.push_back(r);
