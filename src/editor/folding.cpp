@@ -85,6 +85,12 @@ long Folding::send(unsigned int message, unsigned long wParam, long lParam) cons
 void Folding::update() {
   pending_.stop();
   platform::DeferredWork::set(this, false);
+  // One line folds nothing (a minified page): no parse needed for that.
+  if (send(QsciScintillaBase::SCI_GETLINECOUNT) == 1) {
+    if (send(QsciScintillaBase::SCI_GETFOLDLEVEL, 0) != QsciScintillaBase::SC_FOLDLEVELBASE)
+      send(QsciScintillaBase::SCI_SETFOLDLEVEL, 0, QsciScintillaBase::SC_FOLDLEVELBASE);
+    return;
+  }
   EditorMarkup::of(editor_).parse();
 }
 
