@@ -1,0 +1,526 @@
+#include "markup/outline.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "markup/named_references.h"
+#include "markup/text_scan.h"
+#include "markup/tokenizer.h"
+
+namespace tagwright::markup {
+namespace {
+
+using detail::Token;
+using detail::TokenType;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 0x20) : c; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The roles of WAI-ARIA 1.2. The first of a role attribute's words that is one of them is the
+// element's role; words that are none are passed over, as browsers do.
+bool isAriaRole(std::string_view role) {
+  static constexpr std::array<std::string_view, 83> kRoles = {
+      "alert", "alertdialog", "application", "article", "banner", "blockquote", "button",
+      "caption", "cell", "checkbox", "code", "columnheader", "combobox", "complementary",
+      "contentinfo", "definition", "deletion", "dialog", "directory", "document", "emphasis",
+      "feed", "figure", "form", "generic", "grid", "gridcell", "group", "heading", "img",
+      "insertion", "link", "list", "listbox", "listitem", "log", "main", "mark", "marquee",
+      "math", "menu", "menubar", "menuitem", "menuitemcheckbox", "menuitemradio", "meter",
+      "navigation", "none", "note", "option", "paragraph", "presentation", "progressbar",
+      "radio", "radiogroup", "region", "row", "rowgroup", "rowheader", "scrollbar", "search",
+      "searchbox", "separator", "slider", "spinbutton", "status", "strong", "subscript",
+      "superscript", "switch", "tab", "table", "tablist", "tabpanel", "term", "textbox", "time",
+      "timer", "toolbar", "tooltip", "tree", "treegrid", "treeitem"};
+  return std::find(kRoles.begin(), kRoles.end(), role) != kRoles.end();
+}
+
+// Landmark roles that make a landmark only with a name (or, here, a heading inside).
+bool needsName(std::string_view role) { return role == "region" || role == "form"; }
+
+// The landmark role an HTML element has of itself ("" for none); section, article and form
+// count as "region" does: with a name or a heading.
+std::string_view landmarkOf(std::string_view name) {
+  if (name == "header") return "banner";
+  if (name == "footer") return "contentinfo";
+  if (name == "nav") return "navigation";
+  if (name == "main") return "main";
+  if (name == "aside") return "complementary";
+  if (name == "search") return "search";
+  if (name == "section" || name == "article") return "region";
+  if (name == "form") return "form";
+  return {};
+}
+
+int headingLevelOf(std::string_view name) {
+  if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') return name[1] - '0';
+  return 0;
+}
+
+// Whether a start tag may name an id, a role or an ARIA attribute: only those are read whole.
+bool mayHaveAttributes(std::string_view utf8, Span tag) {
+  const std::size_t end = std::min(tag.end, utf8.size());
+  for (std::size_t at = tag.begin + 1; at + 1 < end; ++at) {
+    const char c = lower(utf8[at]);
+    if (c == 'i' && lower(utf8[at + 1]) == 'd') return true;
+    if (c == 'r' && at + 3 < end && lower(utf8[at + 1]) == 'o' && lower(utf8[at + 2]) == 'l' &&
+        lower(utf8[at + 3]) == 'e')
+      return true;
+    if (c == 'a' && at + 4 < end && lower(utf8[at + 1]) == 'r' && lower(utf8[at + 2]) == 'i' &&
+        lower(utf8[at + 3]) == 'a' && utf8[at + 4] == '-')
+      return true;
+  }
+  return false;
+}
+
+// What an element's start tag says of it that the outline uses.
+struct Attributes {
+  std::string id;
+  std::string role;  // the first ARIA role of the role attribute
+  std::string label;
+  std::string labelledBy;
+  int ariaLevel = 0;
+  bool hidden = false;
+};
+
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && isSpace(text[at])) ++at;
+    const std::size_t from = at;
+    while (at < text.size() && !isSpace(text[at])) ++at;
+    if (at > from) found.push_back(text.substr(from, at - from));
+  }
+  return found;
+}
+
+// Read as the tokenizer reads a tag: character references in values, the first of an
+// attribute given twice.
+Attributes attributesOf(std::string_view utf8, Span tag) {
+  Attributes attributes;
+  std::vector<ParseError> errors;
+  detail::Tokenizer tokenizer(utf8.substr(tag.begin, tag.end - tag.begin), errors);
+  const Token& token = tokenizer.next();
+  if (token.type != TokenType::StartTag) return attributes;
+  if (const std::string* id = token.attribute("id")) attributes.id = *id;
+  if (const std::string* role = token.attribute("role")) {
+    for (std::string_view word : words(*role)) {
+      std::string lowered(word);
+      std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
+      if (isAriaRole(lowered)) {
+        attributes.role = lowered;
+        break;
+      }
+    }
+  }
+  if (const std::string* label = token.attribute("aria-label")) attributes.label = *label;
+  if (const std::string* by = token.attribute("aria-labelledby")) attributes.labelledBy = *by;
+  if (const std::string* level = token.attribute("aria-level")) {
+    const std::vector<std::string_view> digits = words(*level);
+    int value = 0;
+    if (digits.size() == 1 && digits[0].size() <= 3 &&
+        std::all_of(digits[0].begin(), digits[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
+      for (char c : digits[0]) value = value * 10 + (c - '0');
+    attributes.ariaLevel = value;
+  }
+  attributes.hidden = token.attribute("hidden") != nullptr;
+  return attributes;
+}
+
+// The character a reference in text stands for ("&amp;", "&#8212;", "&eacute"), which the
+// tokenizer found to be one.
+void appendReference(std::string& out, std::string_view reference) {
+  if (reference.size() >= 3 && reference[1] == '#') {
+    const bool hex = reference[2] == 'x' || reference[2] == 'X';
+    char32_t value = 0;
+    for (std::size_t at = hex ? 3 : 2; at < reference.size() && reference[at] != ';'; ++at) {
+      const char c = lower(reference[at]);
+      const int digit = c >= 'a' ? c - 'a' + 10 : c - '0';
+      value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    // What the tokenizer does with the ones that name no character it keeps.
+    static constexpr char32_t kC1[32] = {
+        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
+    if (value >= 0x80 && value <= 0x9F) value = kC1[value - 0x80];
+    detail::appendUtf8(out, value);
+    return;
+  }
+  if (const NamedReference* named = longestNamedReference(reference.substr(1))) {
+    detail::appendUtf8(out, named->first);
+    if (named->second != 0) detail::appendUtf8(out, named->second);
+  }
+}
+
+// Collapses white space as it is appended, and stops taking text past a length.
+class TextCollector {
+ public:
+  void append(std::string_view text) {
+    for (char c : text) {
+      if (full()) return;
+      if (isSpace(c)) {
+        space_ = !text_.empty();
+        continue;
+      }
+      if (space_) text_ += ' ';
+      space_ = false;
+      text_ += c;
+      // Characters, not bytes: the continuation bytes of UTF-8 do not count.
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters_;
+    }
+  }
+  void space() { space_ = !text_.empty(); }
+  bool full() const { return characters_ > outline::kLongestText; }
+
+  std::string take() {
+    if (full()) {
+      // Back to the end of the last whole character within the length, then the ellipsis.
+      std::size_t cut = 0;
+      std::size_t counted = 0;
+      while (cut < text_.size()) {
+        if ((static_cast<unsigned char>(text_[cut]) & 0xC0) != 0x80 &&
+            counted++ == outline::kLongestText)
+          break;
+        ++cut;
+      }
+      text_.resize(cut);
+      while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+      text_ += "\u2026";
+    }
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  bool space_ = false;
+  std::size_t characters_ = 0;
+};
+
+// The outline of one page: what each element is to it, then its entries.
+class OutlineBuilder {
+ public:
+  OutlineBuilder(std::string_view utf8, const Document& document)
+      : utf8_(utf8), elements_(document.elements), n_(elements_.size()) {}
+
+  Outline build() {
+    readTags();
+    orderParentsFirst();
+    inherit();
+    findHeadingsAndLandmarks();
+    return entries();
+  }
+
+ private:
+  struct Info {
+    Attributes attributes;
+    int level = 0;                 // a heading's level, 0 for no heading
+    std::string_view landmark;     // its landmark role, "" for none
+    bool roleGiven = false;        // the role attribute decides what it is
+    bool seen = false;             // a reader meets it (not in a template, svg or math)
+    bool hidden = false;           // it or an element around it is hidden
+    bool headed = false;           // a heading is inside it, with no section between
+    int section = -1;              // the element around it that a heading of it would name
+    int entriesAround = 0;         // entries it is inside, itself included
+    bool listed = false;
+  };
+
+  int parentOf(std::size_t i) const {
+    const int parent = elements_[i].parent;
+    return parent >= 0 && std::size_t(parent) < n_ ? parent : -1;
+  }
+
+  void readTags() {
+    info_.resize(n_);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const Element& element = elements_[i];
+      if (element.opened != Opened::ByStartTag) continue;
+      if (mayHaveAttributes(utf8_, element.startTag))
+        info_[i].attributes = attributesOf(utf8_, element.startTag);
+      if (!info_[i].attributes.id.empty() && element.ns == Namespace::Html)
+        ids_.try_emplace(info_[i].attributes.id, int(i));
+    }
+  }
+
+  // The adoption agency can give an element a parent made after it: the elements in an order
+  // where each parent comes before its children.
+  void orderParentsFirst() {
+    order_.reserve(n_);
+    std::vector<char> placed(n_, 0);
+    std::vector<int> path;
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (int at = int(i); at >= 0 && !placed[std::size_t(at)]; at = parentOf(std::size_t(at))) {
+        placed[std::size_t(at)] = 1;
+        path.push_back(at);
+      }
+      order_.insert(order_.end(), path.rbegin(), path.rend());
+      path.clear();
+    }
+  }
+
+  void inherit() {
+    std::vector<char> inert(n_, 0);  // inside a template's content
+    for (int i : order_) {
+      Info& info = info_[std::size_t(i)];
+      const Element& element = elements_[std::size_t(i)];
+      const int parent = parentOf(std::size_t(i));
+      bool inForeign = false;
+      if (parent >= 0) {
+        const Element& up = elements_[std::size_t(parent)];
+        const Info& upInfo = info_[std::size_t(parent)];
+        inert[std::size_t(i)] = inert[std::size_t(parent)] ||
+                                (up.ns == Namespace::Html && up.name == "template");
+        inForeign = element.ns != Namespace::Html && up.ns != Namespace::Html;
+        info.hidden = upInfo.hidden;
+        info.section = sectionLike(std::size_t(parent)) ? parent : upInfo.section;
+      }
+      info.hidden = info.hidden || info.attributes.hidden;
+      info.seen = element.opened == Opened::ByStartTag && !inert[std::size_t(i)] && !inForeign;
+      if (!info.seen) continue;
+      const std::string_view role = info.attributes.role;
+      const bool html = element.ns == Namespace::Html;
+      // An element's own role gives way to any role given; "generic" is a div's own.
+      info.roleGiven = !role.empty() && role != "generic";
+      if (info.roleGiven) {
+        if (role == "heading") {
+          const int own = html ? headingLevelOf(element.name) : 0;
+          info.level = std::clamp(info.attributes.ariaLevel > 0 ? info.attributes.ariaLevel
+                                  : own > 0                      ? own
+                                                                 : 2,
+                                  1, 6);
+        } else {
+          info.landmark = landmarkRole(role);
+        }
+      } else if (html) {
+        info.level = headingLevelOf(element.name);
+        if (info.level > 0 && info.attributes.ariaLevel > 0)
+          info.level = std::min(info.attributes.ariaLevel, 6);
+        info.landmark = landmarkOf(element.name);
+      }
+    }
+  }
+
+  static std::string_view landmarkRole(std::string_view role) {
+    for (std::string_view known : {"banner", "complementary", "contentinfo", "main", "navigation",
+                                   "search", "region", "form"})
+      if (known == role) return known;
+    return {};
+  }
+
+  // An element that is a landmark only with a name or a heading.
+  bool sectionLike(std::size_t i) const { return needsName(info_[i].landmark); }
+
+  void findHeadingsAndLandmarks() {
+    for (std::size_t i = 0; i < n_; ++i)
+      if (info_[i].seen && info_[i].level > 0 && info_[i].section >= 0)
+        info_[std::size_t(info_[i].section)].headed = true;
+    for (int i : order_) {
+      Info& info = info_[std::size_t(i)];
+      if (info.seen) {
+        if (needsName(info.landmark) && !info.headed && info.attributes.label.empty() &&
+            info.attributes.labelledBy.empty())
+          info.landmark = {};
+        info.listed = info.level > 0 || !info.landmark.empty() || !info.attributes.id.empty();
+      }
+      const int parent = parentOf(std::size_t(i));
+      info.entriesAround =
+          (parent >= 0 ? info_[std::size_t(parent)].entriesAround : 0) + (info.listed ? 1 : 0);
+    }
+  }
+
+  Outline entries() {
+    Outline outline;
+    int previousLevel = 0;
+    std::vector<std::size_t> mains;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const Info& info = info_[i];
+      if (!info.listed) continue;
+      const Element& element = elements_[i];
+      OutlineEntry entry;
+      entry.element = int(i);
+      entry.offset = element.startTag.begin;
+      entry.name = element.name;
+      entry.id = info.attributes.id;
+      entry.depth = info.entriesAround - 1;
+      if (info.roleGiven && (info.level > 0 || !info.landmark.empty()))
+        entry.role = info.attributes.role;
+      if (info.level > 0) {
+        entry.kind = OutlineEntry::Kind::Heading;
+        entry.level = info.level;
+        entry.text = nameOf(i, true);
+        if (!info.hidden) {
+          if (previousLevel > 0 && info.level > previousLevel + 1) {
+            entry.flag = OutlineEntry::Flag::SkippedLevel;
+            entry.previousLevel = previousLevel;
+          }
+          previousLevel = info.level;
+          outline.hasH1 = outline.hasH1 || info.level == 1;
+        }
+      } else if (!info.landmark.empty()) {
+        entry.kind = OutlineEntry::Kind::Landmark;
+        entry.text = nameOf(i, false);
+        if (info.landmark == "main" && !info.hidden) mains.push_back(outline.entries.size());
+      } else {
+        entry.kind = OutlineEntry::Kind::Target;
+      }
+      outline.entries.push_back(std::move(entry));
+    }
+    for (std::size_t k = 1; k < mains.size(); ++k) {
+      OutlineEntry& entry = outline.entries[mains[k]];
+      entry.flag = OutlineEntry::Flag::ExtraMain;
+      entry.mainNumber = int(k + 1);
+      entry.mainCount = int(mains.size());
+    }
+    return outline;
+  }
+
+  // What a screen reader calls the element: the text of the elements aria-labelledby names,
+  // aria-label, or (a heading's) its text.
+  std::string nameOf(std::size_t i, bool fromContent) const {
+    const Attributes& attributes = info_[i].attributes;
+    TextCollector collector;
+    if (!attributes.labelledBy.empty()) {
+      for (std::string_view id : words(attributes.labelledBy)) {
+        const auto found = ids_.find(std::string(id));
+        if (found == ids_.end()) continue;
+        collector.space();
+        contentText(std::size_t(found->second), collector);
+      }
+      std::string text = collector.take();
+      if (!text.empty()) return text;
+    }
+    collector.append(attributes.label);
+    std::string text = collector.take();
+    if (!text.empty() || !fromContent) return text;
+    contentText(i, collector);
+    return collector.take();
+  }
+
+  // Where an element's content ends in the text.
+  std::size_t contentEnd(std::size_t i) const {
+    const Element& element = elements_[i];
+    if (!element.endTag.empty()) return element.endTag.begin;
+    // Ended by what came after it: the first element after it that is not inside it.
+    constexpr std::size_t kFarthest = 64 * 1024;
+    const std::size_t limit = std::min(utf8_.size(), element.startTag.end + kFarthest);
+    for (std::size_t j = i + 1; j < n_ && elements_[j].startTag.begin < limit; ++j) {
+      if (elements_[j].opened != Opened::ByStartTag) continue;
+      if (!inside(j, i)) return elements_[j].startTag.begin;
+    }
+    return limit;
+  }
+
+  bool inside(std::size_t j, std::size_t i) const {
+    constexpr int kDeepest = 256;
+    int at = parentOf(j);
+    for (int steps = 0; at >= 0 && steps < kDeepest; ++steps, at = parentOf(std::size_t(at)))
+      if (std::size_t(at) == i) return true;
+    return false;
+  }
+
+  // An element's text as it reads: its text and its images' alt text, without comments,
+  // scripts and styles, references read.
+  void contentText(std::size_t i, TextCollector& collector) const {
+    const Element& element = elements_[i];
+    if (element.closed == Closed::Void) return;
+    const std::size_t begin = std::min(element.startTag.end, utf8_.size());
+    const std::size_t end = std::max(begin, std::min(contentEnd(i), utf8_.size()));
+    const std::string_view content = utf8_.substr(begin, end - begin);
+    std::vector<ParseError> errors;
+    detail::Tokenizer tokenizer(content, errors);
+    std::string skipUntil;  // the end tag of an element whose text is not read
+    std::string decoded;
+    while (!collector.full()) {
+      const Token& token = tokenizer.next();
+      if (token.type == TokenType::EndOfFile) break;
+      if (token.type == TokenType::EndTag) {
+        if (token.name == skipUntil) skipUntil.clear();
+        else if (token.name == "p" || token.name == "div" || token.name == "li") collector.space();
+        continue;
+      }
+      if (!skipUntil.empty()) continue;
+      if (token.type == TokenType::StartTag) {
+        const std::string& name = token.name;
+        if (name == "script") {
+          tokenizer.setState(detail::TokenizerState::ScriptData);
+          skipUntil = name;
+        } else if (name == "style" || name == "iframe" || name == "noembed" ||
+                   name == "noframes" || name == "xmp") {
+          tokenizer.setState(detail::TokenizerState::Rawtext);
+          skipUntil = name;
+        } else if (name == "textarea" || name == "title") {
+          tokenizer.setState(detail::TokenizerState::Rcdata);
+          skipUntil = name;
+        } else if (name == "template") {
+          skipUntil = name;
+        } else if (name == "img" || name == "area") {
+          if (const std::string* alt = token.attribute("alt")) {
+            collector.space();
+            collector.append(*alt);
+            collector.space();
+          }
+        } else if (name == "br" || name == "p" || name == "div" || name == "li") {
+          collector.space();
+        }
+        continue;
+      }
+      if (token.type != TokenType::Characters) continue;
+      const std::string_view text = content.substr(token.span.begin, token.span.end - token.span.begin);
+      if (token.chars == detail::CharKind::Text) {
+        collector.append(text);
+      } else if (token.chars != detail::CharKind::Null) {
+        decoded.clear();
+        appendReference(decoded, text);
+        collector.append(decoded);
+      }
+    }
+  }
+
+  std::string_view utf8_;
+  const std::vector<Element>& elements_;
+  const std::size_t n_;
+  std::vector<Info> info_;
+  std::vector<int> order_;
+  std::unordered_map<std::string, int> ids_;
+};
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+}  // namespace
+
+Outline outlineOf(std::string_view utf8, const Document& document) {
+  return OutlineBuilder(utf8, document).build();
+}
+
+QString outlineEntryText(const OutlineEntry& entry) {
+  QString text = fromUtf8(entry.name);
+  if (!entry.id.empty()) text += QLatin1Char('#') + fromUtf8(entry.id);
+  if (!entry.role.empty()) text += QStringLiteral("[role=%1]").arg(fromUtf8(entry.role));
+  if (entry.text.empty()) return text;
+  if (entry.kind == OutlineEntry::Kind::Heading) return text + QLatin1Char(' ') + fromUtf8(entry.text);
+  return text + QStringLiteral(" \u201C%1\u201D").arg(fromUtf8(entry.text));
+}
+
+QString outlineFlagText(const OutlineEntry& entry) {
+  switch (entry.flag) {
+    case OutlineEntry::Flag::SkippedLevel:
+      return QStringLiteral("skipped heading level: h%1 after h%2")
+          .arg(entry.level)
+          .arg(entry.previousLevel);
+    case OutlineEntry::Flag::ExtraMain:
+      return QStringLiteral("more than one main landmark (%1 of %2)")
+          .arg(entry.mainNumber)
+          .arg(entry.mainCount);
+    case OutlineEntry::Flag::None:
+      break;
+  }
+  return {};
+}
+
+QString outlineNoH1Text() { return QStringLiteral("the page has no h1 heading"); }
+
+}  // namespace tagwright::markup
