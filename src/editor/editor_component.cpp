@@ -24,6 +24,7 @@
 #include "editor/html_completion.h"
 #include "editor/html_lexer.h"
 #include "editor/linked_rename.h"
+#include "editor/outline_list.h"
 #include "editor/reference_check.h"
 #include "editor/source_edit.h"
 #include "editor/structure_select.h"
@@ -153,13 +154,14 @@ void EditorComponent::stopMarkupHelp() {
 void EditorComponent::startMarkupHelp() {
   QsciScintilla& text = *text_;
   // Matching tags, names offered, abbreviations expanded, end tags put in and renamed with
-  // their start tags, problems marked; folding and selecting by the same structure. Each is
+  // their start tags, the outline list, problems marked; folding and selecting by the same structure. Each is
   // the editor's child, where the others find it.
   markupHelp_.push_back(new TagHighlight(text));
   markupHelp_.push_back(new HtmlCompletion(text));
   markupHelp_.push_back(new AbbreviationExpansion(text));
   markupHelp_.push_back(new EndTags(text));
   markupHelp_.push_back(new LinkedRename(text));
+  markupHelp_.push_back(new OutlineList(text));
   auto* checker = new HtmlChecker(text);
   reportCheck(text, *checker);
   markupHelp_.push_back(checker);
