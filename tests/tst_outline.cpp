@@ -91,6 +91,10 @@ class OutlineTest : public QObject {
     QTest::newRow("a long heading is cut")
         << QByteArray("<h1>" + QByteArray(200, 'x') + "</h1>")
         << QStringLiteral("h1 ") + QString(120, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("attributes after a slash or a quote, not in a value")
+        << QByteArray("<h1>x</h1><p/id=a>1</p><p x=\"1\"id=b>2</p><img width=1 id=c>"
+                      "<p title=' id=d'>3</p><p role=main>4</p>")
+        << QStringLiteral("h1 x\np#a\np#b\nimg#c\np[role=main]");
     QTest::newRow("ids as written, references read")
         << QByteArray("<h1>x</h1><p ID=\"a&amp;b\" id=second>1</p><b id=''>2</b><i id=caf\xC3\xA9>3</i>")
         << QStringLiteral("h1 x\np#a&b\ni#caf\u00E9");

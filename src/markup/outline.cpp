@@ -57,18 +57,35 @@ int headingLevelOf(std::string_view name) {
   return 0;
 }
 
-// Whether a start tag may name an id, a role or an ARIA attribute: only those are read whole.
+// Whether a start tag may name an id, a role, an ARIA attribute or hidden: only those are read
+// whole. A name starts after a space, a '/' or a quote.
 bool mayHaveAttributes(std::string_view utf8, Span tag) {
   const std::size_t end = std::min(tag.end, utf8.size());
-  for (std::size_t at = tag.begin + 1; at + 1 < end; ++at) {
-    const char c = lower(utf8[at]);
-    if (c == 'i' && lower(utf8[at + 1]) == 'd') return true;
-    if (c == 'r' && at + 3 < end && lower(utf8[at + 1]) == 'o' && lower(utf8[at + 2]) == 'l' &&
-        lower(utf8[at + 3]) == 'e')
-      return true;
-    if (c == 'a' && at + 4 < end && lower(utf8[at + 1]) == 'r' && lower(utf8[at + 2]) == 'i' &&
-        lower(utf8[at + 3]) == 'a' && utf8[at + 4] == '-')
-      return true;
+  auto startsName = [&](std::size_t at, std::string_view name) {
+    if (at + name.size() > end) return false;
+    for (std::size_t k = 0; k < name.size(); ++k)
+      if (lower(utf8[at + k]) != name[k]) return false;
+    return true;
+  };
+  for (std::size_t at = tag.begin + 2; at < end; ++at) {
+    const char before = utf8[at - 1];
+    if (!isSpace(before) && before != '/' && before != '"' && before != '\'') continue;
+    switch (lower(utf8[at])) {
+      case 'i':
+        if (startsName(at, "id")) return true;
+        break;
+      case 'r':
+        if (startsName(at, "role")) return true;
+        break;
+      case 'a':
+        if (startsName(at, "aria-")) return true;
+        break;
+      case 'h':
+        if (startsName(at, "hidden")) return true;
+        break;
+      default:
+        break;
+    }
   }
   return false;
 }
@@ -215,7 +232,7 @@ class OutlineBuilder {
 
  private:
   struct Info {
-    Attributes attributes;
+    int attributes = -1;           // its attributes in attributes_, -1 for none of use
     int level = 0;                 // a heading's level, 0 for no heading
     std::string_view landmark;     // its landmark role, "" for none
     bool roleGiven = false;        // the role attribute decides what it is
@@ -227,6 +244,12 @@ class OutlineBuilder {
     bool listed = false;
   };
 
+  const Attributes& attributes(std::size_t i) const {
+    static const Attributes none;
+    const int at = info_[i].attributes;
+    return at >= 0 ? attributes_[std::size_t(at)] : none;
+  }
+
   int parentOf(std::size_t i) const {
     const int parent = elements_[i].parent;
     return parent >= 0 && std::size_t(parent) < n_ ? parent : -1;
@@ -237,10 +260,11 @@ class OutlineBuilder {
     for (std::size_t i = 0; i < n_; ++i) {
       const Element& element = elements_[i];
       if (element.opened != Opened::ByStartTag) continue;
-      if (mayHaveAttributes(utf8_, element.startTag))
-        info_[i].attributes = attributesOf(utf8_, element.startTag);
-      if (!info_[i].attributes.id.empty() && element.ns == Namespace::Html)
-        ids_.try_emplace(info_[i].attributes.id, int(i));
+      if (!mayHaveAttributes(utf8_, element.startTag)) continue;
+      info_[i].attributes = int(attributes_.size());
+      attributes_.push_back(attributesOf(utf8_, element.startTag));
+      if (!attributes_.back().id.empty() && element.ns == Namespace::Html)
+        ids_.try_emplace(attributes_.back().id, int(i));
     }
   }
 
@@ -276,27 +300,27 @@ class OutlineBuilder {
         info.hidden = upInfo.hidden;
         info.section = sectionLike(std::size_t(parent)) ? parent : upInfo.section;
       }
-      info.hidden = info.hidden || info.attributes.hidden;
+      const Attributes& own = attributes(std::size_t(i));
+      info.hidden = info.hidden || own.hidden;
       info.seen = element.opened == Opened::ByStartTag && !inert[std::size_t(i)] && !inForeign;
       if (!info.seen) continue;
-      const std::string_view role = info.attributes.role;
+      const std::string_view role = own.role;
       const bool html = element.ns == Namespace::Html;
       // An element's own role gives way to any role given; "generic" is a div's own.
       info.roleGiven = !role.empty() && role != "generic";
       if (info.roleGiven) {
         if (role == "heading") {
-          const int own = html ? headingLevelOf(element.name) : 0;
-          info.level = std::clamp(info.attributes.ariaLevel > 0 ? info.attributes.ariaLevel
-                                  : own > 0                      ? own
-                                                                 : 2,
+          const int named = html ? headingLevelOf(element.name) : 0;
+          info.level = std::clamp(own.ariaLevel > 0 ? own.ariaLevel
+                                  : named > 0       ? named
+                                                    : 2,
                                   1, 6);
         } else {
           info.landmark = landmarkRole(role);
         }
       } else if (html) {
         info.level = headingLevelOf(element.name);
-        if (info.level > 0 && info.attributes.ariaLevel > 0)
-          info.level = std::min(info.attributes.ariaLevel, 6);
+        if (info.level > 0 && own.ariaLevel > 0) info.level = std::min(own.ariaLevel, 6);
         info.landmark = landmarkOf(element.name);
       }
     }
@@ -319,10 +343,11 @@ class OutlineBuilder {
     for (int i : order_) {
       Info& info = info_[std::size_t(i)];
       if (info.seen) {
-        if (needsName(info.landmark) && !info.headed && info.attributes.label.empty() &&
-            info.attributes.labelledBy.empty())
+        const Attributes& own = attributes(std::size_t(i));
+        if (needsName(info.landmark) && !info.headed && own.label.empty() &&
+            own.labelledBy.empty())
           info.landmark = {};
-        info.listed = info.level > 0 || !info.landmark.empty() || !info.attributes.id.empty();
+        info.listed = info.level > 0 || !info.landmark.empty() || !own.id.empty();
       }
       const int parent = parentOf(std::size_t(i));
       info.entriesAround =
@@ -342,10 +367,10 @@ class OutlineBuilder {
       entry.element = int(i);
       entry.offset = element.startTag.begin;
       entry.name = element.name;
-      entry.id = info.attributes.id;
+      entry.id = attributes(i).id;
       entry.depth = info.entriesAround - 1;
       if (info.roleGiven && (info.level > 0 || !info.landmark.empty()))
-        entry.role = info.attributes.role;
+        entry.role = attributes(i).role;
       if (info.level > 0) {
         entry.kind = OutlineEntry::Kind::Heading;
         entry.level = info.level;
@@ -379,10 +404,10 @@ class OutlineBuilder {
   // What a screen reader calls the element: the text of the elements aria-labelledby names,
   // aria-label, or (a heading's) its text.
   std::string nameOf(std::size_t i, bool fromContent) const {
-    const Attributes& attributes = info_[i].attributes;
+    const Attributes& own = attributes(i);
     TextCollector collector;
-    if (!attributes.labelledBy.empty()) {
-      for (std::string_view id : words(attributes.labelledBy)) {
+    if (!own.labelledBy.empty()) {
+      for (std::string_view id : words(own.labelledBy)) {
         const auto found = ids_.find(std::string(id));
         if (found == ids_.end()) continue;
         collector.space();
@@ -391,7 +416,7 @@ class OutlineBuilder {
       std::string text = collector.take();
       if (!text.empty()) return text;
     }
-    collector.append(attributes.label);
+    collector.append(own.label);
     std::string text = collector.take();
     if (!text.empty() || !fromContent) return text;
     contentText(i, collector);
@@ -431,7 +456,6 @@ class OutlineBuilder {
     std::vector<ParseError> errors;
     detail::Tokenizer tokenizer(content, errors);
     std::string skipUntil;  // the end tag of an element whose text is not read
-    std::string decoded;
     while (!collector.full()) {
       const Token& token = tokenizer.next();
       if (token.type == TokenType::EndOfFile) break;
@@ -471,9 +495,10 @@ class OutlineBuilder {
       if (token.chars == detail::CharKind::Text) {
         collector.append(text);
       } else if (token.chars != detail::CharKind::Null) {
-        decoded.clear();
-        appendReference(decoded, text);
-        collector.append(decoded);
+        // Pages use a few references many times: each is read once.
+        auto [known, added] = references_.try_emplace(text);
+        if (added) appendReference(known->second, text);
+        collector.append(known->second);
       }
     }
   }
@@ -482,8 +507,10 @@ class OutlineBuilder {
   const std::vector<Element>& elements_;
   const std::size_t n_;
   std::vector<Info> info_;
+  std::vector<Attributes> attributes_;
   std::vector<int> order_;
   std::unordered_map<std::string, int> ids_;
+  mutable std::unordered_map<std::string_view, std::string> references_;
 };
 
 QString fromUtf8(const std::string& text) {
