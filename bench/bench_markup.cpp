@@ -1,5 +1,5 @@
 // The HTML parser's speed: a whole parse of the large pages, and what a key in the middle of
-// a page costs the incremental parse (bytes parsed again, and time).
+// a page costs the incremental parse (bytes parsed again, and time); the outline of a page.
 //   bench_markup [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 
 #include "large_pages.h"
 #include "markup/html_parser.h"
+#include "markup/outline.h"
 
 using tagwright::markup::IncrementalParse;
 
@@ -73,8 +74,33 @@ void stateNearTheEnd(benchmark::State& state, const char* which) {
   }
 }
 
+// The outline of a parsed page, as the outline list takes it (the parse not counted), and the
+// reset of the incremental parse the list makes when the editor kept none.
+void outlineOfPage(benchmark::State& state, const char* which) {
+  const std::string& text = page(which);
+  const auto document = tagwright::markup::parse(text);
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    auto outline = tagwright::markup::outlineOf(text, document);
+    entries = outline.entries.size();
+    benchmark::DoNotOptimize(outline.entries.data());
+  }
+  state.counters["entries"] = double(entries);
+}
+
+void resetPage(benchmark::State& state, const char* which) {
+  const std::string& text = page(which);
+  for (auto _ : state) {
+    IncrementalParse parser;
+    parser.reset(text);
+    benchmark::DoNotOptimize(parser.document().elements.data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(outlineOfPage, large_5mb, "5mb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resetPage, large_5mb, "5mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parsePage, large_5mb, "5mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parsePage, large_20mb, "20mb")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(parsePage, single_line_2mb, "line2")->Unit(benchmark::kMillisecond);

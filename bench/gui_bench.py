@@ -21,6 +21,7 @@ import zlib
 import gui_program
 from gui_program import (Program, bytes_written, folder_bytes, mib, program_in_a_home_of_its_own,
                          row, thread_cpu_ns, xdo)
+from gui_outline import OUTLINE_PAGE, outline_only, outline_rows
 from gui_references import reference_rows
 from gui_screen import burst, key, red_pixels
 
@@ -147,6 +148,8 @@ def page_rows(program, pages):
         path = os.path.join(pages, name)
         seconds, cpu = program.open_in_editor(path)
         row(f"open {name}, to fully coloured", seconds, cpu)
+        if name == OUTLINE_PAGE:
+            outline_rows(program, name)  # before the caret moves
         if name in MANY_LINES:
             keys_in_many_lines(program, path, name)
         else:
@@ -239,6 +242,7 @@ def main():
         "references": reference_rows,
         "idle": lambda executable, pages: only_idle(executable),
         "memory": lambda executable, pages: only_memory(executable),
+        "outline": outline_only,
     }
     parts.get(os.environ.get("BENCH_ONLY", ""), every_row)(executable, pages)
 

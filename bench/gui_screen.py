@@ -100,6 +100,18 @@ class Display:
         self.xtest.XTestFakeKeyEvent(self.keyboard, code, 0, 0)
         self.x.XFlush(self.keyboard)
 
+    def chord(self, *names):
+        """Holds each key down in turn ("Control_L", "Shift_L", "o"), then lets go of them."""
+        codes = [self.x.XKeysymToKeycode(self.keyboard, self.x.XStringToKeysym(n.encode()))
+                 for n in names]
+        if not all(codes):
+            raise RuntimeError(f"no key for one of {names!r}")
+        for code in codes:
+            self.xtest.XTestFakeKeyEvent(self.keyboard, code, 1, 0)
+        for code in reversed(codes):
+            self.xtest.XTestFakeKeyEvent(self.keyboard, code, 0, 0)
+        self.x.XFlush(self.keyboard)
+
 
 display = None
 
@@ -118,6 +130,10 @@ def pixels(window):
 
 def key(name):
     x_display().key(name)
+
+
+def chord(*names):
+    x_display().chord(*names)
 
 
 def burst(name, count, interval_s):
