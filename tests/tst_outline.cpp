@@ -1,12 +1,22 @@
 // The outline of a page from its parse: what is listed, how deep, with which text, and what a
-// checker flags.
+// checker flags; and the same read from parse5's tree, on the markup fixtures and random pages
+// (TAGWRIGHT_OUTLINE_SEED=<seed> for others than the fixed seed).
 
 #include "markup/html_parser.h"
 #include "markup/outline.h"
+#include "support/html_oracles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace tagwright::markup;
 
@@ -27,6 +37,96 @@ QString shown(const std::string& page) {
     if (page.compare(entry.offset, 1, "<") != 0) lines << QStringLiteral("(not at a tag)");
   }
   return lines.join(QLatin1Char('\n'));
+}
+
+// Pages of the elements the outline is about, nested, misnested and left open, with ids (not
+// on the formatting elements, whose copies the tree carries and the outline does not), text,
+// references and what a heading's text leaves out. No <search>, which parse5 7.1.2 does not
+// know.
+class OutlineSoup {
+ public:
+  explicit OutlineSoup(std::uint64_t seed) : random_(seed) {}
+
+  std::string page() {
+    std::string out = below(2) ? "<!DOCTYPE html>" : "";
+    const int pieces = 1 + below(40);
+    for (int i = 0; i < pieces; ++i) out += piece();
+    return out;
+  }
+
+ private:
+  std::string piece() {
+    static const std::vector<std::string> names = {
+        "h1", "h2", "h3", "h4", "h6", "section", "article", "form", "header", "nav", "main",
+        "aside", "footer", "div", "p", "ul", "li", "table", "tr", "td", "svg", "math", "g",
+        "foreignObject", "template", "span", "b", "i", "a", "em", "hgroup", "button"};
+    static const std::vector<std::string> texts = {
+        "one", " two ", "caf&eacute;", "&amp;", "&#8212;", "a&ltb", "\n  ", "x&y", "&#x80;",
+        "<!-- c -->", "<script>s()</script>", "<style>p{}</style>", "<br>", "<img alt='pic'>",
+        "<title>t</title>", "&notin;"};
+    switch (below(4)) {
+      case 0: {
+        const std::string& name = names[std::size_t(below(int(names.size())))];
+        const bool formatting = name == "b" || name == "i" || name == "a" || name == "em";
+        std::string tag = "<" + name;
+        if (!formatting && below(3) == 0)
+          tag += below(4) == 0 ? " id=\"q&amp;" + std::to_string(below(5)) + "\""
+                               : " id=e" + std::to_string(below(30));
+        return tag + ">";
+      }
+      case 1:
+        return "</" + names[std::size_t(below(int(names.size())))] + ">";
+      default:
+        return texts[std::size_t(below(int(texts.size())))];
+    }
+  }
+
+  int below(int n) { return int(random_() % std::uint64_t(n)); }
+
+  std::mt19937_64 random_;
+};
+
+// One entry as the oracle writes it: name, depth, id, a heading's text.
+using Row = std::tuple<std::string, int, std::string, std::string>;
+
+std::vector<Row> ours(const std::string& page) {
+  const Document document = parse(page);
+  std::vector<Row> rows;
+  for (const OutlineEntry& entry : outlineOf(page, document).entries)
+    rows.emplace_back(entry.name, entry.depth, entry.id,
+                      entry.kind == OutlineEntry::Kind::Heading ? entry.text : std::string());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<Row> theirs(const QByteArray& line) {
+  std::vector<Row> rows;
+  for (const QJsonValue& value : QJsonDocument::fromJson(line).array()) {
+    const QJsonArray item = value.toArray();
+    rows.emplace_back(item.at(0).toString().toStdString(), item.at(1).toInt(),
+                      item.at(2).toString().toStdString(), item.at(3).toString().toStdString());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<Row> withoutText(std::vector<Row> rows) {
+  for (Row& row : rows) std::get<3>(row).clear();
+  return rows;
+}
+
+bool fosterParents(const std::string& page) {
+  const std::vector<ParseError> errors = parse(page).errors;
+  return std::any_of(errors.begin(), errors.end(), [](const ParseError& error) {
+    return error.code == ErrorCode::FosterParented;
+  });
+}
+
+std::string shownRows(const std::vector<Row>& rows) {
+  std::string out;
+  for (const auto& [name, depth, id, text] : rows)
+    out += "  " + name + " depth " + std::to_string(depth) + " id '" + id + "' '" + text + "'\n";
+  return out;
 }
 
 }  // namespace
@@ -103,6 +203,53 @@ class OutlineTest : public QObject {
     QFETCH(QByteArray, page);
     QFETCH(QString, expected);
     QCOMPARE(shown(page.toStdString()), expected);
+  }
+
+  void theOutlineAsParse5ReadsIt() {
+    std::vector<std::string> pages;
+    const QDir folder(QStringLiteral(TAGWRIGHT_FIXTURES "/markup"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.html")}, QDir::Files)) {
+      QFile file(folder.filePath(name));
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+      const QByteArray text = file.readAll();
+      // The outline's own rules for roles and ARIA are not the standard's to judge.
+      if (!text.contains("role=") && !text.contains("aria-") && !text.contains("<search"))
+        pages.push_back(text.toStdString());
+    }
+    const std::uint64_t seed = qEnvironmentVariableIsSet("TAGWRIGHT_OUTLINE_SEED")
+                                   ? qgetenv("TAGWRIGHT_OUTLINE_SEED").toULongLong()
+                                   : 20270103;
+    qInfo("random pages of TAGWRIGHT_OUTLINE_SEED=%llu", static_cast<unsigned long long>(seed));
+    OutlineSoup soup(seed);
+    for (int i = 0; i < 5000; ++i) {
+      std::string page = soup.page();
+      // parse5 7.1.2 takes a template in svg or math for HTML's and loses what follows it.
+      const std::size_t foreign = std::min(page.find("<svg"), page.find("<math"));
+      if (foreign == std::string::npos || page.find("<template", foreign) == std::string::npos)
+        pages.push_back(std::move(page));
+    }
+    const std::vector<QByteArray> lines = tagwright::test::runHtmlOracle(
+        QStringLiteral("node"), {tagwright::test::htmlOracleScript("parse5_outline.js")}, pages);
+    int differing = 0;
+    int moved = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (lines[i] == "null") continue;  // parse5's own failure
+      const std::vector<Row> mine = ours(pages[i]);
+      const std::vector<Row> oracle = theirs(lines[i]);
+      if (mine == oracle) continue;
+      // Text that a table moves out before it is read where it is written: the same entries,
+      // a heading's text in another order.
+      if (withoutText(mine) == withoutText(oracle) && fosterParents(pages[i])) {
+        ++moved;
+        continue;
+      }
+      if (++differing <= 3)
+        qWarning("page %zu: %s\nours:\n%sparse5's:\n%s", i,
+                 QByteArray::fromStdString(pages[i]).toPercentEncoding(" <>/=\"'!&;#").constData(),
+                 shownRows(mine).c_str(), shownRows(oracle).c_str());
+    }
+    qInfo("%d pages with a heading's text moved out of a table", moved);
+    QCOMPARE(differing, 0);
   }
 };
 

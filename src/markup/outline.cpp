@@ -445,8 +445,10 @@ class OutlineBuilder {
     return false;
   }
 
-  // An element's text as it reads: its text and its images' alt text, without comments,
-  // scripts and styles, references read.
+  // An element's text as it reads: its text, its images' alt text and a space for a line
+  // break, without comments,
+  // scripts, styles, titles and templates, references read. Read token by token, which is
+  // how the tree construction reads it but for tags it moves elsewhere or leaves out.
   void contentText(std::size_t i, TextCollector& collector) const {
     const Element& element = elements_[i];
     if (element.closed == Closed::Void) return;
@@ -455,43 +457,33 @@ class OutlineBuilder {
     const std::string_view content = utf8_.substr(begin, end - begin);
     std::vector<ParseError> errors;
     detail::Tokenizer tokenizer(content, errors);
-    std::string skipUntil;  // the end tag of an element whose text is not read
+    ContentState state;
     while (!collector.full()) {
       const Token& token = tokenizer.next();
       if (token.type == TokenType::EndOfFile) break;
       if (token.type == TokenType::EndTag) {
-        if (token.name == skipUntil) skipUntil.clear();
-        else if (token.name == "p" || token.name == "div" || token.name == "li") collector.space();
-        continue;
-      }
-      if (!skipUntil.empty()) continue;
-      if (token.type == TokenType::StartTag) {
-        const std::string& name = token.name;
-        if (name == "script") {
-          tokenizer.setState(detail::TokenizerState::ScriptData);
-          skipUntil = name;
-        } else if (name == "style" || name == "iframe" || name == "noembed" ||
-                   name == "noframes" || name == "xmp") {
-          tokenizer.setState(detail::TokenizerState::Rawtext);
-          skipUntil = name;
-        } else if (name == "textarea" || name == "title") {
-          tokenizer.setState(detail::TokenizerState::Rcdata);
-          skipUntil = name;
-        } else if (name == "template") {
-          skipUntil = name;
-        } else if (name == "img" || name == "area") {
-          if (const std::string* alt = token.attribute("alt")) {
-            collector.space();
-            collector.append(*alt);
-            collector.space();
-          }
-        } else if (name == "br" || name == "p" || name == "div" || name == "li") {
-          collector.space();
+        if (!state.skipUntil.empty()) {
+          if (token.name == state.skipUntil && --state.skipDepth == 0) state.skipUntil.clear();
+        } else if ((token.name == "svg" || token.name == "math") && state.foreign > 0) {
+          --state.foreign;
+        } else if (token.name == "br" && state.foreign == 0) {
+          collector.space();  // a <br> to HTML
         }
         continue;
       }
+      if (!state.skipUntil.empty()) {
+        if (token.type == TokenType::StartTag && token.name == state.skipUntil &&
+            !token.selfClosing)
+          ++state.skipDepth;
+        continue;
+      }
+      if (token.type == TokenType::StartTag) {
+        startTagInContent(token, tokenizer, state, collector);
+        continue;
+      }
       if (token.type != TokenType::Characters) continue;
-      const std::string_view text = content.substr(token.span.begin, token.span.end - token.span.begin);
+      const std::string_view text =
+          content.substr(token.span.begin, token.span.end - token.span.begin);
       if (token.chars == detail::CharKind::Text) {
         collector.append(text);
       } else if (token.chars != detail::CharKind::Null) {
@@ -501,6 +493,63 @@ class OutlineBuilder {
         collector.append(known->second);
       }
     }
+  }
+
+  struct ContentState {
+    std::string skipUntil;  // the name of the element whose text is being passed over
+    int skipDepth = 0;      // how many of them are open
+    int foreign = 0;        // how many svg and math elements are open
+  };
+
+  static void startTagInContent(const Token& token, detail::Tokenizer& tokenizer,
+                                ContentState& state, TextCollector& collector) {
+    const std::string& name = token.name;
+    auto skip = [&](detail::TokenizerState text) {
+      if (token.selfClosing) return;
+      if (text != detail::TokenizerState::Data) tokenizer.setState(text);
+      state.skipUntil = name;
+      state.skipDepth = 1;
+    };
+    if (state.foreign > 0 && breaksOutOfForeignContent(name)) state.foreign = 0;
+    if (state.foreign > 0) {
+      // Inside svg and math no element holds raw text.
+      if (name == "svg" || name == "math") {
+        if (!token.selfClosing) ++state.foreign;
+      } else if (name == "script" || name == "style" || name == "title") {
+        skip(detail::TokenizerState::Data);
+      }
+      return;
+    }
+    if (name == "svg" || name == "math") {
+      if (!token.selfClosing) state.foreign = 1;
+    } else if (name == "script") {
+      skip(detail::TokenizerState::ScriptData);
+    } else if (name == "style" || name == "iframe" || name == "noembed" || name == "noframes" ||
+               name == "xmp") {
+      skip(detail::TokenizerState::Rawtext);
+    } else if (name == "textarea" || name == "title") {
+      skip(detail::TokenizerState::Rcdata);
+    } else if (name == "template") {
+      skip(detail::TokenizerState::Data);
+    } else if (name == "img" || name == "area") {
+      if (const std::string* alt = token.attribute("alt")) {
+        collector.space();
+        collector.append(*alt);
+        collector.space();
+      }
+    } else if (name == "br") {
+      collector.space();
+    }
+  }
+
+  // The HTML start tags that end the svg or math they are in.
+  static bool breaksOutOfForeignContent(std::string_view name) {
+    static constexpr std::array<std::string_view, 44> kNames = {
+        "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt",
+        "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li",
+        "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span",
+        "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var"};
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
   }
 
   std::string_view utf8_;
