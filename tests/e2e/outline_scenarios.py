@@ -17,6 +17,30 @@ def caret(editor):
     return editor.a.get_text_iface().get_caret_offset()
 
 
+class FocusFollower:
+    """What a screen reader is told has the focus: the role and name of each object that
+    gains it, from the accessibility bus's events."""
+
+    def __init__(self, desktop):
+        from gi.repository import GLib
+        self.desktop = desktop
+        self.context = GLib.MainContext.default()
+        self.focused = []
+        self.listener = desktop.atspi.EventListener.new(self.on_event)
+        self.listener.register("object:state-changed:focused")
+
+    def on_event(self, event):
+        if event.detail1:
+            self.focused.append((event.source.get_role_name(), event.source.get_name() or ""))
+
+    def wait_told(self, role, name, what):
+        def told():
+            while self.context.pending():
+                self.context.iteration(False)
+            return (role, name) in self.focused
+        self.desktop.wait(told, what)
+
+
 def outline_list(desktop, start):
     """Ctrl+Shift+O over a typed page: its entries, indented, the skipped level marked and
     told; typing filters, Enter goes to the entry far down, which comes into view; arrows and
@@ -57,9 +81,16 @@ def outline_list(desktop, start):
     desktop.screenshot("at-the-footer")
 
     # The list opens at the caret's entry, the footer's: Up twice is the details section.
+    # A screen reader is told each entry the arrows reach, the keys staying in the filter.
+    follower = FocusFollower(desktop)
     desktop.keys("ctrl+shift+o")
     program.wait_for("list", "Outline", "the outline list again")
-    desktop.keys("Up", "Up", "Return")
+    desktop.keys("Up")
+    follower.wait_told("list item", "h4 Details, warning: skipped heading level: h4 after h2",
+                       "the h4's entry told, with its warning")
+    desktop.keys("Up")
+    follower.wait_told("list item", "section#details", "the details section's entry told")
+    desktop.keys("Return")
     program.wait_gone("list", "Outline", "the list to close")
     desktop.wait(lambda: caret(editor) == PAGE.index("<section id=details>"),
                  "the caret at the details section")
