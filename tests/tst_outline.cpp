@@ -173,7 +173,8 @@ class OutlineTest : public QObject {
     QTest::newRow("roles and levels")
         << QByteArray("<div role=heading aria-level=1>Title</div><h2 role=tab>Tab</h2>"
                       "<h3 aria-level=2>Two</h3><span role=heading>Default</span>")
-        << QStringLiteral("div[role=heading] Title\nh3 Two\nspan[role=heading] Default");
+        << QStringLiteral("div[role=heading] (level 1) Title\nh3 (level 2) Two\n"
+                          "span[role=heading] (level 2) Default");
     QTest::newRow("no h1")
         << QByteArray("<h2>Start</h2>")
         << QStringLiteral("! the page has no h1 heading\nh2 Start");

@@ -475,6 +475,10 @@ QString outlineEntryText(const OutlineEntry& entry) {
   QString text = fromUtf8(entry.name);
   if (!entry.id.empty()) text += QLatin1Char('#') + fromUtf8(entry.id);
   if (!entry.role.empty()) text += QStringLiteral("[role=%1]").arg(fromUtf8(entry.role));
+  // A level its name does not tell (role="heading", aria-level) is told.
+  if (entry.kind == OutlineEntry::Kind::Heading &&
+      entry.name != "h" + std::to_string(entry.level))
+    text += QStringLiteral(" (level %1)").arg(entry.level);
   if (entry.text.empty()) return text;
   if (entry.kind == OutlineEntry::Kind::Heading) return text + QLatin1Char(' ') + fromUtf8(entry.text);
   return text + QStringLiteral(" \u201C%1\u201D").arg(fromUtf8(entry.text));
