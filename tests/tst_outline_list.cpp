@@ -90,7 +90,7 @@ class OutlineListTest : public QObject {
     QCOMPARE(rows(*editor),
              QStringList({"header", "h1 Site", "main", "section#intro", "h2 Introduction",
                           "section#details",
-                          "h4 Details \u2014 skipped heading level: h4 after h2",
+                          "h4 Details  \u26A0 skipped heading level: h4 after h2",
                           "footer#end"}));
     // The entry the caret is in is where the list starts.
     QCOMPARE(current(*editor), QStringLiteral("h2 Introduction"));
@@ -179,7 +179,7 @@ class OutlineListTest : public QObject {
     QCOMPARE(flag->text(), QStringLiteral("\u26A0 the page has no h1 heading"));
     QCOMPARE(flag->accessibleName(), QStringLiteral("Warning: the page has no h1 heading"));
     QCOMPARE(rows(*editor), QStringList({"main", "h2 Top",
-                                         "main#second \u2014 more than one main landmark (2 of 2)",
+                                         "main#second  \u26A0 more than one main landmark (2 of 2)",
                                          "h3 Bottom"}));
     QLineEdit* filter = outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
     press(filter, QStringLiteral("bottom\n"));
@@ -205,8 +205,8 @@ class OutlineListTest : public QObject {
     openOutline(*editor);
     QTRY_VERIFY(filter->hasFocus());
     QCOMPARE(rows(*editor).at(6),
-             QStringLiteral("h4 More Details \u2014 skipped heading level: h4 after h2"));
-    QCOMPARE(current(*editor), QStringLiteral("h4 More Details \u2014 skipped heading level: h4 after h2"));
+             QStringLiteral("h4 More Details  \u26A0 skipped heading level: h4 after h2"));
+    QCOMPARE(current(*editor), QStringLiteral("h4 More Details  \u26A0 skipped heading level: h4 after h2"));
   }
 };
 

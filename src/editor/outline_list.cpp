@@ -67,7 +67,8 @@ class OutlineModel final : public QAbstractListModel {
   struct Row {
     QString entry;    // the element and its text
     QString flag;     // why it is flagged, or empty
-    QString text;     // what the row shows: the entry, then why it is flagged
+    QString text;     // what the row shows: the entry, then why it is flagged (after a sign of
+                      // its own: a heading's text may hold a dash)
     long offset = 0;  // where its start tag is
     int depth = 0;
   };
@@ -198,7 +199,7 @@ void OutlineList::open() {
     OutlineModel::Row row;
     row.entry = markup::outlineEntryText(entry);
     row.flag = markup::outlineFlagText(entry);
-    row.text = row.flag.isEmpty() ? row.entry : row.entry + QStringLiteral(" \u2014 ") + row.flag;
+    row.text = row.flag.isEmpty() ? row.entry : row.entry + QStringLiteral("  \u26A0 ") + row.flag;
     row.offset = long(entry.offset);
     row.depth = entry.depth;
     rows.push_back(std::move(row));
