@@ -20,7 +20,8 @@ using testing::shownEditor;
 
 namespace {
 
-long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
+long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0,
+          long lParam = 0) {
   return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
 }
 
@@ -39,7 +40,9 @@ QStringList rows(EditorComponent& editor) {
   return shown;
 }
 
-QString current(EditorComponent& editor) { return listOf(editor)->currentIndex().data().toString(); }
+QString current(EditorComponent& editor) {
+  return listOf(editor)->currentIndex().data().toString();
+}
 
 void openOutline(EditorComponent& editor) {
   QTest::keyClick(editor.focusProxy(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
@@ -90,8 +93,7 @@ class OutlineListTest : public QObject {
     QCOMPARE(rows(*editor),
              QStringList({"header", "h1 Site", "main", "section#intro", "h2 Introduction",
                           "section#details",
-                          "h4 Details  \u26A0 skipped heading level: h4 after h2",
-                          "footer#end"}));
+                          "h4 Details  \u26A0 skipped heading level: h4 after h2", "footer#end"}));
     // The entry the caret is in is where the list starts.
     QCOMPARE(current(*editor), QStringLiteral("h2 Introduction"));
     // Over the editor's text, inside it.
@@ -112,24 +114,34 @@ class OutlineListTest : public QObject {
 
   void keysInTheList_data() {
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("caretAt");    // the text the caret is before, or "" where it was
+    QTest::addColumn<QString>("caretAt");  // the text the caret is before, or "" where it was
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("shown");  // the rows of a list left open
     const bool closed = false;
     const QStringList none;
-    QTest::newRow("Enter at the caret's entry") << "\n" << "<h2>" << closed << none;
-    QTest::newRow("Down, Down, Enter") << "vv\n" << "<h4>" << closed << none;
-    QTest::newRow("Up past the top stays") << "^^^^^^^^\n" << "<header>" << closed << none;
-    QTest::newRow("Escape leaves the caret") << "v\x1b" << "" << closed << none;
+    QTest::newRow("Enter at the caret's entry") << "\n"
+                                                << "<h2>" << closed << none;
+    QTest::newRow("Down, Down, Enter") << "vv\n"
+                                       << "<h4>" << closed << none;
+    QTest::newRow("Up past the top stays") << "^^^^^^^^\n"
+                                           << "<header>" << closed << none;
+    QTest::newRow("Escape leaves the caret") << "v\x1b"
+                                             << "" << closed << none;
     QTest::newRow("typing filters anywhere, any case")
-        << "SECT" << "" << true
-        << QStringList({"section#intro", "section#details"});
+        << "SECT"
+        << "" << true << QStringList({"section#intro", "section#details"});
     QTest::newRow("filtered, then Enter takes the first")
-        << "details\n" << "<section id=details>" << closed << none;
-    QTest::newRow("filtered, Down, Enter") << "sect" "v\n" << "<section id=details>" << closed << none;
-    QTest::newRow("the reason is matched too") << "skipped\n" << "<h4>" << closed << none;
-    QTest::newRow("Backspace widens the filter") << "h1x<" << "" << true << QStringList({"h1 Site"});
-    QTest::newRow("nothing matches: Enter does nothing") << "zzz\n" << "" << true << none;
+        << "details\n"
+        << "<section id=details>" << closed << none;
+    QTest::newRow("filtered, Down, Enter") << "sect"
+                                              "v\n"
+                                           << "<section id=details>" << closed << none;
+    QTest::newRow("the reason is matched too") << "skipped\n"
+                                               << "<h4>" << closed << none;
+    QTest::newRow("Backspace widens the filter") << "h1x<"
+                                                 << "" << true << QStringList({"h1 Site"});
+    QTest::newRow("nothing matches: Enter does nothing") << "zzz\n"
+                                                         << "" << true << none;
   }
   void keysInTheList() {
     QFETCH(QString, keys);
@@ -142,14 +154,17 @@ class OutlineListTest : public QObject {
     const long start = offsetOf("<h2>") + 2;
     send(*editor, QsciScintillaBase::SCI_GOTOPOS, start);
     openOutline(*editor);
-    QLineEdit* filter = outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
+    QLineEdit* filter =
+        outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
     QTRY_VERIFY(filter->hasFocus());
     press(filter, keys);
     const long expected = caretAt.isEmpty() ? start : offsetOf(caretAt.toLatin1().constData());
     QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCURRENTPOS), expected);
     QCOMPARE(outlineOf(*editor)->isVisible(), open);
-    if (open) QCOMPARE(rows(*editor), shown);
-    else QVERIFY(editor->focusProxy()->hasFocus());
+    if (open)
+      QCOMPARE(rows(*editor), shown);
+    else
+      QVERIFY(editor->focusProxy()->hasFocus());
   }
 
   void aClickTakesAnEntry() {
@@ -181,7 +196,8 @@ class OutlineListTest : public QObject {
     QCOMPARE(rows(*editor), QStringList({"main", "h2 Top",
                                          "main#second  \u26A0 more than one main landmark (2 of 2)",
                                          "h3 Bottom"}));
-    QLineEdit* filter = outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
+    QLineEdit* filter =
+        outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
     press(filter, QStringLiteral("bottom\n"));
     const long target = long(page.indexOf("<h3>"));
     QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCURRENTPOS), target);
@@ -197,7 +213,8 @@ class OutlineListTest : public QObject {
     QVERIFY(editor);
     editor->SetTextBytes(kPage);
     openOutline(*editor);
-    QLineEdit* filter = outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
+    QLineEdit* filter =
+        outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
     QTRY_VERIFY(filter->hasFocus());
     press(filter, QStringLiteral("\x1b"));
     send(*editor, QsciScintillaBase::SCI_GOTOPOS, offsetOf("Details"));
@@ -206,7 +223,8 @@ class OutlineListTest : public QObject {
     QTRY_VERIFY(filter->hasFocus());
     QCOMPARE(rows(*editor).at(6),
              QStringLiteral("h4 More Details  \u26A0 skipped heading level: h4 after h2"));
-    QCOMPARE(current(*editor), QStringLiteral("h4 More Details  \u26A0 skipped heading level: h4 after h2"));
+    QCOMPARE(current(*editor),
+             QStringLiteral("h4 More Details  \u26A0 skipped heading level: h4 after h2"));
   }
 };
 

@@ -154,8 +154,8 @@ void EditorComponent::stopMarkupHelp() {
 void EditorComponent::startMarkupHelp() {
   QsciScintilla& text = *text_;
   // Matching tags, names offered, abbreviations expanded, end tags put in and renamed with
-  // their start tags, the outline list, problems marked; folding and selecting by the same structure. Each is
-  // the editor's child, where the others find it.
+  // their start tags, the outline list, problems marked; folding and selecting by the same
+  // structure. Each is the editor's child, where the others find it.
   markupHelp_.push_back(new TagHighlight(text));
   markupHelp_.push_back(new HtmlCompletion(text));
   markupHelp_.push_back(new AbbreviationExpansion(text));

@@ -32,9 +32,8 @@ constexpr int kMarginPixels = 8;
 constexpr int kIndentPixels = 14;
 
 bool isOutlineKey(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods =
-      event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
-                            Qt::MetaModifier);
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
   return event->key() == Qt::Key_O && mods == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
@@ -92,10 +91,9 @@ class OutlineModel final : public QAbstractListModel {
 
   // The last row shown whose start tag is at or before the offset.
   int rowAt(long offset) const {
-    const auto after = std::upper_bound(shown_.begin(), shown_.end(), offset,
-                                        [this](long at, int row) {
-                                          return at < rows_[std::size_t(row)].offset;
-                                        });
+    const auto after =
+        std::upper_bound(shown_.begin(), shown_.end(), offset,
+                         [this](long at, int row) { return at < rows_[std::size_t(row)].offset; });
     return std::max(0, int(after - shown_.begin()) - 1);
   }
 
@@ -107,8 +105,7 @@ class OutlineModel final : public QAbstractListModel {
     if (!index.isValid() || index.row() >= int(shown_.size())) return {};
     const Row& row = rows_[std::size_t(shown_[std::size_t(index.row())])];
     switch (role) {
-      case Qt::DisplayRole:
-        return row.text;
+      case Qt::DisplayRole: return row.text;
       case Qt::AccessibleTextRole:
         return row.flag.isEmpty() ? row.entry : row.entry + tr(", warning: ") + row.flag;
       case Qt::ToolTipRole:
@@ -117,14 +114,10 @@ class OutlineModel final : public QAbstractListModel {
       case Qt::DecorationRole:
         if (row.flag.isEmpty()) return {};
         return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-      case OutlineList::kOffsetRole:
-        return qlonglong(row.offset);
-      case OutlineList::kDepthRole:
-        return row.depth;
-      case OutlineList::kFlagRole:
-        return row.flag;
-      default:
-        return {};
+      case OutlineList::kOffsetRole: return qlonglong(row.offset);
+      case OutlineList::kDepthRole: return row.depth;
+      case OutlineList::kFlagRole: return row.flag;
+      default: return {};
     }
   }
 
@@ -209,7 +202,8 @@ void OutlineList::open() {
   pageFlag_->setText(pageFlag.isEmpty() ? QString() : QStringLiteral("\u26A0 ") + pageFlag);
   pageFlag_->setAccessibleName(pageFlag.isEmpty() ? QString() : tr("Warning: ") + pageFlag);
   pageFlag_->setVisible(!pageFlag.isEmpty());
-  filterEdit_->setAccessibleDescription(pageFlag.isEmpty() ? QString() : tr("Warning: ") + pageFlag);
+  filterEdit_->setAccessibleDescription(pageFlag.isEmpty() ? QString()
+                                                           : tr("Warning: ") + pageFlag);
   {
     const QSignalBlocker quiet(filterEdit_);
     filterEdit_->clear();
@@ -232,8 +226,8 @@ void OutlineList::place() {
   const int rowHeight = std::max(view_->sizeHintForRow(0), fontMetrics().height());
   const int listHeight = kRows * rowHeight + 2 * view_->frameWidth();
   const int wanted = listHeight + filterEdit_->sizeHint().height() +
-                     (pageFlag_->isVisibleTo(this) ? pageFlag_->sizeHint().height() + 4 : 0) +
-                     4 + 8 + 2 * frameWidth();
+                     (pageFlag_->isVisibleTo(this) ? pageFlag_->sizeHint().height() + 4 : 0) + 4 +
+                     8 + 2 * frameWidth();
   const int height = std::min(wanted, area.height() - 2 * kMarginPixels);
   setGeometry(area.left() + (area.width() - width) / 2, area.top() + kMarginPixels,
               std::max(width, 0), std::max(height, 0));
@@ -301,19 +295,13 @@ bool OutlineList::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   switch (key->key()) {
-    case Qt::Key_Escape:
-      dismiss();
-      return true;
+    case Qt::Key_Escape: dismiss(); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      go(view_->currentIndex());
-      return true;
+    case Qt::Key_Enter: go(view_->currentIndex()); return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-      QApplication::sendEvent(view_, key);
-      return true;
+    case Qt::Key_PageDown: QApplication::sendEvent(view_, key); return true;
     case Qt::Key_Home:
     case Qt::Key_End:
       if (!(key->modifiers() & Qt::ControlModifier)) return false;

@@ -28,9 +28,9 @@ class OutlineList final : public QFrame {
   // The outline of the text as it is now, the entry at the caret chosen.
   void open();
 
-  static constexpr int kOffsetRole = Qt::UserRole;      // where an entry's start tag is
-  static constexpr int kDepthRole = Qt::UserRole + 1;   // how many entries it is inside
-  static constexpr int kFlagRole = Qt::UserRole + 2;    // why it is flagged, or empty
+  static constexpr int kOffsetRole = Qt::UserRole;     // where an entry's start tag is
+  static constexpr int kDepthRole = Qt::UserRole + 1;  // how many entries it is inside
+  static constexpr int kFlagRole = Qt::UserRole + 2;   // why it is flagged, or empty
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

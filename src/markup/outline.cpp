@@ -12,11 +12,11 @@
 namespace tagwright::markup {
 namespace {
 
-using detail::attributesOf;
 using detail::Attributes;
+using detail::attributesOf;
+using detail::mayHaveAttributes;
 using detail::Token;
 using detail::TokenType;
-using detail::mayHaveAttributes;
 using detail::words;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 0x20) : c; }
@@ -57,9 +57,9 @@ void appendReference(std::string& out, std::string_view reference) {
     }
     // What the tokenizer does with the ones that name no character it keeps.
     static constexpr char32_t kC1[32] = {
-        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
     if (value >= 0x80 && value <= 0x9F) value = kC1[value - 0x80];
     detail::appendUtf8(out, value);
@@ -131,15 +131,15 @@ class OutlineBuilder {
 
  private:
   struct Info {
-    int attributes = -1;           // its attributes in attributes_, -1 for none of use
-    int level = 0;                 // a heading's level, 0 for no heading
-    std::string_view landmark;     // its landmark role, "" for none
-    bool roleGiven = false;        // the role attribute decides what it is
-    bool seen = false;             // a reader meets it (not in a template, svg or math)
-    bool hidden = false;           // it or an element around it is hidden
-    bool headed = false;           // a heading is inside it, with no section between
-    int section = -1;              // the element around it that a heading of it would name
-    int entriesAround = 0;         // entries it is inside, itself included
+    int attributes = -1;        // its attributes in attributes_, -1 for none of use
+    int level = 0;              // a heading's level, 0 for no heading
+    std::string_view landmark;  // its landmark role, "" for none
+    bool roleGiven = false;     // the role attribute decides what it is
+    bool seen = false;          // a reader meets it (not in a template, svg or math)
+    bool hidden = false;        // it or an element around it is hidden
+    bool headed = false;        // a heading is inside it, with no section between
+    int section = -1;           // the element around it that a heading of it would name
+    int entriesAround = 0;      // entries it is inside, itself included
     bool listed = false;
   };
 
@@ -193,8 +193,8 @@ class OutlineBuilder {
       if (parent >= 0) {
         const Element& up = elements_[std::size_t(parent)];
         const Info& upInfo = info_[std::size_t(parent)];
-        inert[std::size_t(i)] = inert[std::size_t(parent)] ||
-                                (up.ns == Namespace::Html && up.name == "template");
+        inert[std::size_t(i)] =
+            inert[std::size_t(parent)] || (up.ns == Namespace::Html && up.name == "template");
         inForeign = element.ns != Namespace::Html && up.ns != Namespace::Html;
         info.hidden = upInfo.hidden;
         info.section = sectionLike(std::size_t(parent)) ? parent : upInfo.section;
@@ -210,10 +210,7 @@ class OutlineBuilder {
       if (info.roleGiven) {
         if (role == "heading") {
           const int named = html ? headingLevelOf(element.name) : 0;
-          info.level = std::clamp(own.ariaLevel > 0 ? own.ariaLevel
-                                  : named > 0       ? named
-                                                    : 2,
-                                  1, 6);
+          info.level = std::clamp(own.ariaLevel > 0 ? own.ariaLevel : named > 0 ? named : 2, 1, 6);
         } else {
           info.landmark = landmarkRole(role);
         }
@@ -243,8 +240,7 @@ class OutlineBuilder {
       Info& info = info_[std::size_t(i)];
       if (info.seen) {
         const Attributes& own = attributes(std::size_t(i));
-        if (needsName(info.landmark) && !info.headed && own.label.empty() &&
-            own.labelledBy.empty())
+        if (needsName(info.landmark) && !info.headed && own.label.empty() && own.labelledBy.empty())
           info.landmark = {};
         info.listed = info.level > 0 || !info.landmark.empty() || !own.id.empty();
       }
@@ -444,10 +440,11 @@ class OutlineBuilder {
   // The HTML start tags that end the svg or math they are in.
   static bool breaksOutOfForeignContent(std::string_view name) {
     static constexpr std::array<std::string_view, 44> kNames = {
-        "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt",
-        "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li",
-        "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span",
-        "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var"};
+        "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
+        "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
+        "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
+        "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
+        "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"};
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
   }
 
@@ -476,11 +473,11 @@ QString outlineEntryText(const OutlineEntry& entry) {
   if (!entry.id.empty()) text += QLatin1Char('#') + fromUtf8(entry.id);
   if (!entry.role.empty()) text += QStringLiteral("[role=%1]").arg(fromUtf8(entry.role));
   // A level its name does not tell (role="heading", aria-level) is told.
-  if (entry.kind == OutlineEntry::Kind::Heading &&
-      entry.name != "h" + std::to_string(entry.level))
+  if (entry.kind == OutlineEntry::Kind::Heading && entry.name != "h" + std::to_string(entry.level))
     text += QStringLiteral(" (level %1)").arg(entry.level);
   if (entry.text.empty()) return text;
-  if (entry.kind == OutlineEntry::Kind::Heading) return text + QLatin1Char(' ') + fromUtf8(entry.text);
+  if (entry.kind == OutlineEntry::Kind::Heading)
+    return text + QLatin1Char(' ') + fromUtf8(entry.text);
   return text + QStringLiteral(" \u201C%1\u201D").arg(fromUtf8(entry.text));
 }
 
@@ -494,8 +491,7 @@ QString outlineFlagText(const OutlineEntry& entry) {
       return QStringLiteral("more than one main landmark (%1 of %2)")
           .arg(entry.mainNumber)
           .arg(entry.mainCount);
-    case OutlineEntry::Flag::None:
-      break;
+    case OutlineEntry::Flag::None: break;
   }
   return {};
 }

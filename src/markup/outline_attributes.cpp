@@ -14,17 +14,27 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 0x20) : c; }
 // element's role; words that are none are passed over, as browsers do.
 bool isAriaRole(std::string_view role) {
   static constexpr std::array<std::string_view, 83> kRoles = {
-      "alert", "alertdialog", "application", "article", "banner", "blockquote", "button",
-      "caption", "cell", "checkbox", "code", "columnheader", "combobox", "complementary",
-      "contentinfo", "definition", "deletion", "dialog", "directory", "document", "emphasis",
-      "feed", "figure", "form", "generic", "grid", "gridcell", "group", "heading", "img",
-      "insertion", "link", "list", "listbox", "listitem", "log", "main", "mark", "marquee",
-      "math", "menu", "menubar", "menuitem", "menuitemcheckbox", "menuitemradio", "meter",
-      "navigation", "none", "note", "option", "paragraph", "presentation", "progressbar",
-      "radio", "radiogroup", "region", "row", "rowgroup", "rowheader", "scrollbar", "search",
-      "searchbox", "separator", "slider", "spinbutton", "status", "strong", "subscript",
-      "superscript", "switch", "tab", "table", "tablist", "tabpanel", "term", "textbox", "time",
-      "timer", "toolbar", "tooltip", "tree", "treegrid", "treeitem"};
+      "alert",         "alertdialog",   "application", "article",
+      "banner",        "blockquote",    "button",      "caption",
+      "cell",          "checkbox",      "code",        "columnheader",
+      "combobox",      "complementary", "contentinfo", "definition",
+      "deletion",      "dialog",        "directory",   "document",
+      "emphasis",      "feed",          "figure",      "form",
+      "generic",       "grid",          "gridcell",    "group",
+      "heading",       "img",           "insertion",   "link",
+      "list",          "listbox",       "listitem",    "log",
+      "main",          "mark",          "marquee",     "math",
+      "menu",          "menubar",       "menuitem",    "menuitemcheckbox",
+      "menuitemradio", "meter",         "navigation",  "none",
+      "note",          "option",        "paragraph",   "presentation",
+      "progressbar",   "radio",         "radiogroup",  "region",
+      "row",           "rowgroup",      "rowheader",   "scrollbar",
+      "search",        "searchbox",     "separator",   "slider",
+      "spinbutton",    "status",        "strong",      "subscript",
+      "superscript",   "switch",        "tab",         "table",
+      "tablist",       "tabpanel",      "term",        "textbox",
+      "time",          "timer",         "toolbar",     "tooltip",
+      "tree",          "treegrid",      "treeitem"};
   return std::find(kRoles.begin(), kRoles.end(), role) != kRoles.end();
 }
 
@@ -55,8 +65,7 @@ bool mayHaveAttributes(std::string_view utf8, Span tag) {
       case 'h':
         if (startsName(at, "hidden")) return true;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return false;
@@ -97,7 +106,8 @@ Attributes attributesOf(std::string_view utf8, Span tag) {
     const std::vector<std::string_view> digits = words(*level);
     int value = 0;
     if (digits.size() == 1 && digits[0].size() <= 3 &&
-        std::all_of(digits[0].begin(), digits[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
+        std::all_of(digits[0].begin(), digits[0].end(),
+                    [](char c) { return c >= '0' && c <= '9'; }))
       for (char c : digits[0]) value = value * 10 + (c - '0');
     attributes.ariaLevel = value;
   }
