@@ -256,8 +256,8 @@ class OutlineTest : public QObject {
       if (foreign == std::string::npos || page.find("<template", foreign) == std::string::npos)
         pages.push_back(std::move(page));
     }
-    const std::vector<QByteArray> lines = tagwright::test::runHtmlOracle(
-        QStringLiteral("node"), {tagwright::test::htmlOracleScript("parse5_outline.js")}, pages);
+    const std::vector<QByteArray> lines = tagwright::testing::runHtmlOracle(
+        QStringLiteral("node"), {tagwright::testing::htmlOracleScript("parse5_outline.js")}, pages);
     int differing = 0;
     int moved = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
