@@ -236,7 +236,8 @@ class ReferenceCheck::Checking {
           QStringLiteral("%1 (%2) was not found").arg(quoted, QDir::toNativeSeparators(path));
       return outcome;
     }
-    if (!url->fragment || url->fragment->empty() || !isPage(path)) return outcome;
+    // "#top" and "#" are the top of any page.
+    if (!url->fragment || hasPlace({}, *url->fragment) || !isPage(path)) return outcome;
     const std::optional<std::vector<std::string>> places = placesIn(path, outcome.again);
     if (places && !hasPlace(*places, *url->fragment))
       outcome.message =
@@ -329,13 +330,15 @@ void ReferenceCheck::shown() {
                     *number});
   }
   runs_.show(std::move(runs));
-  const QStringList now = watcher_.directories() + watcher_.files();
+  const QStringList watching = watcher_.directories() + watcher_.files();
+  const QSet<QString> now(watching.begin(), watching.end());
+  const QSet<QString> wanted(shown_->watch.begin(), shown_->watch.end());
   QStringList gone;
   for (const QString& path : now)
-    if (!shown_->watch.contains(path)) gone << path;
+    if (!wanted.contains(path)) gone << path;
   if (!gone.isEmpty()) watcher_.removePaths(gone);
   QStringList added;
-  for (const QString& path : shown_->watch)
+  for (const QString& path : wanted)
     if (!now.contains(path)) added << path;
   if (!added.isEmpty()) watcher_.addPaths(added);
   emit checked();
