@@ -117,6 +117,7 @@ class Tokenizer {
   bool stepComment();
   bool stepDoctype();
   bool stepDoctypeIdentifiers();
+  bool stepDoctypeQuotedIdentifier(int c);
 
   bool textRun(TokenizerState state);
   bool endTagNameInRawText(TokenizerState textState);

@@ -316,30 +316,7 @@ bool Tokenizer::stepDoctypeIdentifiers() {
     case S::DoctypePublicIdentifierDoubleQuoted:
     case S::DoctypePublicIdentifierSingleQuoted:
     case S::DoctypeSystemIdentifierDoubleQuoted:
-    case S::DoctypeSystemIdentifierSingleQuoted: {
-      const bool isPublic = state_ == S::DoctypePublicIdentifierDoubleQuoted ||
-                            state_ == S::DoctypePublicIdentifierSingleQuoted;
-      const char quote = state_ == S::DoctypePublicIdentifierDoubleQuoted ||
-                                 state_ == S::DoctypeSystemIdentifierDoubleQuoted
-                             ? '"'
-                             : '\'';
-      std::string& id = isPublic ? tag_.publicId : tag_.systemId;
-      ++pos_;
-      if (c == quote) {
-        state_ = isPublic ? S::AfterDoctypePublicIdentifier : S::AfterDoctypeSystemIdentifier;
-      } else if (c == 0) {
-        error(ErrorCode::UnexpectedNullCharacter, pos_ - 1);
-        id += "\xEF\xBF\xBD";
-      } else if (c == '>') {
-        error(isPublic ? ErrorCode::AbruptDoctypePublicIdentifier
-                       : ErrorCode::AbruptDoctypeSystemIdentifier, pos_ - 1);
-        tag_.forceQuirks = true;
-        return emitDoctype();
-      } else {
-        id += static_cast<char>(c);
-      }
-      return false;
-    }
+    case S::DoctypeSystemIdentifierSingleQuoted: return stepDoctypeQuotedIdentifier(c);
     case S::AfterDoctypePublicIdentifier:
       if (isSpace(c)) {
         ++pos_;
@@ -368,6 +345,33 @@ bool Tokenizer::stepDoctypeIdentifiers() {
       }
       return false;
   }
+}
+
+// Inside a quoted public or system identifier; c is the character there (not the end).
+bool Tokenizer::stepDoctypeQuotedIdentifier(int c) {
+  const bool isPublic = state_ == S::DoctypePublicIdentifierDoubleQuoted ||
+                        state_ == S::DoctypePublicIdentifierSingleQuoted;
+  const char quote = state_ == S::DoctypePublicIdentifierDoubleQuoted ||
+                             state_ == S::DoctypeSystemIdentifierDoubleQuoted
+                         ? '"'
+                         : '\'';
+  std::string& id = isPublic ? tag_.publicId : tag_.systemId;
+  ++pos_;
+  if (c == quote) {
+    state_ = isPublic ? S::AfterDoctypePublicIdentifier : S::AfterDoctypeSystemIdentifier;
+  } else if (c == 0) {
+    error(ErrorCode::UnexpectedNullCharacter, pos_ - 1);
+    id += "\xEF\xBF\xBD";
+  } else if (c == '>') {
+    error(isPublic ? ErrorCode::AbruptDoctypePublicIdentifier
+                   : ErrorCode::AbruptDoctypeSystemIdentifier,
+          pos_ - 1);
+    tag_.forceQuirks = true;
+    return emitDoctype();
+  } else {
+    id += static_cast<char>(c);
+  }
+  return false;
 }
 
 }  // namespace tagwright::markup::detail
