@@ -10,8 +10,8 @@ OUTLINE_PAGE = "large-5mb.htm"
 
 
 def outline_rows(program, name):
-    """Ctrl+Shift+O in a page just opened, the caret not moved yet: the first list parses the
-    page on the UI thread (nothing had asked for its parse), the second finds the parse kept."""
+    """Ctrl+Shift+O in a page just opened, the caret not moved yet, twice: each list takes the
+    editor's parse of the page, made on the UI thread by the first that asks for it."""
     for when in ("first", "again"):
         seconds, cpu = program.measure(lambda: chord("Control_L", "Shift_L", "o"))
         row(f"Ctrl+Shift+O in {name}, to the outline list shown ({when})", seconds, cpu)

@@ -9,6 +9,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "editor/editor_component.h"
+#include "editor/folding.h"
 #include "editor/outline_list.h"
 #include "support/editor_harness.h"
 #include "support/test_main.h"
@@ -205,6 +206,25 @@ class OutlineListTest : public QObject {
     const long first = send(*editor, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     QVERIFY2(first <= line && line < first + send(*editor, QsciScintillaBase::SCI_LINESONSCREEN),
              qPrintable(QStringLiteral("line %1, first shown %2").arg(line).arg(first)));
+  }
+
+  void anEntryInAFoldComesOutOfIt() {
+    const auto editor = shownEditor();
+    QVERIFY(editor);
+    editor->SetTextBytes(kPage);
+    documents::Folding* folding = documents::Folding::of(editor->scintillaForTests());
+    QVERIFY(folding != nullptr);
+    folding->foldAll();
+    const long line =
+        send(*editor, QsciScintillaBase::SCI_LINEFROMPOSITION, offsetOf("<section id=details>"));
+    QVERIFY(!send(*editor, QsciScintillaBase::SCI_GETLINEVISIBLE, line));
+    openOutline(*editor);
+    QLineEdit* filter =
+        outlineOf(*editor)->findChild<QLineEdit*>(QStringLiteral("txtOutlineFilter"));
+    QTRY_VERIFY(filter->hasFocus());
+    press(filter, QStringLiteral("section#details\n"));
+    QCOMPARE(send(*editor, QsciScintillaBase::SCI_GETCURRENTPOS), offsetOf("<section id=details>"));
+    QVERIFY(send(*editor, QsciScintillaBase::SCI_GETLINEVISIBLE, line));
   }
 
   void anEditMadeSinceIsInTheNextList() {
