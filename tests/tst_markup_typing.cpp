@@ -213,6 +213,18 @@ class MarkupTypingTest : public QObject {
     }
   }
 
+  // An end tag tried and not wanted leaves nothing to undo or redo.
+  void aGreaterTypedAgainLeavesNothingToRedo() {
+    auto editor = shownEditor();
+    QVERIFY(editor);
+    setMarked(*editor, "<div|<p>x</p></div>");
+    type(*editor, ">");
+    QCOMPARE(marked(*editor), QByteArray("<div>|<p>x</p></div>"));
+    QVERIFY(!editor->CanRedo());
+    type(*editor, "\x1a");
+    QCOMPARE(marked(*editor), QByteArray("<div|<p>x</p></div>"));
+  }
+
   void theListOfEndTagsDoesNotDoubleOne() {
     auto editor = shownEditor();
     QVERIFY(editor);

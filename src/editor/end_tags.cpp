@@ -200,16 +200,24 @@ void EndTags::charAdded(int ch) {
   const StartTag start = startTagBefore(caret);
   if (start.name.isEmpty()) return;
   const QByteArray tag = "</" + start.name + ">";
-  // A step of its own to undo, apart from the typing before and after it.
   editing_ = true;
-  editor_.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+  // Asked with the end tag in, the parse meets its old state right after it, where it would
+  // go on to the page's end without (an element left open changes all that follows). The
+  // trial is no step to undo or redo.
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
   editor_.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(caret),
                         tag.constData());
-  editor_.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
-  // Asked with the end tag in, the parse meets its old state right after it, where it would
-  // go on to the page's end without (an element left open changes all that follows).
   const bool wanted = closesAlone(start.at, caret, tag);
-  if (!wanted) editor_.SendScintilla(QsciScintillaBase::SCI_UNDO);
+  editor_.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(caret),
+                        long(tag.size()));
+  editor_.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL);
+  if (wanted) {
+    // A step of its own to undo, apart from the typing before and after it.
+    editor_.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    editor_.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(caret),
+                          tag.constData());
+    editor_.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+  }
   editing_ = false;
   if (!wanted) return;
   if (inserted_.size() >= kRemembered) inserted_.erase(inserted_.begin());
