@@ -129,6 +129,7 @@ void AbbreviationTypingTest::typed_data() {
   row("in a comment", "<!-- | -->", "ul{tab}", "<!-- ul\t| -->");
   row("in a script", "<script>|</script>", "p{tab}", "<script>p\t|</script>");
   row("in a style", "<style>|</style>", ".x{tab}", "<style>.x\t|</style>");
+  row("in a noscript", "<noscript>|</noscript>", "p{tab}", "<noscript>p\t|</noscript>");
   row("a sentence", "<p>|", "Hello world.{tab}", "<p>Hello world.\t|");
   row("a word of a sentence", "<p>|", "Make it b{tab}", "<p>Make it b\t|");
   row("inside a word", "ul|li", "{tab}", "ul\t|li");

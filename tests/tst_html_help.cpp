@@ -441,6 +441,7 @@ class HtmlHelpTest : public QObject {
     QTest::newRow("not in a comment") << QByteArray("<!-- ") << "<d" << QByteArray();
     QTest::newRow("not in a script") << QByteArray("<script>if (a ") << "<b" << QByteArray();
     QTest::newRow("not in a style") << QByteArray("<style>a ") << "<b" << QByteArray();
+    QTest::newRow("not in a noscript") << QByteArray("<noscript>a ") << "<b" << QByteArray();
     QTest::newRow("not in a value") << QByteArray("<a title=\"x ") << "<b" << QByteArray();
     QTest::newRow("no attributes in a value") << QByteArray("<a title=\"x") << " y"
                                               << QByteArray();

@@ -55,8 +55,9 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 // Elements whose content is text up to their own end tag.
 bool holdsRawText(const markup::Element& element) {
-  static const QByteArrayList names{"iframe", "noembed", "noframes", "plaintext", "script",
-                                    "style", "textarea", "title", "xmp"};
+  // noscript too: pages are parsed with scripting on, as the preview shows them.
+  static const QByteArrayList names{"iframe", "noembed", "noframes", "noscript", "plaintext",
+                                    "script", "style",   "textarea", "title",    "xmp"};
   return element.ns == markup::Namespace::Html &&
          names.contains(QByteArray::fromStdString(element.name));
 }
