@@ -121,6 +121,8 @@ class PreviewPointer::Overlay final : public QWidget {
   explicit Overlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // Screen readers list every widget; this one says what it is rather than nothing.
+    setAccessibleName(QStringLiteral("Outline of the element being edited"));
     hide();
   }
 

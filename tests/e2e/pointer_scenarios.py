@@ -18,6 +18,11 @@ PAGE = ('<!DOCTYPE html>\n'
         '</body></html>\n')
 
 
+def unnamed(program):
+    """The roles of the preview's items that have no name."""
+    return sorted(n.role for n in program.find("frame", "Pointer").find_all() if not n.name)
+
+
 def outline_pixels(desktop, window):
     picture = desktop.capture("-id", window)
     if not picture:
@@ -50,12 +55,15 @@ def preview_pointer(desktop, start):
     desktop.wait(lambda: program.find("frame", path).extents()[0] !=
                  program.find("frame", "Pointer").extents()[0], "the tiled windows")
     equal(outline_pixels(desktop, window), 0, "outline pixels with the caret before <html>")
+    unnamed_before = unnamed(program)
 
     # The caret to the start of the paragraph's line, by keys.
     program.find("frame", path).find("text").click()
     desktop.keys("ctrl+Home", *["Down"] * 4)
     desktop.wait(lambda: outline_pixels(desktop, window) > 100, "the paragraph outlined")
     desktop.screenshot("outlined")
+    # The outline is no item of its own for a screen reader, nameless among the page's.
+    equal(unnamed(program), unnamed_before, "the preview's nameless items while it points")
 
     # Away in the editor; then Ctrl+click the paragraph, which is in the middle of the view.
     desktop.keys("ctrl+Home")
