@@ -16,19 +16,18 @@
 #include "editor/html_checker.h"
 #include "markup/parse_run.h"
 #include "support/editor_harness.h"
+#include "support/html_help_steps.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
 using documents::EditorComponent;
 using documents::Folding;
+using testing::send;
+using testing::setMarked;
 using testing::shownEditor;
 using S = QsciScintillaBase;
 
 namespace {
-
-long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
-}
 
 Folding& foldingOf(EditorComponent& editor) {
   Folding* folding = Folding::of(editor.scintillaForTests());
@@ -62,17 +61,6 @@ QString shownLines(EditorComponent& editor) {
     line = end;
   }
   return shown.join(',');
-}
-
-// A text with the caret marked '|' (and, for a selection, its other end '^').
-void setMarked(EditorComponent& editor, QByteArray text) {
-  const long caret = text.indexOf('|');
-  text.remove(caret, 1);
-  long anchor = text.indexOf('^');
-  if (anchor >= 0) text.remove(anchor, 1);
-  editor.SetTextBytes(text);
-  const long at = anchor >= 0 && anchor < caret ? caret - 1 : caret;
-  send(editor, S::SCI_SETSEL, anchor < 0 ? at : (anchor > caret ? anchor - 1 : anchor), at);
 }
 
 // The text with the selection marked as setMarked reads it.

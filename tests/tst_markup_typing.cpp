@@ -7,33 +7,16 @@
 
 #include "editor/editor_component.h"
 #include "support/editor_harness.h"
+#include "support/html_help_steps.h"
 #include "support/test_main.h"
 
 using namespace tagwright;
 using documents::EditorComponent;
+using testing::send;
+using testing::setMarked;
 using testing::shownEditor;
 
 namespace {
-
-long send(EditorComponent& editor, unsigned int message, unsigned long wParam = 0, long lParam = 0) {
-  return editor.scintillaForTests().SendScintilla(message, wParam, lParam);
-}
-
-// A text with the caret marked '|' and, where there is a selection, its anchor '^'.
-void setMarked(EditorComponent& editor, QByteArray text) {
-  const qsizetype caretMark = text.indexOf('|');
-  text.remove(caretMark, 1);
-  qsizetype anchor = text.indexOf('^');
-  qsizetype caret = caretMark;
-  if (anchor >= 0) {
-    text.remove(anchor, 1);
-    if (anchor < caret) --caret;
-  } else {
-    anchor = caret;
-  }
-  editor.SetTextBytes(text);
-  send(editor, QsciScintillaBase::SCI_SETSEL, anchor, caret);
-}
 
 // The text with the caret marked '|'.
 QByteArray marked(EditorComponent& editor) {

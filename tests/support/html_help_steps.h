@@ -32,6 +32,22 @@ inline QList<QPair<long, long>> runs(documents::EditorComponent& editor, int ind
   return runs;
 }
 
+// Sets a text with the caret marked '|' and, for a selection, its other end '^'.
+inline void setMarked(documents::EditorComponent& editor, QByteArray text) {
+  const qsizetype caretMark = text.indexOf('|');
+  text.remove(caretMark, 1);
+  qsizetype anchor = text.indexOf('^');
+  qsizetype caret = caretMark;
+  if (anchor >= 0) {
+    text.remove(anchor, 1);
+    if (anchor < caret) --caret;
+  } else {
+    anchor = caret;
+  }
+  editor.SetTextBytes(text);
+  send(editor, QsciScintillaBase::SCI_SETSEL, anchor, caret);
+}
+
 // Types the text, a '\b' being Backspace.
 inline void type(documents::EditorComponent& editor, const QString& keys) {
   for (const QChar key : keys) {
